@@ -1,0 +1,52 @@
+# Native build: the portable core, its unit tests, fuzzers and benchmarks.
+enable_testing()
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+option(KV_SANITIZE "Build the unit tests with AddressSanitizer and UBSan" ON)
+
+function(kv_core_library name)
+  add_library(${name} STATIC ${KV_PORTABLE_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+endfunction()
+
+# The core as the tests see it (sanitized) and as the benchmarks see it (optimised).
+kv_core_library(kestrovan_core)
+if(KV_SANITIZE)
+  target_compile_options(kestrovan_core PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(kestrovan_core PUBLIC -fsanitize=address,undefined)
+endif()
+kv_core_library(kestrovan_core_fast)
+target_compile_options(kestrovan_core_fast PRIVATE -O2)
+
+file(GLOB KV_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+file(GLOB KV_UNIT_FAKES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/fakes/*.cpp)
+if(KV_UNIT_TESTS)
+add_executable(kestrovan_unit_tests ${KV_UNIT_TESTS} ${KV_UNIT_FAKES})
+target_include_directories(kestrovan_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+target_link_libraries(kestrovan_unit_tests PRIVATE kestrovan_core GTest::gtest GTest::gtest_main Zydis Zycore)
+target_compile_options(kestrovan_unit_tests PRIVATE ${KV_WARNINGS})
+include(GoogleTest)
+gtest_discover_tests(kestrovan_unit_tests DISCOVERY_MODE PRE_TEST)
+endif()
+
+file(GLOB KV_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/native/*.cpp)
+if(KV_BENCHES)
+  add_executable(kestrovan_bench ${KV_BENCHES} ${KV_UNIT_FAKES})
+  target_include_directories(kestrovan_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+  target_link_libraries(kestrovan_bench PRIVATE kestrovan_core_fast benchmark::benchmark benchmark::benchmark_main)
+  target_compile_options(kestrovan_bench PRIVATE -O2)
+endif()
+
+# libFuzzer targets, when clang is the compiler (make fuzz).
+file(GLOB KV_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  foreach(f ${KV_FUZZERS})
+    get_filename_component(n ${f} NAME_WE)
+    add_executable(${n} ${f} ${KV_PORTABLE_SOURCES})
+    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    target_compile_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined -g -O1)
+    target_link_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
+endif()

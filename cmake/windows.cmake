@@ -1,0 +1,38 @@
+# Windows build (MinGW-w64 i686): Kestrovan.asi, the stand-in game and the bench tests.
+set(KV_WIN_LINK -static -static-libgcc -static-libstdc++)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+# Everything of the module except its entry point, so the bench tests can link the
+# very same code the module runs.
+set(KV_DLL_ENTRY ${CMAKE_SOURCE_DIR}/src/plugin/dll_main_win.cpp)
+set(KV_MODULE_SOURCES ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
+list(REMOVE_ITEM KV_MODULE_SOURCES ${KV_DLL_ENTRY})
+add_library(kestrovan_objs OBJECT ${KV_MODULE_SOURCES})
+target_include_directories(kestrovan_objs PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(kestrovan_objs PRIVATE ${KV_WARNINGS})
+set(KV_SYSTEM_LIBS crypt32 d3d9 user32 gdi32 kernel32)
+
+add_library(Kestrovan SHARED ${KV_DLL_ENTRY} $<TARGET_OBJECTS:kestrovan_objs>
+            ${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.rc ${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.def)
+set_target_properties(Kestrovan PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Kestrovan")
+target_include_directories(Kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -Wl,--enable-stdcall-fixup)
+target_link_libraries(Kestrovan PRIVATE ${KV_SYSTEM_LIBS})
+
+# GoogleTest for the Windows side, from Debian's sources.
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# The stand-in game and its helpers live in bench/.
+add_subdirectory(bench ${CMAKE_BINARY_DIR}/bench)
+
+file(GLOB KV_BENCH_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
+if(KV_BENCH_TESTS)
+add_executable(kestrovan_bench_tests ${KV_BENCH_TESTS} $<TARGET_OBJECTS:kestrovan_objs>)
+target_include_directories(kestrovan_bench_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/bench ${CMAKE_SOURCE_DIR}/bench)
+target_link_libraries(kestrovan_bench_tests PRIVATE gtest kestrovan_bench_harness ${KV_SYSTEM_LIBS})
+target_link_options(kestrovan_bench_tests PRIVATE ${KV_WIN_LINK})
+target_compile_options(kestrovan_bench_tests PRIVATE ${KV_WARNINGS})
+endif()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the build and the bench need on a Debian 12 machine (run as root).
+# Quick when everything is already there.
+set -euo pipefail
+
+need_pkgs=(
+  cmake ninja-build g++ make pkg-config
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  googletest libgtest-dev libbenchmark-dev libzydis-dev
+  xvfb xauth fonts-inter-variable
+  wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+)
+
+missing=()
+for p in "${need_pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: missing packages: ${missing[*]}; run 'make demo' or 'make test' as root once to install them" >&2
+  exit 1
+fi
+
+echo "setup: installing ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,72 @@
+// Frame driver
+// - RunFrame: frame guard, then the per-frame steps of every subsystem in order.
+// - Cleanup: undoes what the module installed; runs at renderer shutdown and again
+//   when the plug-in object is destroyed.
+// - The six event handlers.
+#include "plugin/frame_driver.h"
+
+#include "platform/trace.h"
+#include "plugin/game.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+
+FrameDriverState g_frameDriver;
+
+//-----------------------------------------------------------------------------
+// RunFrame
+//-----------------------------------------------------------------------------
+
+void RunFrame() {
+  // Both the game-process and the drawing events call here; run once per frame.
+  // Before the first frame the counter is 0 and every call runs the body.
+  const uint32_t counter = ReadGameFrameCounter();
+  if (counter != 0 && counter == g_frameDriver.lastFrameCounter) return;
+  g_frameDriver.lastFrameCounter = counter;
+  ++g_frameDriver.bodyRuns;
+  Trace("frame %u: body", counter);
+
+  // Keep ESC away from the game while the settings window is up.
+  if (IsSettingsWindowOpen()) {
+    ReleaseGameEscKey();
+    Trace("frame %u: esc released", counter);
+  }
+}
+
+//-----------------------------------------------------------------------------
+// Cleanup
+//-----------------------------------------------------------------------------
+
+void Cleanup() {
+  Trace("cleanup");
+}
+
+//-----------------------------------------------------------------------------
+// Event handlers
+//-----------------------------------------------------------------------------
+
+void OnRendererInitialised() { Trace("event: renderer initialised"); }
+
+void OnGameProcess() {
+  Trace("event: game process");
+  RunFrame();
+}
+
+void OnDrawing() {
+  Trace("event: drawing");
+  RunFrame();
+  void* device = GetGameDevice();
+  if (device == nullptr) return;
+  Trace("drawing: device %p", device);
+}
+
+void OnDeviceLost() { Trace("event: device lost"); }
+
+void OnDeviceReset() { Trace("event: device reset"); }
+
+void OnRendererShutdown() {
+  Trace("event: renderer shutdown");
+  Cleanup();
+}
+
+}  // namespace kestrovan

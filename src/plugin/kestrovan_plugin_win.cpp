@@ -1,0 +1,23 @@
+#include "plugin/kestrovan_plugin.h"
+
+#include "platform/game_events.h"
+#include "plugin/frame_driver.h"
+
+namespace kestrovan {
+
+KestrovanPlugin::KestrovanPlugin() {
+  SubscribeGameEvent(GameEvent::RendererInitialised, &OnRendererInitialised);
+  SubscribeGameEvent(GameEvent::GameProcess, &OnGameProcess);
+  SubscribeGameEvent(GameEvent::Drawing, &OnDrawing);
+  SubscribeGameEvent(GameEvent::DeviceLost, &OnDeviceLost);
+  SubscribeGameEvent(GameEvent::DeviceReset, &OnDeviceReset);
+  SubscribeGameEvent(GameEvent::RendererShutdown, &OnRendererShutdown);
+}
+
+KestrovanPlugin::~KestrovanPlugin() {
+  Cleanup();
+  // The game must never call into an unloaded module: put every call site back.
+  UnbindGameEvents();
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,7 @@
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+
+SettingsWindowState g_settingsWindow;
+
+}  // namespace kestrovan
