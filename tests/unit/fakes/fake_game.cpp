@@ -1,0 +1,43 @@
+#include "fakes/fake_game.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "plugin/frame_driver.h"
+#include "plugin/game.h"
+#include "platform/trace.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+
+FakeGame g_fakeGame;
+
+void ResetFakeWorld() {
+  g_fakeGame = FakeGame{};
+  g_frameDriver = FrameDriverState{};
+  g_settingsWindow = SettingsWindowState{};
+}
+
+uint32_t ReadGameFrameCounter() { return g_fakeGame.frameCounter; }
+
+void ReleaseGameEscKey() {
+  g_fakeGame.escWord = 0;
+  g_fakeGame.prevEscWord = 0;
+}
+
+void* GetGameDevice() {
+  ++g_fakeGame.deviceFetches;
+  return g_fakeGame.device;
+}
+
+void Trace(const char* format, ...) {
+  if (!g_fakeGame.recordTrace) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  g_fakeGame.trace.emplace_back(line);
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,25 @@
+// A game for the native tests: the cells the frame driver reads and writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrovan {
+
+struct FakeGame {
+  uint32_t frameCounter = 0;
+  uint16_t escWord = 0;       // current keyboard state's ESC word
+  uint16_t prevEscWord = 0;   // previous keyboard state's ESC word
+  void* device = nullptr;
+  int deviceFetches = 0;
+  bool recordTrace = true;
+  std::vector<std::string> trace;
+};
+
+extern FakeGame g_fakeGame;
+
+// Resets the fake game and every module-level record the tests touch.
+void ResetFakeWorld();
+
+}  // namespace kestrovan

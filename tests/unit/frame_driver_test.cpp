@@ -1,0 +1,89 @@
+#include "plugin/frame_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_game.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+namespace {
+
+class FrameDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFakeWorld(); }
+};
+
+TEST_F(FrameDriverTest, BodyRunsOncePerGameFrameWhicheverEventComesFirst) {
+  struct Step {
+    uint32_t counter;
+    void (*event)();
+    uint32_t bodyRunsAfter;
+  };
+  const Step steps[] = {
+      // Before the first frame the counter is 0: every call runs the body.
+      {0, &OnGameProcess, 1}, {0, &OnDrawing, 2}, {0, &OnGameProcess, 3},
+      {1, &OnGameProcess, 4}, {1, &OnDrawing, 4},
+      {2, &OnDrawing, 5},     {2, &OnGameProcess, 5}, {2, &OnDrawing, 5},
+      // A counter going back (or wrapping) is still a new frame.
+      {1, &OnDrawing, 6},
+      {0, &OnDrawing, 7},     {0, &OnDrawing, 8},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "counter " << s.counter);
+    g_fakeGame.frameCounter = s.counter;
+    s.event();
+    EXPECT_EQ(g_frameDriver.bodyRuns, s.bodyRunsAfter);
+  }
+}
+
+TEST_F(FrameDriverTest, EscIsReleasedEveryFrameOnlyWhileTheSettingsWindowIsOpen) {
+  g_fakeGame.frameCounter = 1;
+  g_fakeGame.escWord = g_fakeGame.prevEscWord = 0x80;
+  RunFrame();
+  EXPECT_EQ(g_fakeGame.escWord, 0x80);
+  EXPECT_EQ(g_fakeGame.prevEscWord, 0x80);
+
+  g_settingsWindow.open = true;
+  g_fakeGame.frameCounter = 2;
+  RunFrame();
+  EXPECT_EQ(g_fakeGame.escWord, 0);
+  EXPECT_EQ(g_fakeGame.prevEscWord, 0);
+
+  // Within the same frame the guard returns early: ESC pressed again stays seen
+  // until the next frame's body.
+  g_fakeGame.escWord = 0x80;
+  RunFrame();
+  EXPECT_EQ(g_fakeGame.escWord, 0x80);
+  g_fakeGame.frameCounter = 3;
+  RunFrame();
+  EXPECT_EQ(g_fakeGame.escWord, 0);
+}
+
+TEST_F(FrameDriverTest, DrawingFetchesTheDeviceEveryTimeAndSkipsTheOverlayWithoutOne) {
+  g_fakeGame.frameCounter = 5;
+  OnDrawing();
+  OnDrawing();
+  EXPECT_EQ(g_fakeGame.deviceFetches, 2);
+  EXPECT_EQ(g_frameDriver.bodyRuns, 1u);
+  int device = 0;
+  g_fakeGame.device = &device;
+  g_fakeGame.trace.clear();
+  OnDrawing();
+  ASSERT_FALSE(g_fakeGame.trace.empty());
+  EXPECT_NE(g_fakeGame.trace.back().find("drawing: device"), std::string::npos);
+}
+
+TEST_F(FrameDriverTest, CleanupTwiceIsHarmless) {
+  OnRendererShutdown();
+  const FrameDriverState afterFirst = g_frameDriver;
+  Cleanup();
+  EXPECT_EQ(g_frameDriver.windowHandle, afterFirst.windowHandle);
+  EXPECT_EQ(g_frameDriver.previousWindowProc, afterFirst.previousWindowProc);
+  // The driver keeps working after a clean-up.
+  g_fakeGame.frameCounter = 9;
+  RunFrame();
+  EXPECT_EQ(g_frameDriver.lastFrameCounter, 9u);
+}
+
+}  // namespace
+}  // namespace kestrovan
