@@ -1,0 +1,46 @@
+# make demo   builds Kestrovan.asi and plays it on the bench (the stand-in game under Wine)
+# make test   builds everything and runs every test
+# make bench  prints the performance figures
+# Each target first installs what is missing (scripts/setup.sh, as root on Debian 12).
+
+BUILD   := build
+NATIVE  := $(BUILD)/native
+WIN32   := $(BUILD)/win32
+JOBS    ?= $(shell nproc)
+
+.PHONY: all setup native win32 build test demo bench fuzz clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+native: setup
+	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(NATIVE) -j $(JOBS)
+
+win32: setup
+	@cmake -S . -B $(WIN32) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	@cmake --build $(WIN32) -j $(JOBS)
+	@echo "built $(WIN32)/Kestrovan.asi"
+
+build: native win32
+
+test: build
+	@bash scripts/run_tests.sh
+
+demo: win32
+	@KESTROVAN_ASI=$(CURDIR)/$(WIN32)/Kestrovan.asi bash scripts/with_wine.sh $(BUILD) \
+	  wine $(WIN32)/bench/kestrovan_demo.exe
+
+bench: build
+	@$(NATIVE)/kestrovan_bench --benchmark_min_time=0.2
+
+fuzz: setup
+	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+	  -DKV_SANITIZE=OFF >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)
