@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -412,6 +414,29 @@ TEST_F(GameEvents, HandlerTableRefusesNullAndOverflow) {
   ASSERT_EQ(BindEventAtSites(GameEvent::Drawing, &caller.site, 1), 1u);
   caller.run();
   EXPECT_EQ(g_log.size(), 1u + added) << "every accepted handler runs once";
+}
+
+int __cdecl QuietCallee(int a, int b) { return a + b; }
+void QuietHandler() {}
+
+TEST_F(GameEvents, FiguresCostOfABoundCall) {
+  using Clock = std::chrono::steady_clock;
+  const Callee quiet{"quiet", Convention::Cdecl, reinterpret_cast<const void*>(&QuietCallee), "", 12, 0, 0};
+  constexpr int kCalls = 200000;
+  auto perCall = [&](Caller caller) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kCalls; ++i) caller.run();
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kCalls;
+  };
+  const double direct = perCall(NewCaller(quiet));
+  Caller after = NewCaller(quiet), before = NewCaller(quiet);
+  ASSERT_EQ(BindEventAtSites(GameEvent::Drawing, &after.site, 1), 1u);
+  ASSERT_EQ(BindEventAtSites(GameEvent::DeviceLost, &before.site, 1), 1u);
+  ASSERT_TRUE(AddGameEventHandler(GameEvent::Drawing, &QuietHandler));
+  ASSERT_TRUE(AddGameEventHandler(GameEvent::DeviceLost, &QuietHandler));
+  std::printf("[figures] call: direct %.1f ns, bound after-event %.1f ns, bound before-event %.1f ns\n",
+              direct, perCall(after), perCall(before));
+  ExpectCallerSawTheCalleesResults(quiet);
 }
 
 TEST(GameEventSitesTable, NoCallSiteBelongsToTwoEvents) {
