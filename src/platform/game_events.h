@@ -41,4 +41,13 @@ void UnbindGameEvents();
 // How many call sites of the event are currently redirected.
 size_t BoundSiteCount(GameEvent event);
 
+// Lower layer of SubscribeGameEvent, for code placed elsewhere than the game's fixed
+// image (the bench): redirects the given call sites to the event (skipping those
+// that are unreadable, hold no 5-byte relative call or are already bound) and
+// returns how many were newly bound.
+size_t BindEventAtSites(GameEvent event, const uint32_t* sites, size_t count);
+// Adds a handler without binding any call site. False if the handler could not be
+// added (null, or the event's handler table is full).
+bool AddGameEventHandler(GameEvent event, GameEventHandler handler);
+
 }  // namespace kestrovan
