@@ -16,7 +16,7 @@ add_library(Kestrovan SHARED ${KV_DLL_ENTRY} $<TARGET_OBJECTS:kestrovan_objs>
             ${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.rc ${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.def)
 set_target_properties(Kestrovan PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Kestrovan")
 target_include_directories(Kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -Wl,--enable-stdcall-fixup)
+target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -s -Wl,--enable-stdcall-fixup)
 target_link_libraries(Kestrovan PRIVATE ${KV_SYSTEM_LIBS})
 
 # GoogleTest for the Windows side, from Debian's sources.
@@ -32,7 +32,8 @@ file(GLOB KV_BENCH_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp
 if(KV_BENCH_TESTS)
 add_executable(kestrovan_bench_tests ${KV_BENCH_TESTS} $<TARGET_OBJECTS:kestrovan_objs>)
 target_include_directories(kestrovan_bench_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/bench ${CMAKE_SOURCE_DIR}/bench)
-target_link_libraries(kestrovan_bench_tests PRIVATE gtest kestrovan_bench_harness ${KV_SYSTEM_LIBS})
-target_link_options(kestrovan_bench_tests PRIVATE ${KV_WIN_LINK})
+target_link_libraries(kestrovan_bench_tests PRIVATE gtest gtest_main kestrovan_bench_harness ${KV_SYSTEM_LIBS})
+# Based away from 0x400000 so the game's fixed addresses are never inside this exe.
+target_link_options(kestrovan_bench_tests PRIVATE ${KV_WIN_LINK} -Wl,--image-base,0x10000000)
 target_compile_options(kestrovan_bench_tests PRIVATE ${KV_WARNINGS})
 endif()
