@@ -50,7 +50,7 @@ class InlineHook {
   uintptr_t target_ = 0;
   uintptr_t detour_ = 0;
   uintptr_t trampoline_ = 0;
-  uint8_t saved_[16] = {};
+  uint8_t saved_[kMaxStolenSize] = {};
   uint8_t savedSize_ = 0;
   HookStatus status_ = HookStatus::NotCreated;
   TrampolineStatus trampolineStatus_ = TrampolineStatus::Ok;
