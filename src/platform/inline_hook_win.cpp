@@ -87,14 +87,24 @@ void BuildPatch(uintptr_t target, uintptr_t detour, size_t size, uint8_t* out) {
   std::memcpy(out + 1, &rel, 4);
 }
 
+// Makes the pages writable one by one, so that a patch straddling two pages with
+// different protections gives each page its own protection back.
 bool WriteCode(uintptr_t target, const uint8_t* bytes, size_t size) {
-  void* p = reinterpret_cast<void*>(target);
-  DWORD old = 0;
-  if (!VirtualProtect(p, size, PAGE_EXECUTE_READWRITE, &old)) return false;
-  bool ok = GuardedWrite(static_cast<uint32_t>(target), bytes, size);
-  DWORD ignored = 0;
-  VirtualProtect(p, size, old, &ignored);
-  FlushInstructionCache(GetCurrentProcess(), p, size);
+  uintptr_t firstPage = target & ~(kPageSize - 1);
+  uintptr_t lastPage = (target + size - 1) & ~(kPageSize - 1);
+  DWORD old[2] = {};
+  size_t pages = lastPage == firstPage ? 1 : 2;  // size <= kMaxStolenSize < one page
+  size_t made = 0;
+  for (; made < pages; ++made) {
+    void* page = reinterpret_cast<void*>(firstPage + made * kPageSize);
+    if (!VirtualProtect(page, 1, PAGE_EXECUTE_READWRITE, &old[made])) break;
+  }
+  bool ok = made == pages && GuardedWrite(static_cast<uint32_t>(target), bytes, size);
+  for (size_t i = 0; i < made; ++i) {
+    DWORD ignored = 0;
+    VirtualProtect(reinterpret_cast<void*>(firstPage + i * kPageSize), 1, old[i], &ignored);
+  }
+  FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(target), size);
   return ok;
 }
 
@@ -135,7 +145,7 @@ InlineHook InlineHook::Create(void* target, void* detour) {
   uint8_t patch[kMaxStolenSize];
   BuildPatch(hook.target_, hook.detour_, plan.stolenSize, patch);
   if (!WriteCode(hook.target_, patch, plan.stolenSize)) {
-    // A partial write cannot happen on one protected range; put the bytes back anyway.
+    // Nothing was written unless every page was writable; put the bytes back anyway.
     WriteCode(hook.target_, original, plan.stolenSize);
     Pool().Free(slot);
     hook.status_ = HookStatus::ProtectFailed;

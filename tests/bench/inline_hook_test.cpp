@@ -351,5 +351,32 @@ TEST(InlineHook, RoutineAtTheEndOfReadableMemory) {
   VirtualFree(region, 0, MEM_RELEASE);
 }
 
+// A patch across a page boundary gives each page its own protection back.
+TEST(InlineHook, PatchAcrossPagesKeepsEachPageProtection) {
+  auto* region = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE,
+                                                    PAGE_EXECUTE_READWRITE));
+  ASSERT_NE(region, nullptr);
+  uint8_t* routine = region + kPage - 2;
+  std::memcpy(routine, kAddPrologue.data(), kAddPrologue.size());
+  DWORD old;
+  ASSERT_TRUE(VirtualProtect(region + kPage, kPage, PAGE_EXECUTE_READ, &old));
+  auto protectionOf = [](void* p) {
+    MEMORY_BASIC_INFORMATION info{};
+    VirtualQuery(p, &info, sizeof info);
+    return info.Protect;
+  };
+  {
+    InlineHook hook = InlineHook::Create(routine, reinterpret_cast<void*>(&AddDetour));
+    ASSERT_TRUE(hook.Valid()) << ToString(hook.Status());
+    g_original = hook.Original<AddFn>();
+    EXPECT_EQ(reinterpret_cast<AddFn>(routine)(4, 5), 1009);
+    EXPECT_EQ(protectionOf(region), static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    EXPECT_EQ(protectionOf(region + kPage), static_cast<DWORD>(PAGE_EXECUTE_READ));
+  }
+  EXPECT_EQ(std::memcmp(routine, kAddPrologue.data(), kAddPrologue.size()), 0);
+  EXPECT_EQ(protectionOf(region + kPage), static_cast<DWORD>(PAGE_EXECUTE_READ));
+  VirtualFree(region, 0, MEM_RELEASE);
+}
+
 }  // namespace
 }  // namespace kestrovan
