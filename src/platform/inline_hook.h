@@ -16,6 +16,7 @@ enum class HookStatus : uint8_t {
   CannotRelocate,    // see trampolineStatus
   NoMemory,          // no executable memory for the trampoline
   ProtectFailed,     // VirtualProtect refused the target page
+  BadArgument,       // null target or detour
 };
 
 const char* ToString(HookStatus status);
@@ -30,7 +31,8 @@ class InlineHook {
   InlineHook& operator=(const InlineHook&) = delete;
 
   // Hooks `target` so that it jumps to `detour`. The result is valid or not; an
-  // invalid hook leaves the target untouched.
+  // invalid hook leaves the target untouched. The first kHookJumpSize bytes become
+  // E9 to the detour; any further stolen bytes become int3.
   static InlineHook Create(void* target, void* detour);
 
   bool Valid() const { return status_ == HookStatus::Ok; }
@@ -44,13 +46,17 @@ class InlineHook {
   Fn Original() const { return reinterpret_cast<Fn>(trampoline_); }
 
   // Puts the target's bytes back and frees the trampoline. Safe to repeat.
+  // If the target no longer holds this hook's jump (another module patched over
+  // it), its bytes are left alone and the trampoline is kept for the life of the
+  // process: the other patch may have moved our jump and still lead through our
+  // detour into our trampoline. The hook becomes NotCreated either way.
   void Reset();
 
  private:
   uintptr_t target_ = 0;
   uintptr_t detour_ = 0;
   uintptr_t trampoline_ = 0;
-  uint8_t saved_[16] = {};
+  uint8_t saved_[kMaxStolenSize] = {};
   uint8_t savedSize_ = 0;
   HookStatus status_ = HookStatus::NotCreated;
   TrampolineStatus trampolineStatus_ = TrampolineStatus::Ok;
