@@ -13,24 +13,6 @@ using namespace kestrovan::bench;
 
 namespace {
 
-// The game cells the module may legitimately write and the frame counter the game
-// itself advances: excluded from the before/after comparison.
-struct Range {
-  uint32_t first;
-  uint32_t size;
-};
-constexpr Range kWritableCells[] = {
-    {0xB7CB4C, 4},          // frame counter
-    {0xB72F20 + 0x218, 2},  // ESC words
-    {0xB73190 + 0x218, 2},
-    {0xB7CB49, 1},          // paused
-    {0xB73418, 0x14},       // mouse buttons, wheel, movement
-    {0x8E2440, 0x14},       // render-state cache
-    {0xBA67A4, 1},          // pause menu active
-    {0xB72CA0, 2},
-    {0xBA677B, 1},
-};
-
 std::string Plain(const std::string& entry) {
   if (entry.rfind("callee:", 0) == 0) return "  the game's own " + entry.substr(7) + " routine ran";
   if (entry.rfind("module:", 0) != 0) return "  " + entry;
@@ -53,12 +35,26 @@ bool Tell(GameProcess& game, const char* what) {
 
 bool Snapshot(GameProcess& game, std::vector<std::vector<uint8_t>>* cells, uint32_t* sum) {
   cells->clear();
-  for (const Range& r : kWritableCells) {
+  for (const CellRange& r : kCellsChangedInPlay) {
     std::vector<uint8_t> bytes;
     if (!game.Peek(r.first, r.size, &bytes)) return false;
     cells->push_back(bytes);
   }
   return game.Checksum(kGameImageFirst, kGameImageEnd - kGameImageFirst, sum);
+}
+
+// Reads every event call site of the game, in event order.
+bool ReadSites(GameProcess& game, std::vector<std::vector<uint8_t>>* sites) {
+  sites->clear();
+  for (size_t e = 0; e < kStandinEventCount; ++e) {
+    const SiteList list = StandinSitesOf(static_cast<StandinEvent>(e));
+    for (size_t i = 0; i < list.count; ++i) {
+      std::vector<uint8_t> bytes;
+      if (!game.Peek(list.sites[i], 6, &bytes)) return false;
+      sites->push_back(bytes);
+    }
+  }
+  return true;
 }
 
 int Fail(GameProcess& game, const char* step) {
@@ -78,8 +74,15 @@ int main() {
   std::vector<std::vector<uint8_t>> before;
   uint32_t sumBefore = 0;
   if (!Snapshot(game, &before, &sumBefore)) return Fail(game, "checksum before loading");
+  std::vector<std::vector<uint8_t>> sitesBefore, sitesLoaded;
+  if (!ReadSites(game, &sitesBefore)) return Fail(game, "reading the call sites");
   if (!game.Load(game.Folder() + "\\Kestrovan.asi")) return Fail(game, "loading Kestrovan.asi");
+  if (!ReadSites(game, &sitesLoaded)) return Fail(game, "reading the call sites");
+  size_t redirected = 0;
+  for (size_t i = 0; i < sitesBefore.size(); ++i) redirected += sitesBefore[i] != sitesLoaded[i];
   if (!Tell(game, "Kestrovan.asi loaded (an ASI loader would do this at game start):")) return Fail(game, "log");
+  std::printf("Kestrovan redirected %zu of the game's %zu event call sites to its handlers.\n", redirected,
+              sitesBefore.size());
 
   if (!game.Init() || !Tell(game, "\nThe game initialised its renderer:")) return Fail(game, "init");
   for (int frame = 1; frame <= 3; ++frame) {
@@ -95,7 +98,7 @@ int main() {
 
   // Put back the cells the module and the game may change, then compare the rest.
   for (size_t i = 0; i < before.size(); ++i) {
-    if (!game.Poke(kWritableCells[i].first, before[i])) return Fail(game, "restoring cells");
+    if (!game.Poke(kCellsChangedInPlay[i].first, before[i])) return Fail(game, "restoring cells");
   }
   uint32_t sumAfter = 0;
   if (!game.Checksum(kGameImageFirst, kGameImageEnd - kGameImageFirst, &sumAfter)) return Fail(game, "checksum");

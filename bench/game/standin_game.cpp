@@ -249,7 +249,8 @@ void ReleaseRenderer() {
   Cell<uint32_t>(kDeviceCell) = 0;
   if (g_renderer.device != nullptr) g_renderer.device->Release();
   if (g_renderer.d3d != nullptr) g_renderer.d3d->Release();
-  if (g_renderer.window != nullptr) DestroyWindow(g_renderer.window);
+  // The window goes with the process: destroying it waits ~2 s for a window
+  // manager under a bare X server.
   g_renderer = {};
 }
 

@@ -85,6 +85,25 @@ constexpr uint32_t kPlatformBlock = 0xC17200;
 // The text the skeleton's first field points at, as in the real game.
 constexpr uint32_t kAppNameText = 0xC17300;
 
+// Game cells that the game itself or its modules change during play (the frame
+// counter, ESC words, paused flag, mouse cells, render-state cache, pause-menu
+// state). Everything else in the game's range stays as the game laid it out.
+struct CellRange {
+  uint32_t first;
+  uint32_t size;
+};
+constexpr CellRange kCellsChangedInPlay[] = {
+    {0xB7CB4C, 4},          // frame counter
+    {0xB72F20 + 0x218, 2},  // ESC words of both keyboard states
+    {0xB73190 + 0x218, 2},
+    {0xB7CB49, 1},          // paused
+    {0xB73418, 0x14},       // mouse buttons, wheel, movement
+    {0x8E2440, 0x14},       // render-state cache
+    {0xBA67A4, 1},          // pause menu active
+    {0xB72CA0, 2},
+    {0xBA677B, 1},
+};
+
 // The colour `frame` clears the back buffer to (X8R8G8B8).
 constexpr uint32_t kClearColour = 0x00203048;
 

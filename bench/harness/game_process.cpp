@@ -276,6 +276,11 @@ GameReply GameProcess::Command(const std::string& line) {
   }
   reply.text = line + ": " + answer;
   Fail(reply.text);
+  // The game answers a fault with this line and then ends.
+  if (answer.rfind("ERR fault", 0) == 0) {
+    WaitForSingleObject(process_, timeoutMs_);
+    Kill();
+  }
   return reply;
 }
 
