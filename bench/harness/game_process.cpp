@@ -80,6 +80,17 @@ void RemoveFolder(const std::string& folder) {
 std::string ModulePath() { return EnvOr("KESTROVAN_ASI", OwnFolder() + "\\Kestrovan.asi"); }
 std::string GamePath() { return EnvOr("KESTROVAN_GAME", OwnFolder() + "\\gta_sa.exe"); }
 
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(file);
+  return bytes;
+}
+
 //-----------------------------------------------------------------------------
 // Start and stop
 //-----------------------------------------------------------------------------

@@ -39,6 +39,8 @@ struct GameReply {
 std::string ModulePath();
 // Where the stand-in game is: %KESTROVAN_GAME%, else next to this exe.
 std::string GamePath();
+// The whole file; empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 class GameProcess {
  public:

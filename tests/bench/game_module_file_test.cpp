@@ -16,17 +16,6 @@
 namespace kestrovan::bench {
 namespace {
 
-std::vector<uint8_t> ReadWhole(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(file);
-  return bytes;
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -44,7 +33,7 @@ bool IsSystemLibrary(const std::string& name) {
 class ModuleFile : public testing::Test {
  protected:
   void SetUp() override {
-    bytes_ = ReadWhole(ModulePath());
+    bytes_ = ReadFileBytes(ModulePath());
     ASSERT_GE(bytes_.size(), sizeof(IMAGE_DOS_HEADER)) << "cannot read " << ModulePath();
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes_.data());
     ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);

@@ -25,17 +25,6 @@ uint32_t SystemCrc32(const uint8_t* data, size_t size) {
   return crc != nullptr ? crc(0, data, static_cast<INT>(size)) : 0;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(file);
-  return bytes;
-}
-
 struct Chunk {
   std::string type;
   std::vector<uint8_t> data;
@@ -99,7 +88,7 @@ TEST_P(Screenshot, IsAValidPngOfThePresentedFrame) {
   const std::string path = game.Folder() + "\\frame.png";
   ASSERT_TRUE(game.SavePng(path)) << game.LastError();
 
-  const std::vector<Chunk> chunks = Chunks(ReadFile(path));
+  const std::vector<Chunk> chunks = Chunks(ReadFileBytes(path));
   ASSERT_GE(chunks.size(), 3u) << "not a well-formed PNG";
   ASSERT_EQ(chunks.front().type, "IHDR");
   ASSERT_EQ(chunks.back().type, "IEND");
