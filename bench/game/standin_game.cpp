@@ -1,0 +1,635 @@
+// Stand-in for GTA San Andreas 1.0 (gta_sa.exe) on the bench.
+// - Image: a bss-like read-write-execute section that covers the real game's fixed
+//   addresses; the cells, routines and event call sites are laid out there at start.
+// - Window and Direct3D 9 device, as the game has them.
+// - ASI loading: every *.asi of a folder, alphabetical, like an ASI loader.
+// - Commands on stdin, one reply line each on stdout (see Dispatch).
+// - Event log shared by the game's callees and the module's trace export.
+#include <windows.h>
+#include <d3d9.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/png_writer.h"
+#include "game/standin_layout.h"
+
+using namespace kestrovan::bench;
+
+// The game's image area: uninitialised, so the file stays small.
+asm(".section .gta,\"bwx\"\n"
+    ".globl _gta_image\n"
+    "_gta_image: .space 0xA00000\n"
+    ".text\n");
+extern "C" uint8_t gta_image[];
+constexpr uint32_t kGtaImageSize = 0xA00000;
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// The game's own cells (GTA San Andreas 1.0). Written here independently of the
+// module's table, so a wrong address on either side shows up in the tests.
+//-----------------------------------------------------------------------------
+
+constexpr uint32_t kFrameCounter = 0xB7CB4C;
+constexpr uint32_t kRwSkeleton = 0xC17040;  // RsGlobal: +0x00 app name, +0x14 platform block
+constexpr uint32_t kWindowHandle = 0xC97C1C;
+constexpr uint32_t kKeyboardStates[] = {0xB72F20, 0xB73190};  // current, previous
+constexpr uint32_t kEscWordOffset = 0x218;
+constexpr uint32_t kGetDevice = 0x7F9D50;
+constexpr uint32_t kResetMouse = 0x541BD0;
+constexpr uint32_t kIsWorldReady = 0x56E210;
+constexpr uint32_t kPauseMenuCall = 0x53BF44;
+// Cells that only need to exist (paused, menu input, mouse, render-state cache,
+// pause-menu state); listed so the start-up check covers them.
+constexpr uint32_t kPlainCells[] = {0xB7CB49, 0xBA6800, 0xB73418, 0xB73420, 0xB73424, 0xB73428,
+                                    0x8E2440, 0x8E2450, 0xBA67A4, 0xB72CA0, 0xBA677B};
+
+template <class T>
+T& Cell(uint32_t address) {
+  return *reinterpret_cast<T*>(static_cast<uintptr_t>(address));
+}
+
+//-----------------------------------------------------------------------------
+// Event log
+//-----------------------------------------------------------------------------
+
+std::vector<std::string> g_log;
+
+void LogEntry(const char* prefix, const char* text) {
+  std::string entry = prefix;
+  entry += text;
+  std::replace(entry.begin(), entry.end(), '|', '/');  // '|' separates entries in the reply
+  std::replace(entry.begin(), entry.end(), '\n', ' ');
+  g_log.push_back(std::move(entry));
+}
+
+template <StandinEvent E>
+void EventCallee() {
+  LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
+}
+
+void PauseMenuCallee() { LogEntry("callee:", kPauseMenuName); }
+
+using Callee = void (*)();
+constexpr Callee kCallees[kStandinEventCount] = {
+    &EventCallee<StandinEvent::RendererInitialised>, &EventCallee<StandinEvent::GameProcess>,
+    &EventCallee<StandinEvent::Drawing>,             &EventCallee<StandinEvent::DeviceLost>,
+    &EventCallee<StandinEvent::DeviceReset>,         &EventCallee<StandinEvent::RendererShutdown>,
+};
+
+//-----------------------------------------------------------------------------
+// Image layout
+//-----------------------------------------------------------------------------
+
+uint32_t ImageFirst() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gta_image)); }
+uint32_t ImageEnd() { return ImageFirst() + kGtaImageSize; }
+
+bool Covered(uint32_t address, uint32_t size) {
+  return address >= ImageFirst() && address + size <= ImageEnd();
+}
+
+// Every address the game lays out or hands to the module must lie in the image.
+bool CheckCoverage() {
+  bool ok = true;
+  auto need = [&](uint32_t address, uint32_t size) {
+    if (Covered(address, size)) return;
+    std::fprintf(stderr, "gta_sa: address 0x%X..0x%X lies outside the image 0x%X..0x%X\n", address,
+                 address + size, ImageFirst(), ImageEnd());
+    ok = false;
+  };
+  need(kGameImageFirst, kGameImageEnd - kGameImageFirst);
+  need(kBenchCells, kBenchCellsEnd - kBenchCells);
+  for (size_t e = 0; e < kStandinEventCount; ++e) {
+    const SiteList list = StandinSitesOf(static_cast<StandinEvent>(e));
+    for (size_t i = 0; i < list.count; ++i) need(list.sites[i], 6);
+    need(OtherCallerOf(static_cast<StandinEvent>(e)), 6);
+  }
+  need(kFrameCounter, 4);
+  need(kRwSkeleton, 0x18);
+  need(kWindowHandle, 4);
+  for (uint32_t state : kKeyboardStates) need(state + kEscWordOffset, 2);
+  need(kGetDevice, 12);
+  need(kResetMouse, 7);
+  need(kIsWorldReady, 12);
+  need(kPauseMenuCall, 6);
+  for (uint32_t cell : kPlainCells) need(cell, 4);
+  need(kPlatformBlock, 4);
+  need(kAppNameText, 32);
+  return ok;
+}
+
+uint8_t* At(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
+
+// E8 rel32 -> target, then C3: the site can be called as a void() function.
+void WriteCallAndReturn(uint32_t site, const void* target) {
+  uint8_t* p = At(site);
+  const int32_t rel = static_cast<int32_t>(reinterpret_cast<uintptr_t>(target) - (site + 5));
+  p[0] = 0xE8;
+  std::memcpy(p + 1, &rel, 4);
+  p[5] = 0xC3;
+}
+
+// inc dword [counter]; (mov eax, [result];) ret
+void WriteCountingRoutine(uint32_t address, uint32_t counter, const uint32_t* result) {
+  uint8_t* p = At(address);
+  *p++ = 0xFF;  // FF 05 xxxxxxxx: INC DWORD PTR [xxxxxxxx]
+  *p++ = 0x05;
+  std::memcpy(p, &counter, 4);
+  p += 4;
+  if (result != nullptr) {
+    *p++ = 0xA1;  // A1 xxxxxxxx: MOV EAX, [xxxxxxxx]
+    std::memcpy(p, result, 4);
+    p += 4;
+  }
+  *p = 0xC3;  // RET
+}
+
+void LayOutImage(HWND window) {
+  for (size_t e = 0; e < kStandinEventCount; ++e) {
+    const auto event = static_cast<StandinEvent>(e);
+    const SiteList list = StandinSitesOf(event);
+    for (size_t i = 0; i < list.count; ++i) WriteCallAndReturn(list.sites[i], reinterpret_cast<void*>(kCallees[e]));
+    WriteCallAndReturn(OtherCallerOf(event), reinterpret_cast<void*>(kCallees[e]));
+  }
+  WriteCallAndReturn(kPauseMenuCall, reinterpret_cast<void*>(&PauseMenuCallee));
+  WriteCountingRoutine(kGetDevice, kGetDeviceCalls, &kDeviceCell);
+  WriteCountingRoutine(kResetMouse, kResetMouseCalls, nullptr);
+  WriteCountingRoutine(kIsWorldReady, kWorldReadyCalls, &kWorldReadyCell);
+
+  std::strcpy(reinterpret_cast<char*>(At(kAppNameText)), "GTA: San Andreas");
+  Cell<uint32_t>(kRwSkeleton) = kAppNameText;
+  Cell<uint32_t>(kRwSkeleton + 0x14) = kPlatformBlock;
+  Cell<uint32_t>(kPlatformBlock) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+  Cell<uint32_t>(kWindowHandle) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+  FlushInstructionCache(GetCurrentProcess(), gta_image, kGtaImageSize);
+}
+
+void CallSite(uint32_t address) { reinterpret_cast<void (*)()>(static_cast<uintptr_t>(address))(); }
+
+//-----------------------------------------------------------------------------
+// Window and device
+//-----------------------------------------------------------------------------
+
+struct Renderer {
+  HWND window = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  D3DPRESENT_PARAMETERS params = {};
+};
+Renderer g_renderer;
+bool g_escHeld = false;
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+bool CreateRenderer(int width, int height) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "Grand theft auto San Andreas";
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  RegisterClassA(&wc);
+  RECT rect = {0, 0, width, height};
+  AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+  g_renderer.window = CreateWindowExA(0, wc.lpszClassName, "GTA: San Andreas", WS_OVERLAPPEDWINDOW, 0, 0,
+                                      rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                                      wc.hInstance, nullptr);
+  if (g_renderer.window == nullptr) {
+    std::fprintf(stderr, "gta_sa: CreateWindowEx failed (%lu)\n", GetLastError());
+    return false;
+  }
+  ShowWindow(g_renderer.window, SW_SHOW);
+  UpdateWindow(g_renderer.window);
+  PumpMessages();
+
+  g_renderer.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (g_renderer.d3d == nullptr) {
+    std::fprintf(stderr, "gta_sa: Direct3DCreate9 failed\n");
+    return false;
+  }
+  D3DPRESENT_PARAMETERS& pp = g_renderer.params;
+  pp.BackBufferWidth = width;
+  pp.BackBufferHeight = height;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = g_renderer.window;
+  pp.Windowed = TRUE;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  HRESULT hr = g_renderer.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_renderer.window,
+                                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &g_renderer.device);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "gta_sa: CreateDevice failed (0x%08lX)\n", static_cast<unsigned long>(hr));
+    return false;
+  }
+  Cell<uint32_t>(kDeviceCell) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_renderer.device));
+  return true;
+}
+
+// The last presented frame, copied out of the back buffer right before Present
+// (with the discard swap effect the back buffer holds nothing useful afterwards).
+IDirect3DSurface9* g_lastFrame = nullptr;
+
+void ReleaseRenderer() {
+  if (g_lastFrame != nullptr) g_lastFrame->Release();
+  g_lastFrame = nullptr;
+  Cell<uint32_t>(kDeviceCell) = 0;
+  if (g_renderer.device != nullptr) g_renderer.device->Release();
+  if (g_renderer.d3d != nullptr) g_renderer.d3d->Release();
+  // The window goes with the process: destroying it waits ~2 s for a window
+  // manager under a bare X server.
+  g_renderer = {};
+}
+
+bool CaptureBackBuffer();
+
+void RunFrame() {
+  if (g_escHeld) {
+    for (uint32_t state : kKeyboardStates) Cell<uint16_t>(state + kEscWordOffset) = 0xFF;
+  }
+  ++Cell<uint32_t>(kFrameCounter);
+  Cell<uint32_t>(kWorldReadyCell) = 1;
+  CallSite(kGameProcessSites[0]);
+  IDirect3DDevice9* device = g_renderer.device;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+  device->BeginScene();
+  CallSite(kDrawingSites[0]);
+  device->EndScene();
+  CaptureBackBuffer();
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  PumpMessages();
+}
+
+//-----------------------------------------------------------------------------
+// ASI modules
+//-----------------------------------------------------------------------------
+
+struct LoadedModule {
+  std::string name;
+  HMODULE handle;
+};
+std::vector<LoadedModule> g_modules;
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Loads one module; on failure the text says why.
+bool LoadModule(const std::string& path, std::string* why) {
+  HMODULE handle = LoadLibraryA(path.c_str());
+  if (handle == nullptr) {
+    *why = FileName(path) + ":" + std::to_string(GetLastError());
+    return false;
+  }
+  g_modules.push_back({FileName(path), handle});
+  return true;
+}
+
+// Every *.asi of the folder, in alphabetical order (ignoring case).
+std::string LoadAsiFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*.asi").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  std::string loaded, failed;
+  for (const std::string& name : names) {
+    std::string why;
+    if (LoadModule(folder + "\\" + name, &why)) {
+      loaded += (loaded.empty() ? "" : ",") + name;
+    } else {
+      failed += (failed.empty() ? "" : ",") + why;
+    }
+  }
+  return "loaded=" + loaded + " failed=" + failed;
+}
+
+//-----------------------------------------------------------------------------
+// Commands
+//-----------------------------------------------------------------------------
+
+bool ParseNumber(const std::string& text, uint32_t* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+  if (*end != '\0') return false;
+  *out = static_cast<uint32_t>(value);
+  return true;
+}
+
+std::string Hex32(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+// The range is committed memory with the wanted access.
+bool Accessible(uint32_t address, uint32_t size, bool write) {
+  uint32_t at = address;
+  const uint64_t end = static_cast<uint64_t>(address) + size;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), &info, sizeof info) == 0) return false;
+    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS))) return false;
+    const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (write && !(info.Protect & writable)) return false;
+    at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize);
+    if (at == 0) break;  // wrapped past the top
+  }
+  return true;
+}
+
+int EventByName(const std::string& name) {
+  for (size_t e = 0; e < kStandinEventCount; ++e) {
+    if (name == kEventNames[e]) return static_cast<int>(e);
+  }
+  return -1;
+}
+
+
+bool CaptureBackBuffer() {
+  IDirect3DDevice9* device = g_renderer.device;
+  IDirect3DSurface9* back = nullptr;
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return false;
+  D3DSURFACE_DESC desc = {};
+  back->GetDesc(&desc);
+  if (g_lastFrame != nullptr) {
+    D3DSURFACE_DESC have = {};
+    g_lastFrame->GetDesc(&have);
+    if (have.Width != desc.Width || have.Height != desc.Height || have.Format != desc.Format) {
+      g_lastFrame->Release();
+      g_lastFrame = nullptr;
+    }
+  }
+  if (g_lastFrame == nullptr &&
+      FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                 &g_lastFrame, nullptr))) {
+    g_lastFrame = nullptr;
+  }
+  const bool ok = g_lastFrame != nullptr && SUCCEEDED(device->GetRenderTargetData(back, g_lastFrame));
+  back->Release();
+  return ok;
+}
+
+std::string SavePng(const std::string& path) {
+  if (g_lastFrame == nullptr && !CaptureBackBuffer()) return "ERR cannot read the back buffer";
+  D3DSURFACE_DESC desc = {};
+  g_lastFrame->GetDesc(&desc);
+  if (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8) {
+    return "ERR back buffer format " + std::to_string(desc.Format);
+  }
+  D3DLOCKED_RECT locked = {};
+  if (FAILED(g_lastFrame->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return "ERR LockRect failed";
+  std::vector<uint8_t> rgb(static_cast<size_t>(desc.Width) * desc.Height * 3);
+  for (UINT y = 0; y < desc.Height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+    for (UINT x = 0; x < desc.Width; ++x) {
+      uint8_t* px = &rgb[(static_cast<size_t>(y) * desc.Width + x) * 3];
+      px[0] = static_cast<uint8_t>(row[x] >> 16);
+      px[1] = static_cast<uint8_t>(row[x] >> 8);
+      px[2] = static_cast<uint8_t>(row[x]);
+    }
+  }
+  g_lastFrame->UnlockRect();
+  const std::vector<uint8_t> png = EncodePng(desc.Width, desc.Height, rgb.data());
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return "ERR cannot write " + path;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  if (std::fclose(file) != 0 || !written) return "ERR cannot write " + path;
+  return "OK " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height);
+}
+
+// Device lost and reset as the game goes through them: the lost event, the
+// device's Reset, then the reset event, at the site of the given index.
+std::string LoseAndReset(size_t siteIndex, bool reset) {
+  if (siteIndex >= std::size(kDeviceLostSites)) return "ERR site index out of range";
+  CallSite(kDeviceLostSites[siteIndex]);
+  if (!reset) return "OK";
+  const HRESULT hr = g_renderer.device->Reset(&g_renderer.params);
+  if (FAILED(hr)) return "ERR Reset failed " + Hex32(static_cast<uint32_t>(hr));
+  CallSite(kDeviceResetSites[siteIndex]);
+  return "OK";
+}
+
+bool g_quit = false;
+
+std::string Dispatch(const std::vector<std::string>& words) {
+  if (words.empty()) return "ERR empty command";
+  const std::string& verb = words[0];
+  const size_t argc = words.size() - 1;
+  uint32_t a = 0, b = 0;
+
+  if (verb == "frame") {
+    uint32_t n = 1;
+    if (argc >= 1 && !ParseNumber(words[1], &n)) return "ERR bad frame count";
+    for (uint32_t i = 0; i < n; ++i) RunFrame();
+    return "OK " + std::to_string(Cell<uint32_t>(kFrameCounter));
+  }
+  if (verb == "call") {
+    if (argc != 1 || !ParseNumber(words[1], &a)) return "ERR usage: call ADDR";
+    if (!Covered(a, 1)) return "ERR address outside the game image";
+    CallSite(a);
+    return "OK";
+  }
+  if (verb == "event") {  // event NAME: the event's first site
+    const int e = argc == 1 ? EventByName(words[1]) : -1;
+    if (e < 0) return "ERR unknown event";
+    CallSite(StandinSitesOf(static_cast<StandinEvent>(e)).sites[0]);
+    return "OK";
+  }
+  if (verb == "init") {
+    CallSite(kRendererInitialisedSites[0]);
+    return "OK";
+  }
+  if (verb == "lost" || verb == "reset") {
+    uint32_t index = 0;
+    if (argc >= 1 && !ParseNumber(words[1], &index)) return "ERR bad site index";
+    return LoseAndReset(index, verb == "reset");
+  }
+  if (verb == "shutdown") {
+    CallSite(kRendererShutdownSites[0]);
+    return "OK";
+  }
+  if (verb == "peek") {
+    if (argc != 2 || !ParseNumber(words[1], &a) || !ParseNumber(words[2], &b)) return "ERR usage: peek ADDR LEN";
+    if (b > 0x10000) return "ERR length too large";
+    if (!Accessible(a, b, false)) return "ERR not readable";
+    std::string hex = "OK ";
+    char byte[3];
+    for (uint32_t i = 0; i < b; ++i) {
+      std::snprintf(byte, sizeof byte, "%02X", At(a)[i]);
+      hex += byte;
+    }
+    return hex;
+  }
+  if (verb == "poke") {
+    if (argc != 2 || !ParseNumber(words[1], &a) || words[2].size() % 2 != 0) return "ERR usage: poke ADDR HEX";
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < words[2].size(); i += 2) {
+      uint32_t v = 0;
+      if (!ParseNumber("0x" + words[2].substr(i, 2), &v)) return "ERR bad hex";
+      bytes.push_back(static_cast<uint8_t>(v));
+    }
+    if (!Accessible(a, static_cast<uint32_t>(bytes.size()), true)) return "ERR not writable";
+    std::memcpy(At(a), bytes.data(), bytes.size());
+    FlushInstructionCache(GetCurrentProcess(), At(a), bytes.size());
+    return "OK";
+  }
+  if (verb == "checksum") {
+    if (argc != 2 || !ParseNumber(words[1], &a) || !ParseNumber(words[2], &b)) return "ERR usage: checksum ADDR LEN";
+    if (!Accessible(a, b, false)) return "ERR not readable";
+    return "OK " + Hex32(Crc32(At(a), b));
+  }
+  if (verb == "image") return "OK " + Hex32(ImageFirst()) + " " + Hex32(kGtaImageSize);
+  if (verb == "esc") {
+    if (argc != 1 || (words[1] != "down" && words[1] != "up")) return "ERR usage: esc down|up";
+    g_escHeld = words[1] == "down";
+    for (uint32_t state : kKeyboardStates) Cell<uint16_t>(state + kEscWordOffset) = g_escHeld ? 0xFF : 0;
+    return "OK";
+  }
+  if (verb == "load") {
+    if (argc < 1) return "ERR usage: load PATH";
+    std::string path = words[1];
+    for (size_t i = 2; i < words.size(); ++i) path += " " + words[i];
+    std::string why;
+    return LoadModule(path, &why) ? "OK " + FileName(path) : "ERR LoadLibrary failed " + why;
+  }
+  if (verb == "unload") {
+    size_t freed = 0;
+    while (!g_modules.empty()) {
+      if (FreeLibrary(g_modules.back().handle)) ++freed;
+      g_modules.pop_back();
+    }
+    return "OK " + std::to_string(freed);
+  }
+  if (verb == "modules") {
+    std::string names;
+    for (const LoadedModule& m : g_modules) names += (names.empty() ? "" : ",") + m.name;
+    return "OK " + names;
+  }
+  if (verb == "log") {
+    std::string reply = "OK ";
+    for (size_t i = 0; i < g_log.size(); ++i) reply += (i ? "|" : "") + g_log[i];
+    g_log.clear();
+    return reply;
+  }
+  if (verb == "png") {
+    if (argc < 1) return "ERR usage: png PATH";
+    std::string path = words[1];
+    for (size_t i = 2; i < words.size(); ++i) path += " " + words[i];
+    return SavePng(path);
+  }
+  if (verb == "quit") {
+    g_quit = true;
+    return "OK bye";
+  }
+  return "ERR unknown command " + verb;
+}
+
+std::vector<std::string> SplitWords(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = line; *p; ++p) {
+    if (std::isspace(static_cast<unsigned char>(*p))) {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += *p;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+void Reply(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// A fault in the game or a module ends the process with a reply line instead of a
+// crash dialog, so the driving test sees it at once.
+LONG WINAPI OnFault(EXCEPTION_POINTERS* info) {
+  char line[128];
+  std::snprintf(line, sizeof line, "ERR fault 0x%08lX at %p", info->ExceptionRecord->ExceptionCode,
+                info->ExceptionRecord->ExceptionAddress);
+  Reply(line);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 4);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+std::string ExeFolder() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  const size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? "." : folder.substr(0, slash);
+}
+
+}  // namespace
+
+// The module sends its developer trace here.
+extern "C" __declspec(dllexport) void KestrovanBenchTrace(const char* line) {
+  LogEntry("module:", line != nullptr ? line : "(null)");
+}
+
+int main(int argc, char** argv) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(&OnFault);
+
+  std::string asiFolder = ExeFolder();
+  bool load = true;
+  int width = 800, height = 600;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--asi-dir" && i + 1 < argc) {
+      asiFolder = argv[++i];
+    } else if (arg == "--no-load") {
+      load = false;
+    } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
+               width > 0 && height > 0) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH]\n");
+      return 2;
+    }
+  }
+
+  if (!CheckCoverage()) return 3;
+  if (!CreateRenderer(width, height)) return 2;
+  LayOutImage(g_renderer.window);
+
+  Reply("READY " + (load ? LoadAsiFolder(asiFolder) : std::string("loaded= failed=")));
+
+  char line[4096];
+  while (!g_quit && std::fgets(line, sizeof line, stdin) != nullptr) {
+    Reply(Dispatch(SplitWords(line)));
+  }
+  ReleaseRenderer();
+  // Modules still loaded are detached by the process exit, as in the real game.
+  return 0;
+}
