@@ -8,7 +8,7 @@ need_pkgs=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   googletest libgtest-dev libbenchmark-dev libzydis-dev
   xvfb xauth fonts-inter-variable
-  wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
+  wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
 )
 
 missing=()

@@ -1,7 +1,0 @@
-// Entry of the Windows bench tests (run under Wine).
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
