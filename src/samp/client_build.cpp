@@ -1,0 +1,291 @@
+// Client build detection and address resolution
+// - Tables: entry points, per-build addresses, chat entries.
+// - ScanPattern and the chunked scan of foreign code.
+// - Header reading, resolution and its derivations.
+#include "samp/client_build.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/guarded_memory.h"
+#include "samp/client_platform.h"
+
+namespace kestrovan {
+
+//-----------------------------------------------------------------------------
+// Tables
+//-----------------------------------------------------------------------------
+
+namespace {
+
+struct EntryPointRow {
+  uint32_t entryPoint;
+  ClientBuild build;
+};
+
+constexpr EntryPointRow kEntryPoints[] = {
+    {0x31DF13, 1}, {0x3195DD, 2}, {0xCC490, 3}, {0xCC4D0, 3},
+    {0xCBCB0, 4},  {0xCBCD0, 5},  {0xCBC90, 6}, {0xFDB60, 7},
+};
+
+// Columns of the per-build table, builds 1..7.
+constexpr ClientAddresses kBuildAddresses[kKnownBuildCount] = {
+    {0x21A0B8, 0x21A0E8, 0x21A10C, 0x21A0F8, 0x65AD0, 0x65C60, 0x9BD30, 0x9BC10, 0x6B240, 0x6B9C0,
+     0x6C040, 0x6B210, 0x97170, 0x3CD, 0x18, 0x13CD0},
+    {0x21A0C0, 0x21A0F0, 0x21A114, 0x21A100, 0x65BA0, 0x65D30, 0x9BDD0, 0x9BCB0, 0x6B2F0, 0x6BA70,
+     0x6C0F0, 0x6B2C0, 0x97210, 0x3CD, 0x18, 0},
+    {0x26E898, 0x26E8CC, 0x26E8F4, 0x26E8DC, 0x69000, 0x69190, 0x9FFE0, 0x9FEC0, 0x6F140, 0x6F8C0,
+     0x6FF40, 0x6F110, 0x9B0B0, 0x3DE, 0x8, 0xA170},
+    {0x26E9C8, 0x26E9FC, 0x26EA24, 0x26EA1C, 0x69710, 0x698A0, 0xA0720, 0xA0600, 0x6F860, 0x6FFE0,
+     0x70660, 0x6F830, 0x9B7F0, 0x3DE, 0x8, 0},
+    {0x26E9C8, 0x26E9FC, 0x26EA24, 0x26EA1C, 0x69740, 0x698D0, 0xA0750, 0xA0630, 0x6F890, 0x70010,
+     0x70690, 0x6F860, 0x9B820, 0x3DE, 0x8, 0},
+    {0x26EB50, 0x26EB84, 0x26EBAC, 0x26EB94, 0x69770, 0x69900, 0xA06F0, 0xA05D0, 0x6F890, 0x6FFB0,
+     0x70630, 0x6F860, 0x9B7C0, 0x3DE, 0x4, 0xA4E0},
+    {0x2AC9E0, 0x2ACA14, 0x2ACA3C, 0x2ACA24, 0x69780, 0x69910, 0, 0, 0, 0x6FA50,
+     0x700D0, 0, 0, 0x3DE, 0x8, 0xA1D0},
+};
+
+constexpr ChatEntries kChatEntries[kKnownBuildCount] = {
+    {0x21A0E4, 0x645A0}, {0x21A0EC, 0x64670}, {0x26E8C8, 0x679F0}, {0x26EA08, 0x68130},
+    {0x26EA08, 0x68130}, {0x26EB80, 0x68170}, {0x2ACA10, 0x67B50},
+};
+
+// Patterns searched in the code section; every byte must match.
+constexpr uint8_t kAnchorPattern[] = {0x83, 0xEC, 0x14, 0x53, 0x55, 0x56, 0x57,
+                                      0x8B, 0xF9, 0x8B, 0x47, 0x28, 0x85, 0xC0};
+constexpr uint8_t kShowPattern[] = {0x83, 0xEC, 0x10, 0x53, 0x56, 0x57, 0x8B, 0x7C, 0x24, 0x20, 0x33,
+                                    0xDB, 0x3B, 0xFB, 0x8B, 0xF1, 0x7D, 0x17, 0x39, 0x5E, 0x28};
+constexpr uint8_t kClosePattern[] = {0x81, 0xEC, 0xB0, 0x01, 0x00, 0x00, 0x53, 0x56,
+                                     0x8B, 0xF1, 0x8B, 0x46, 0x28, 0x85, 0xC0};
+constexpr uint8_t kResizePattern[] = {0x51, 0x56, 0x8B, 0xF1, 0x8B, 0x46,
+                                      0x04, 0x3D, 0xFF, 0xFF, 0x00, 0x00};
+constexpr char kFullMask[] = "xxxxxxxxxxxxxxxxxxxxxxxx";
+
+// The close routine's prologue, searched backwards from the P3 match.
+constexpr uint8_t kClosePrologue[] = {0x55, 0x8B, 0xEC, 0x83, 0xE4, 0xF8};
+constexpr uint32_t kClosePrologueReach = 36;
+
+constexpr uint16_t kDosSignature = 0x5A4D;
+constexpr uint32_t kPeSignature = 0x4550;
+
+}  // namespace
+
+ClientBuild BuildFromEntryPoint(uint32_t entryPoint) {
+  for (const EntryPointRow& row : kEntryPoints) {
+    if (row.entryPoint == entryPoint) return row.build;
+  }
+  return 0;
+}
+
+ClientAddresses KnownBuildAddresses(ClientBuild build) {
+  if (build < 1 || build > kKnownBuildCount) return {};
+  return kBuildAddresses[build - 1];
+}
+
+ChatEntries ChatEntriesForBuild(ClientBuild build) {
+  if (build < 1 || build > kKnownBuildCount) return {};
+  return kChatEntries[build - 1];
+}
+
+//-----------------------------------------------------------------------------
+// Pattern search
+//-----------------------------------------------------------------------------
+
+const uint8_t* ScanPattern(const uint8_t* start, size_t size, const uint8_t* pattern,
+                           const char* mask, size_t n) {
+  if (start == nullptr || size == 0 || n == 0 || size < n) return nullptr;
+  // The first byte is the fastest filter when it must match.
+  const bool firstFixed = mask[0] == 'x';
+  for (size_t i = 0; i <= size - n; ++i) {
+    if (firstFixed && start[i] != pattern[0]) continue;
+    size_t k = 0;
+    while (k < n && (mask[k] != 'x' || start[i + k] == pattern[k])) ++k;
+    if (k == n) return start + i;
+  }
+  return nullptr;
+}
+
+uint32_t ScanForeignPattern(const CodeSection& section, const uint8_t* pattern, const char* mask,
+                            size_t n) {
+  if (section.start == 0 || section.size < n || n == 0) return 0;
+  // Foreign code is copied in chunks that overlap by n - 1 bytes, so a match across
+  // a chunk boundary is still seen and a fault costs only this scan.
+  constexpr size_t kChunk = 64 * 1024;
+  static thread_local std::vector<uint8_t> buffer;
+  buffer.resize(kChunk + n);
+  uint32_t offset = 0;
+  while (offset + n <= section.size) {
+    const size_t length = std::min<size_t>(kChunk + n - 1, section.size - offset);
+    if (!GuardedRead(section.start + offset, buffer.data(), length)) return 0;
+    const uint8_t* hit = ScanPattern(buffer.data(), length, pattern, mask, n);
+    if (hit != nullptr) return section.start + offset + static_cast<uint32_t>(hit - buffer.data());
+    offset += kChunk;
+  }
+  return 0;
+}
+
+//-----------------------------------------------------------------------------
+// Headers
+//-----------------------------------------------------------------------------
+
+namespace {
+
+bool ReadPeHeader(uint32_t base, uint32_t* peHeader) {
+  uint16_t dos = 0;
+  uint32_t peOffset = 0, signature = 0;
+  if (!GuardedReadValue(base, &dos) || dos != kDosSignature) return false;
+  if (!GuardedReadValue(base + 0x3C, &peOffset)) return false;
+  if (!GuardedReadValue(base + peOffset, &signature) || signature != kPeSignature) return false;
+  *peHeader = base + peOffset;
+  return true;
+}
+
+}  // namespace
+
+bool HasValidHeaders(uint32_t base) {
+  uint32_t pe = 0;
+  return base != 0 && ReadPeHeader(base, &pe);
+}
+
+bool FindCodeSection(uint32_t base, CodeSection* out) {
+  uint32_t pe = 0;
+  if (!ReadPeHeader(base, &pe)) return false;
+  uint16_t sectionCount = 0, optionalSize = 0;
+  if (!GuardedReadValue(pe + 6, &sectionCount) || !GuardedReadValue(pe + 0x14, &optionalSize)) {
+    return false;
+  }
+  const uint32_t table = pe + 0x18 + optionalSize;
+  for (uint32_t i = 0; i < sectionCount; ++i) {
+    uint8_t header[40];
+    if (!GuardedRead(table + i * 40, header, sizeof header)) return false;
+    if (std::equal(header, header + 5, ".text")) {
+      uint32_t virtualSize, virtualAddress;
+      std::copy(header + 8, header + 12, reinterpret_cast<uint8_t*>(&virtualSize));
+      std::copy(header + 12, header + 16, reinterpret_cast<uint8_t*>(&virtualAddress));
+      out->start = base + virtualAddress;
+      out->size = virtualSize;
+      return true;
+    }
+  }
+  return false;
+}
+
+//-----------------------------------------------------------------------------
+// Resolution
+//-----------------------------------------------------------------------------
+
+namespace {
+
+struct DetectionState {
+  bool buildCached = false;
+  ClientBuild build = 0;
+  bool resolved = false;
+  ClientAddresses addresses;
+};
+
+DetectionState g_detection;
+
+template <size_t N>
+uint32_t Scan(const CodeSection& section, const uint8_t (&pattern)[N]) {
+  static_assert(N < sizeof kFullMask);
+  return ScanForeignPattern(section, pattern, kFullMask, N);
+}
+
+// Target of a rel32 instruction whose displacement sits at `displacementAt`.
+bool ReadRel32Target(uint32_t displacementAt, uint32_t* target) {
+  int32_t displacement = 0;
+  if (!GuardedReadValue(displacementAt, &displacement)) return false;
+  *target = displacementAt + 4 + static_cast<uint32_t>(displacement);
+  return true;
+}
+
+bool ByteAt(uint32_t address, uint8_t expected) {
+  uint8_t value = 0;
+  return GuardedReadValue(address, &value) && value == expected;
+}
+
+uint32_t FindCloseFromMatch(uint32_t match) {
+  for (uint32_t back = 1; back <= kClosePrologueReach && back <= match; ++back) {
+    uint8_t bytes[sizeof kClosePrologue];
+    if (!GuardedRead(match - back, bytes, sizeof bytes)) continue;
+    if (std::equal(bytes, bytes + sizeof bytes, kClosePrologue)) return match - back;
+  }
+  return 0;
+}
+
+void Relocate(uint32_t base, ClientAddresses* a) {
+  uint32_t* entries[] = {&a->dialogSlot,    &a->inputSlot,     &a->gameSlot,
+                         &a->netGameSlot,   &a->addCommand,    &a->sendInput,
+                         &a->setCursorMode, &a->refreshInputEnabling, &a->anchorRoutine,
+                         &a->dialogShow,    &a->dialogClose,   &a->dialogHide,
+                         &a->editBufferResize, &a->localNameGetter};
+  for (uint32_t* entry : entries) {
+    if (*entry != 0 && *entry < base) *entry += base;
+  }
+}
+
+}  // namespace
+
+void CompleteAddresses(uint32_t base, ClientAddresses* a) {
+  Relocate(base, a);
+  CodeSection code;
+  if (!FindCodeSection(base, &code)) return;
+
+  if (a->anchorRoutine == 0) a->anchorRoutine = Scan(code, kAnchorPattern);
+  if (a->dialogShow == 0) a->dialogShow = Scan(code, kShowPattern);
+  if (a->dialogHide == 0 && a->dialogShow != 0 && ByteAt(a->dialogShow + 0x1B, 0xE8)) {
+    uint32_t target = 0;
+    if (ReadRel32Target(a->dialogShow + 0x1C, &target)) a->dialogHide = target;
+  }
+  if (a->dialogClose == 0) {
+    const uint32_t match = Scan(code, kClosePattern);
+    if (match != 0) a->dialogClose = FindCloseFromMatch(match);
+  }
+  if (a->editBufferResize == 0) a->editBufferResize = Scan(code, kResizePattern);
+
+  const uint32_t anchor = a->anchorRoutine;
+  if (anchor == 0) return;
+  if (a->inputSlot == 0 && ByteAt(anchor + 0x14, 0xA1)) {
+    GuardedReadValue(anchor + 0x15, &a->inputSlot);
+  }
+  if (a->gameSlot == 0 && ByteAt(anchor + 0x36, 0x8B) && ByteAt(anchor + 0x37, 0x0D)) {
+    GuardedReadValue(anchor + 0x38, &a->gameSlot);
+  }
+  if (a->setCursorMode == 0 && ByteAt(anchor + 0x40, 0xE8)) {
+    uint32_t target = 0;
+    if (ReadRel32Target(anchor + 0x41, &target)) a->setCursorMode = target;
+  }
+}
+
+uint32_t ClientModuleBase() { return LoadedModuleBase("samp.dll"); }
+
+bool IsClientLoaded() { return ClientModuleBase() != 0; }
+
+ClientBuild DetectClientBuild() {
+  if (g_detection.buildCached) return g_detection.build;
+  const uint32_t base = ClientModuleBase();
+  if (base == 0) return 0;
+  uint32_t pe = 0, entryPoint = 0;
+  if (!ReadPeHeader(base, &pe) || !GuardedReadValue(pe + 0x28, &entryPoint)) return 0;
+  g_detection.build = BuildFromEntryPoint(entryPoint);
+  g_detection.buildCached = true;
+  return g_detection.build;
+}
+
+void ResolveClientAddresses() {
+  if (g_detection.resolved) return;
+  const uint32_t base = ClientModuleBase();
+  if (base == 0) return;
+  const ClientBuild build = DetectClientBuild();
+  if (build != 0) g_detection.addresses = KnownBuildAddresses(build);
+  CompleteAddresses(base, &g_detection.addresses);
+  const ClientAddresses& a = g_detection.addresses;
+  if (build != 0 || (a.dialogSlot != 0 && a.dialogShow != 0)) g_detection.resolved = true;
+}
+
+const ClientAddresses& GetClientAddresses() { return g_detection.addresses; }
+
+void ForgetClientDetection() { g_detection = DetectionState{}; }
+
+}  // namespace kestrovan

@@ -1,0 +1,150 @@
+// Dialog access: snapshot, edit box text, close routine.
+#include "samp/dialog.h"
+
+#include <vector>
+
+#include "platform/guarded_memory.h"
+#include "samp/client_build.h"
+#include "samp/client_platform.h"
+
+namespace kestrovan {
+
+namespace {
+
+constexpr int32_t kMinReadCapacity = 2;
+constexpr int32_t kMaxCapacity = 8192;
+constexpr int32_t kWriteCapacity = 512;
+
+bool ReadEditBox(uint32_t dialog, uint32_t* editBox) {
+  return ReadForeignPointer(dialog + kDialogEditBox, editBox);
+}
+
+}  // namespace
+
+bool ReadForeignText(uint32_t address, size_t limit, std::string* out) {
+  out->clear();
+  // Byte by byte: the text may end right before an unmapped page.
+  for (size_t i = 0; i < limit; ++i) {
+    char c = 0;
+    if (!GuardedReadValue(address + static_cast<uint32_t>(i), &c)) return false;
+    if (c == '\0') break;
+    out->push_back(c);
+  }
+  return true;
+}
+
+uint32_t GetDialogObject() {
+  ResolveClientAddresses();
+  const uint32_t slot = GetClientAddresses().dialogSlot;
+  uint32_t dialog = 0;
+  if (slot == 0 || !ReadForeignPointer(slot, &dialog)) return 0;
+  return dialog;
+}
+
+bool IsClientReady() { return GetDialogObject() != 0; }
+
+bool IsDialogActive() {
+  const uint32_t dialog = GetDialogObject();
+  int32_t active = 0;
+  return dialog != 0 && GuardedReadValue(dialog + kDialogActive, &active) && active != 0;
+}
+
+int32_t GetActiveDialogId() {
+  const uint32_t dialog = GetDialogObject();
+  int32_t active = 0, id = -1;
+  if (dialog == 0 || !GuardedReadValue(dialog + kDialogActive, &active) || active == 0) return -1;
+  if (!GuardedReadValue(dialog + kDialogId, &id)) return -1;
+  return id;
+}
+
+bool PollDialog(DialogSnapshot* out) {
+  const uint32_t dialog = GetDialogObject();
+  if (dialog == 0 || out == nullptr) return false;
+  DialogSnapshot snapshot;
+  int32_t active = 0;
+  if (!GuardedReadValue(dialog + kDialogActive, &active) || active == 0) return false;
+  if (!GuardedReadValue(dialog + kDialogStyle, &snapshot.style) ||
+      !GuardedReadValue(dialog + kDialogId, &snapshot.id)) {
+    return false;
+  }
+  if (!ReadForeignText(dialog + kDialogCaption, kCaptionLimit, &snapshot.caption)) return false;
+  uint32_t body = 0;
+  if (ReadForeignPointer(dialog + kDialogBody, &body)) {
+    if (!ReadForeignText(body, kBodyLimit, &snapshot.body)) return false;
+  } else {
+    uint32_t raw = 0;
+    if (!GuardedReadValue(dialog + kDialogBody, &raw)) return false;  // unreadable field
+  }
+  snapshot.dialog = dialog;
+  *out = std::move(snapshot);
+  return true;
+}
+
+bool GetDialogInputText(uint32_t dialog, char* buffer, int size) {
+  if (dialog == 0 || buffer == nullptr || size <= 0) return false;
+  buffer[0] = '\0';
+  uint32_t editBox = 0, text = 0;
+  int32_t capacity = 0;
+  if (!ReadEditBox(dialog, &editBox)) return false;
+  if (!ReadForeignPointer(editBox + kEditTextBuffer, &text)) return false;
+  if (!GuardedReadValue(editBox + kEditTextCapacity, &capacity)) return false;
+  if (capacity < kMinReadCapacity || capacity > kMaxCapacity) return false;
+  // Copy the client's buffer first; a text without its NUL ends at the capacity.
+  std::vector<uint16_t> wide(static_cast<size_t>(capacity));
+  if (!GuardedRead(text, wide.data(), wide.size() * 2)) return false;
+  wide.back() = 0;
+  const int written = WideToAnsi(wide.data(), buffer, size);
+  std::fill(wide.begin(), wide.end(), 0);  // may hold a typed password
+  if (written <= 0) {
+    buffer[0] = '\0';
+    return false;
+  }
+  buffer[size - 1] = '\0';
+  return true;
+}
+
+bool SetDialogInputText(uint32_t dialog, const char* text) {
+  if (dialog == 0 || text == nullptr) return false;
+  ResolveClientAddresses();
+  uint32_t editBox = 0;
+  if (!ReadEditBox(dialog, &editBox)) return false;
+  int32_t capacity = 0;
+  if (!GuardedReadValue(editBox + kEditTextCapacity, &capacity)) return false;
+  const uint32_t resize = GetClientAddresses().editBufferResize;
+  if (capacity < kWriteCapacity && resize != 0) {
+    const uintptr_t units = kWriteCapacity;
+    if (!CallClientMethod(resize, editBox + kEditTextBuffer, &units, 1, nullptr)) return false;
+  }
+  uint32_t buffer = 0;
+  if (!ReadForeignPointer(editBox + kEditTextBuffer, &buffer)) return false;
+  if (!GuardedReadValue(editBox + kEditTextCapacity, &capacity) || capacity <= 1) return false;
+  // A capacity beyond any real edit box is not trusted with a write.
+  if (capacity > kMaxCapacity) return false;
+  std::vector<uint16_t> wide(static_cast<size_t>(capacity), 0);
+  const int written = AnsiToWide(text, wide.data(), capacity);
+  bool ok;
+  if (written > 0) {
+    wide[capacity - 1] = 0;
+    ok = GuardedWrite(buffer, wide.data(), static_cast<size_t>(written) * 2) &&
+         GuardedWrite(buffer + (capacity - 1) * 2u, &wide[capacity - 1], 2);
+  } else {
+    const uint16_t empty = 0;
+    ok = GuardedWrite(buffer, &empty, 2);
+  }
+  std::fill(wide.begin(), wide.end(), 0);  // may hold a password
+  return ok;
+}
+
+uint32_t GetDialogCloseRoutine() {
+  ResolveClientAddresses();
+  return GetClientAddresses().dialogClose;
+}
+
+bool CloseDialogWithButton(uint32_t dialog, int32_t button) {
+  const uint32_t close = GetDialogCloseRoutine();
+  if (close == 0 || dialog == 0) return false;
+  const uintptr_t arg = static_cast<uint32_t>(button);
+  return CallClientMethod(close, dialog, &arg, 1, nullptr);
+}
+
+}  // namespace kestrovan

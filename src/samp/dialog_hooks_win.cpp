@@ -1,0 +1,151 @@
+// Dialog hooks
+// - Detours of Show, Close and Hide.
+// - Installation, the 250 ms check against samp.asi, removal.
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/guarded_memory.h"
+#include "platform/inline_hook.h"
+#include "samp/client_build.h"
+#include "samp/client_platform.h"
+#include "samp/dialog.h"
+#include "samp/dialog_hooks.h"
+
+namespace kestrovan {
+
+namespace {
+
+constexpr uint32_t kHookCheckMs = 250;
+constexpr size_t kEntryBytes = 5;
+
+enum HookIndex { kShow, kClose, kHide, kHookCount };
+
+struct DialogHooks {
+  bool installed = false;
+  uint32_t targets[kHookCount] = {};
+  uint8_t saved[kHookCount][kEntryBytes] = {};
+  InlineHook hooks[kHookCount];
+  uint32_t lastCheckMs = 0;
+};
+
+DialogHooks g_hooks;
+// Hooks replaced by a re-hook stay installed: samp.asi's jump leads through them.
+std::vector<InlineHook>* g_retiredHooks = new std::vector<InlineHook>();
+DialogEventSink g_sink;
+
+thread_local bool t_inShow = false;
+thread_local bool t_inClose = false;
+
+#define KV_THISCALL __attribute__((thiscall))
+using ShowFn = void(KV_THISCALL*)(void*, int32_t, int32_t, const char*, const char*, const char*,
+                                  const char*, int32_t);
+using CloseFn = void(KV_THISCALL*)(void*, int32_t);
+using HideFn = void(KV_THISCALL*)(void*);
+
+uint32_t Handle(void* dialog) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)); }
+
+void KV_THISCALL ShowDetour(void* dialog, int32_t id, int32_t style, const char* caption,
+                            const char* body, const char* firstButton, const char* secondButton,
+                            int32_t serverSide) {
+  const InlineHook& hook = g_hooks.hooks[kShow];
+  if (hook.Valid()) {
+    hook.Original<ShowFn>()(dialog, id, style, caption, body, firstButton, secondButton,
+                            serverSide);
+  }
+  if (!t_inShow && g_sink.shown != nullptr) {
+    t_inShow = true;
+    g_sink.shown(Handle(dialog), id, style, caption, body, firstButton);
+    t_inShow = false;
+  }
+}
+
+void KV_THISCALL CloseDetour(void* dialog, int32_t button) {
+  if (!t_inClose && g_sink.closing != nullptr) {
+    t_inClose = true;
+    g_sink.closing(Handle(dialog), button);
+    t_inClose = false;
+  }
+  const InlineHook& hook = g_hooks.hooks[kClose];
+  if (hook.Valid()) hook.Original<CloseFn>()(dialog, button);
+}
+
+void KV_THISCALL HideDetour(void* dialog) {
+  if (g_sink.hidden != nullptr) g_sink.hidden(Handle(dialog));
+  const InlineHook& hook = g_hooks.hooks[kHide];
+  if (hook.Valid()) hook.Original<HideFn>()(dialog);
+}
+
+void* const kDetours[kHookCount] = {reinterpret_cast<void*>(&ShowDetour),
+                                    reinterpret_cast<void*>(&CloseDetour),
+                                    reinterpret_cast<void*>(&HideDetour)};
+
+void* AsPointer(uint32_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
+
+void CheckDialogHook(int index) {
+  const uint32_t target = g_hooks.targets[index];
+  if (target == 0) return;
+  uint8_t current[kEntryBytes];
+  if (!GuardedRead(target, current, sizeof current)) return;
+  uint32_t destinationModule = 0;
+  if (current[0] == 0xE9) {
+    int32_t displacement = 0;
+    std::memcpy(&displacement, current + 1, 4);
+    destinationModule = ModuleContaining(target + 5 + static_cast<uint32_t>(displacement));
+  }
+  switch (DecideHookCheck(current, g_hooks.saved[index], destinationModule,
+                          LoadedModuleBase("samp.asi"))) {
+    case HookCheck::Unchanged:
+      return;
+    case HookCheck::Rehook: {
+      g_retiredHooks->push_back(std::move(g_hooks.hooks[index]));
+      InlineHook hook = InlineHook::Create(AsPointer(target), kDetours[index]);
+      if (!hook.Valid()) return;  // saved bytes unchanged: the next check retries
+      g_hooks.hooks[index] = std::move(hook);
+      GuardedRead(target, g_hooks.saved[index], kEntryBytes);
+      return;
+    }
+    case HookCheck::Accept:
+      std::memcpy(g_hooks.saved[index], current, kEntryBytes);
+      return;
+  }
+}
+
+}  // namespace
+
+void SetDialogEventSink(const DialogEventSink& sink) { g_sink = sink; }
+
+void UpkeepDialogHooks() {
+  if (!IsClientReady()) return;
+  if (g_hooks.installed) {
+    const uint32_t now = TickCountMs();
+    if (now - g_hooks.lastCheckMs < kHookCheckMs) return;
+    g_hooks.lastCheckMs = now;
+    for (int i = 0; i < kHookCount; ++i) CheckDialogHook(i);
+    return;
+  }
+  ResolveClientAddresses();
+  const ClientAddresses& a = GetClientAddresses();
+  if (a.dialogShow == 0 || a.dialogClose == 0) return;
+  const uint32_t targets[kHookCount] = {a.dialogShow, a.dialogClose, a.dialogHide};
+  for (int i = 0; i < kHookCount; ++i) {
+    g_hooks.targets[i] = targets[i];
+    std::memset(g_hooks.saved[i], 0, kEntryBytes);
+    if (targets[i] == 0) continue;
+    // An invalid hook is kept as it is and not retried.
+    g_hooks.hooks[i] = InlineHook::Create(AsPointer(targets[i]), kDetours[i]);
+    GuardedRead(targets[i], g_hooks.saved[i], kEntryBytes);
+  }
+  g_hooks.lastCheckMs = TickCountMs();
+  g_hooks.installed = true;
+}
+
+void RemoveDialogHooks() {
+  for (InlineHook& hook : g_hooks.hooks) hook.Reset();
+  g_hooks.installed = false;
+}
+
+bool AreDialogHooksInstalled() { return g_hooks.installed; }
+
+}  // namespace kestrovan
