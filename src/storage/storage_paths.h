@@ -18,6 +18,8 @@ StoragePathSet StoragePathsForFolder(std::wstring_view folder);
 
 // Windows side (storage_paths_win.cpp): computed once from the module's file name.
 const StoragePathSet& StoragePaths();
+// The folder of the file of the module that holds this code (with its separator).
+std::wstring OwnModuleFolder();
 // Tests run inside an executable, whose folder is not the one under test: this
 // replaces the folder (with its trailing separator) for the rest of the run.
 void OverrideStorageFolder(std::wstring_view folder);

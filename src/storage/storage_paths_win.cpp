@@ -11,6 +11,8 @@ constexpr DWORD kModulePathChars = 260;
 bool g_pathsComputed = false;
 StoragePathSet g_paths;
 
+}  // namespace
+
 std::wstring OwnModuleFolder() {
   HMODULE self = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -24,8 +26,6 @@ std::wstring OwnModuleFolder() {
   path[kModulePathChars - 1] = L'\0';
   return FolderOfPath(path);
 }
-
-}  // namespace
 
 const StoragePathSet& StoragePaths() {
   if (!g_pathsComputed) {
