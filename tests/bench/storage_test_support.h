@@ -22,16 +22,19 @@ inline std::string Narrow(const std::wstring& text) {
   return out;
 }
 
-// A new empty folder under the temporary folder, with a trailing "\".
+// A new empty folder under the temporary folder, with a trailing "\". Process ids
+// repeat across runs, so a name already taken is skipped.
 inline std::wstring MakeScratchFolder(const wchar_t* tag) {
   static unsigned counter = 0;
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + L"kv_storage_" + tag + L"_" +
-                        std::to_wstring(GetCurrentProcessId()) + L"_" +
-                        std::to_wstring(++counter) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
+  for (;;) {
+    std::wstring folder = std::wstring(temp) + L"kv_storage_" + tag + L"_" +
+                          std::to_wstring(GetCurrentProcessId()) + L"_" +
+                          std::to_wstring(++counter) + L"\\";
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return folder;
+  }
 }
 
 // A folder named by an environment variable, as a Unix path (seen through Wine's
