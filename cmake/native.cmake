@@ -41,11 +41,15 @@ endif()
 
 # libFuzzer targets, when clang is the compiler (make fuzz).
 file(GLOB KV_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+# The core comes from an archive, so a fuzzer links only what its target reaches
+# and needs no fakes for the seams of unrelated modules.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KV_FUZZERS)
+  kv_core_library(kestrovan_core_fuzz)
+  target_compile_options(kestrovan_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g -O1)
   foreach(f ${KV_FUZZERS})
     get_filename_component(n ${f} NAME_WE)
-    add_executable(${n} ${f} ${KV_PORTABLE_SOURCES})
-    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    add_executable(${n} ${f})
+    target_link_libraries(${n} PRIVATE kestrovan_core_fuzz)
     target_compile_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined -g -O1)
     target_link_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()

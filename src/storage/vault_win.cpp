@@ -1,0 +1,176 @@
+// Vault
+// - Sealing: SealPassword, UnsealPassword (DPAPI for the current user)
+// - Loading: LoadVault, remembering whether an existing vault could not be read
+// - Saving: SaveVault through a flushed temporary file and MoveFileExW
+#include "storage/dpapi_win.h"
+
+#include <string>
+#include <vector>
+
+#include "storage/account_store.h"
+#include "storage/hex.h"
+#include "storage/storage_paths.h"
+#include "storage/vault.h"
+#include "storage/vault_format.h"
+
+namespace kestrovan {
+
+namespace {
+
+constexpr char kEntropy[] = "ZEBRINA.QX::PassStore::SEAL::w7";
+constexpr DWORD kEntropyBytes = sizeof kEntropy - 1;
+static_assert(kEntropyBytes == 31);
+constexpr const wchar_t* kSealDescription = L"TESAVO Kestrovan";
+constexpr DWORD kSealFlags = CRYPTPROTECT_UI_FORBIDDEN;
+constexpr DWORD kReplaceFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+constexpr DWORD kReadChunk = 64 * 1024;
+
+VaultLoadStatus g_loadStatus = VaultLoadStatus::NotLoaded;
+
+// Wipes and frees a DPAPI output.
+void ReleaseBlob(DATA_BLOB& blob) {
+  if (blob.pbData == nullptr) return;
+  SecureZero(blob.pbData, blob.cbData);
+  Dpapi().localFree(blob.pbData);
+  blob.pbData = nullptr;
+  blob.cbData = 0;
+}
+
+bool IsMissingFileError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool ReadWholeFile(HANDLE file, std::string& out) {
+  out.clear();
+  std::vector<char> chunk(kReadChunk);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk.data(), kReadChunk, &got, nullptr)) return false;
+    if (got == 0) return true;
+    out.append(chunk.data(), got);
+  }
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD want = static_cast<DWORD>(bytes.size() - done);
+    if (!WriteFile(file, bytes.data() + done, want, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+}  // namespace
+
+DpapiFunctions& Dpapi() {
+  static DpapiFunctions functions{&CryptProtectData, &CryptUnprotectData, &LocalFree};
+  return functions;
+}
+
+DATA_BLOB SealEntropy() {
+  return DATA_BLOB{kEntropyBytes, reinterpret_cast<BYTE*>(const_cast<char*>(kEntropy))};
+}
+
+void ResetVaultStateForTesting() { g_loadStatus = VaultLoadStatus::NotLoaded; }
+
+//-----------------------------------------------------------------------------
+// Sealing
+//-----------------------------------------------------------------------------
+
+bool SealPassword(const char* plain, size_t plainLength, std::string& sealed) {
+  sealed.clear();
+  if (plain == nullptr || plainLength == 0) return false;
+  DATA_BLOB input{static_cast<DWORD>(plainLength),
+                  reinterpret_cast<BYTE*>(const_cast<char*>(plain))};
+  DATA_BLOB entropy = SealEntropy();
+  DATA_BLOB output{0, nullptr};
+  if (!Dpapi().protect(&input, kSealDescription, &entropy, nullptr, nullptr, kSealFlags,
+                       &output)) {
+    return false;
+  }
+  sealed = HexEncode(output.pbData, output.cbData);
+  ReleaseBlob(output);
+  return !sealed.empty();
+}
+
+bool UnsealPassword(std::string_view sealed, PlainPassword& plain) {
+  plain.Wipe();
+  std::vector<uint8_t> blobBytes;
+  if (!HexDecode(sealed, blobBytes)) return false;
+  DATA_BLOB input{static_cast<DWORD>(blobBytes.size()), blobBytes.data()};
+  DATA_BLOB entropy = SealEntropy();
+  DATA_BLOB output{0, nullptr};
+  bool opened = Dpapi().unprotect(&input, nullptr, &entropy, nullptr, nullptr, kSealFlags,
+                                  &output) != FALSE;
+  // Blobs sealed by an older writer carry no entropy.
+  if (!opened) {
+    opened = Dpapi().unprotect(&input, nullptr, nullptr, nullptr, nullptr, kSealFlags,
+                               &output) != FALSE;
+  }
+  SecureZero(blobBytes.data(), blobBytes.size());
+  if (!opened) return false;
+  const bool fits = plain.Assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
+  ReleaseBlob(output);
+  return fits && !plain.empty();
+}
+
+//-----------------------------------------------------------------------------
+// Loading
+//-----------------------------------------------------------------------------
+
+VaultLoadStatus LoadVault() {
+  const std::wstring& path = StoragePaths().vaultPath;
+  AccountStore& store = MutableAccountStore();
+  store.clear();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // A vault that is there but cannot be opened (locked, no permission) must not be
+    // replaced by a save that would lack all its accounts.
+    const DWORD error = GetLastError();
+    g_loadStatus = IsMissingFileError(error) ? VaultLoadStatus::Absent : VaultLoadStatus::Unreadable;
+    return g_loadStatus;
+  }
+  std::string bytes;
+  const bool read = ReadWholeFile(file, bytes);
+  CloseHandle(file);
+  if (!read) {
+    g_loadStatus = VaultLoadStatus::Unreadable;
+    return g_loadStatus;
+  }
+  ParseVault(bytes, store);
+  g_loadStatus = VaultLoadStatus::Loaded;
+  return g_loadStatus;
+}
+
+//-----------------------------------------------------------------------------
+// Saving
+//-----------------------------------------------------------------------------
+
+VaultSaveStatus SaveVault() {
+  if (g_loadStatus == VaultLoadStatus::Unreadable) return VaultSaveStatus::Blocked;
+  const std::wstring& path = StoragePaths().vaultPath;
+  const std::wstring tempPath = path + L".tmp";
+  const std::string bytes = SerializeVault(GetServers());
+
+  HANDLE file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return VaultSaveStatus::CreateFailed;
+  // The data must be on the disk before the temporary file takes the vault's place.
+  bool whole = WriteAll(file, bytes);
+  whole = whole && FlushFileBuffers(file);
+  whole = CloseHandle(file) && whole;
+  if (!whole) {
+    DeleteFileW(tempPath.c_str());
+    return VaultSaveStatus::WriteFailed;
+  }
+  if (!MoveFileExW(tempPath.c_str(), path.c_str(), kReplaceFlags)) {
+    DeleteFileW(tempPath.c_str());
+    return VaultSaveStatus::ReplaceFailed;
+  }
+  return VaultSaveStatus::Saved;
+}
+
+}  // namespace kestrovan

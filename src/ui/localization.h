@@ -1,0 +1,38 @@
+// The UI language (English or Romanian, a suite-wide choice shared through the
+// TESAVO_UI_LANG variable and MenuLanguage.ini) and the English-to-Romanian lookup
+// applied when texts are drawn.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace kestrovan {
+
+struct TranslationPair {
+  const char* english;
+  const char* romanian;
+};
+
+// The dictionary's pairs in their fixed order (first pair wins on a repeated key).
+const TranslationPair* TranslationPairs(size_t* count);
+
+// The Romanian text for an English one, or nullptr; exact, case-sensitive match.
+// Builds the table on first use.
+const char* LookupRomanian(const char* english);
+
+// The language decision on a setting value: Romanian unless it is "EN" in any case;
+// the empty value means Romanian too.
+bool IsRomanianLanguageValue(const char* value);
+
+// The active language is Romanian (Windows side: the variable, else the file).
+bool IsRomanianUi();
+
+// The Romanian text when Romanian is active and the dictionary has the text;
+// otherwise the very pointer given (null included). Never free or modify the result.
+const char* Translate(const char* text);
+
+// Full path of MenuLanguage.ini: beside Centrivo.asi when it is loaded, else beside
+// this module (Windows side).
+std::string MenuLanguagePath();
+
+}  // namespace kestrovan
