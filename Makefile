@@ -32,7 +32,7 @@ test: build
 
 demo: win32
 	@KESTROVAN_ASI=$(CURDIR)/$(WIN32)/Kestrovan.asi bash scripts/with_wine.sh $(BUILD) \
-	  wine $(WIN32)/bench/kestrovan_demo.exe
+	  wine $(WIN32)/kestrovan_demo.exe
 
 bench: build
 	@$(NATIVE)/kestrovan_bench --benchmark_min_time=0.2

@@ -38,16 +38,6 @@ target_link_options(kestrovan_bench_tests PRIVATE ${KV_WIN_LINK} -Wl,--image-bas
 target_compile_options(kestrovan_bench_tests PRIVATE ${KV_WARNINGS})
 endif()
 
-# Fallbacks from an archive: each member is linked only while nothing else defines
-# its symbols (a test main, the game-event binder).
-file(GLOB KV_BENCH_FALLBACKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/fallback/*.cpp)
-if(TARGET kestrovan_bench_tests AND KV_BENCH_FALLBACKS)
-  add_library(kv_bench_link_fallbacks STATIC ${KV_BENCH_FALLBACKS})
-  target_include_directories(kv_bench_link_fallbacks PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(kv_bench_link_fallbacks PRIVATE gtest)
-  target_link_libraries(kestrovan_bench_tests PRIVATE kv_bench_link_fallbacks)
-endif()
-
 # Stand-in for the suite manager module (Centrivo.asi), loaded by the localization
 # bench tests from a scratch folder.
 add_library(kv_suite_manager_standin SHARED ${CMAKE_SOURCE_DIR}/tests/bench/standin/suite_manager_standin.cpp)

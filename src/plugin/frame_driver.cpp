@@ -6,7 +6,12 @@
 #include "plugin/frame_driver.h"
 
 #include "platform/trace.h"
+#include "plugin/diagnostic_log.h"
 #include "plugin/game.h"
+#include "samp/chat.h"
+#include "samp/dialog_hooks.h"
+#include "samp/send_hook.h"
+#include "storage/settings.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -26,6 +31,9 @@ void RunFrame() {
   ++g_frameDriver.bodyRuns;
   Trace("frame %u: body", counter);
 
+  // Chat-send hook and command table follow the client's input object.
+  UpkeepChatCommands();
+
   // Keep ESC away from the game while the settings window is up.
   if (IsSettingsWindowOpen()) {
     ReleaseGameEscKey();
@@ -39,13 +47,20 @@ void RunFrame() {
 
 void Cleanup() {
   Trace("cleanup");
+  RemoveSendHook();
 }
 
 //-----------------------------------------------------------------------------
 // Event handlers
 //-----------------------------------------------------------------------------
 
-void OnRendererInitialised() { Trace("event: renderer initialised"); }
+void OnRendererInitialised() {
+  Trace("event: renderer initialised");
+  LoadStorage();
+  // Succeeds only once the client's dialog object exists; the login tick retries.
+  UpkeepDialogHooks();
+  LogStage("init_rw");
+}
 
 void OnGameProcess() {
   Trace("event: game process");

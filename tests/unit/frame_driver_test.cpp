@@ -73,6 +73,12 @@ TEST_F(FrameDriverTest, DrawingFetchesTheDeviceEveryTimeAndSkipsTheOverlayWithou
   EXPECT_NE(g_fakeGame.trace.back().find("drawing: device"), std::string::npos);
 }
 
+TEST_F(FrameDriverTest, RendererInitialisedLoadsStorageTriesTheHooksThenLogs) {
+  OnRendererInitialised();
+  const std::vector<std::string> expected = {"LoadStorage", "UpkeepDialogHooks", "LogStage init_rw"};
+  EXPECT_EQ(g_fakeGame.calls, expected);
+}
+
 TEST_F(FrameDriverTest, CleanupTwiceIsHarmless) {
   OnRendererShutdown();
   const FrameDriverState afterFirst = g_frameDriver;

@@ -3,7 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "plugin/diagnostic_log.h"
 #include "plugin/frame_driver.h"
+#include "samp/dialog_hooks.h"
+#include "storage/settings.h"
 #include "plugin/game.h"
 #include "platform/trace.h"
 #include "windows/settings_window.h"
@@ -29,6 +32,10 @@ void* GetGameDevice() {
   ++g_fakeGame.deviceFetches;
   return g_fakeGame.device;
 }
+
+void LoadStorage() { g_fakeGame.calls.emplace_back("LoadStorage"); }
+void UpkeepDialogHooks() { g_fakeGame.calls.emplace_back("UpkeepDialogHooks"); }
+void LogStage(const char* stage) { g_fakeGame.calls.emplace_back(std::string("LogStage ") + stage); }
 
 void Trace(const char* format, ...) {
   if (!g_fakeGame.recordTrace) return;

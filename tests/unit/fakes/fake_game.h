@@ -15,6 +15,7 @@ struct FakeGame {
   int deviceFetches = 0;
   bool recordTrace = true;
   std::vector<std::string> trace;
+  std::vector<std::string> calls;  // storage, dialog-hook and log calls, in order
 };
 
 extern FakeGame g_fakeGame;
