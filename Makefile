@@ -36,6 +36,10 @@ demo: win32
 
 bench: build
 	@$(NATIVE)/kestrovan_bench --benchmark_min_time=0.2
+	@echo "== figures measured under Wine"
+	@KESTROVAN_ASI=$(CURDIR)/$(WIN32)/Kestrovan.asi bash scripts/with_wine.sh $(BUILD) \
+	  wine $(WIN32)/kestrovan_bench_tests.exe --gtest_brief=1 --gtest_filter='*Figures*:*Cost*' 2>&1 \
+	  | tr -d '\r' | grep -v -e '^Running main' -e '^X connection'
 
 fuzz: setup
 	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
