@@ -16,7 +16,8 @@ struct DpapiFunctions {
 // The functions in use; the system's own by default.
 DpapiFunctions& Dpapi();
 
-// The 31 entropy bytes mixed into every seal (no terminating NUL).
+// The entropy bytes mixed into every seal (no terminating NUL): the SealEntropy
+// setting, or the built-in default when it is absent or not printable ASCII.
 DATA_BLOB SealEntropy();
 
 // Forgets what LoadVault found, so a test can load again as at a fresh start.

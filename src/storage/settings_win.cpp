@@ -60,6 +60,7 @@ void ResetSettings() {
 
 void LoadStorage() {
   LoadSettings();
+  LoadSealEntropy();
   LoadVault();
 }
 

@@ -29,6 +29,9 @@ enum class VaultLoadStatus {
 };
 const char* VaultLoadStatusName(VaultLoadStatus status);
 
+// Reads the seal entropy from the settings file (done by LoadStorage).
+void LoadSealEntropy();
+
 // Replaces the store with the vault's contents.
 VaultLoadStatus LoadVault();
 // Writes the whole store through a flushed temporary file that replaces the vault.

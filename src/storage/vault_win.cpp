@@ -4,6 +4,7 @@
 // - Saving: SaveVault through a flushed temporary file and MoveFileExW
 #include "storage/dpapi_win.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ namespace kestrovan {
 
 namespace {
 
-constexpr char kEntropy[] = "ZEBRINA.QX::PassStore::SEAL::w7";
-constexpr DWORD kEntropyBytes = sizeof kEntropy - 1;
-static_assert(kEntropyBytes == 31);
+// The entropy mixed into every seal is a setting: [Kestrovan] SealEntropy in
+// Kestrovan.ini, absent from the file unless the user puts it there. Passwords
+// sealed under one entropy do not open under another.
+constexpr char kDefaultEntropy[] = "ZEBRINA.QX::PassStore::SEAL::w7";
+static_assert(sizeof kDefaultEntropy - 1 == 31);
+constexpr size_t kEntropyCapacity = 128;
+char g_entropy[kEntropyCapacity] = {};
+DWORD g_entropyBytes = 0;
 constexpr const wchar_t* kSealDescription = L"TESAVO Kestrovan";
 constexpr DWORD kSealFlags = CRYPTPROTECT_UI_FORBIDDEN;
 constexpr DWORD kReplaceFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -69,11 +75,31 @@ DpapiFunctions& Dpapi() {
   return functions;
 }
 
-DATA_BLOB SealEntropy() {
-  return DATA_BLOB{kEntropyBytes, reinterpret_cast<BYTE*>(const_cast<char*>(kEntropy))};
+void LoadSealEntropy() {
+  wchar_t value[kEntropyCapacity] = {};
+  const DWORD n = GetPrivateProfileStringW(L"Kestrovan", L"SealEntropy", L"", value,
+                                           kEntropyCapacity, StoragePaths().iniPath.c_str());
+  bool usable = n > 0 && n < kEntropyCapacity - 1;
+  for (DWORD i = 0; usable && i < n; ++i) usable = value[i] > 0x20 && value[i] < 0x7F;
+  if (!usable) {
+    std::memcpy(g_entropy, kDefaultEntropy, sizeof kDefaultEntropy);
+    g_entropyBytes = sizeof kDefaultEntropy - 1;
+    return;
+  }
+  for (DWORD i = 0; i < n; ++i) g_entropy[i] = static_cast<char>(value[i]);
+  g_entropy[n] = '\0';
+  g_entropyBytes = n;
 }
 
-void ResetVaultStateForTesting() { g_loadStatus = VaultLoadStatus::NotLoaded; }
+DATA_BLOB SealEntropy() {
+  if (g_entropyBytes == 0) LoadSealEntropy();
+  return DATA_BLOB{g_entropyBytes, reinterpret_cast<BYTE*>(g_entropy)};
+}
+
+void ResetVaultStateForTesting() {
+  g_loadStatus = VaultLoadStatus::NotLoaded;
+  g_entropyBytes = 0;
+}
 
 //-----------------------------------------------------------------------------
 // Sealing

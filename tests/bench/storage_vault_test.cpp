@@ -200,6 +200,40 @@ class StorageVaultFileTest : public ::testing::Test {
   std::wstring folder_;
 };
 
+TEST_F(StorageVaultFileTest, SealEntropyComesFromTheSettingsFileWhenItIsSet) {
+  auto entropyNow = [] {
+    const DATA_BLOB blob = SealEntropy();
+    return std::string(reinterpret_cast<const char*>(blob.pbData), blob.cbData);
+  };
+  const std::wstring ini = StoragePaths().iniPath;
+  const struct {
+    const wchar_t* value;  // null: key absent
+    const char* entropy;
+  } cases[] = {
+      {nullptr, "ZEBRINA.QX::PassStore::SEAL::w7"},
+      {L"my-own-entropy", "my-own-entropy"},
+      {L"", "ZEBRINA.QX::PassStore::SEAL::w7"},
+      {L"two words", "ZEBRINA.QX::PassStore::SEAL::w7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entropy);
+    WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", c.value, ini.c_str());
+    LoadSealEntropy();
+    EXPECT_EQ(entropyNow(), c.entropy);
+  }
+
+  // A password sealed under the set entropy opens with it, and only with it.
+  WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", L"my-own-entropy", ini.c_str());
+  LoadSealEntropy();
+  std::string sealed;
+  ASSERT_TRUE(SealPassword("pw-1", 4, sealed));
+  PlainPassword opened;
+  EXPECT_TRUE(UnsealPassword(sealed, opened));
+  WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", nullptr, ini.c_str());
+  LoadSealEntropy();
+  EXPECT_FALSE(UnsealPassword(sealed, opened));
+}
+
 TEST_F(StorageVaultFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(LoadVault(), VaultLoadStatus::Absent);
   ASSERT_TRUE(SealAndStoreAccount("play.example.ro:7777", "Example|RP", "203.0.113.9:7777",
