@@ -16,9 +16,11 @@ namespace {
 constexpr const char* kVorletsModule = "Vorlets.asi";
 
 // Looked up at every use: the sibling may be loaded or unloaded at any time.
-FARPROC VorletsExport(const char* name) {
+template <typename Fn>
+Fn VorletsExport(const char* name) {
   HMODULE module = GetModuleHandleA(kVorletsModule);
-  return module != nullptr ? GetProcAddress(module, name) : nullptr;
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 using SetInputTextFn = bool(__cdecl*)(const char*);
@@ -58,18 +60,17 @@ bool IsForegroundWindowOurs() {
 bool IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0; }
 
 bool VorletsSetInputText(const char* text) {
-  auto fn = reinterpret_cast<SetInputTextFn>(VorletsExport("Tesavo_Vorlets_SetInputText"));
+  auto fn = VorletsExport<SetInputTextFn>("Tesavo_Vorlets_SetInputText");
   return fn != nullptr && fn(text);
 }
 
 bool VorletsGetInputText(char* buffer, int size) {
-  auto fn = reinterpret_cast<GetInputTextFn>(VorletsExport("Tesavo_Vorlets_GetInputText"));
+  auto fn = VorletsExport<GetInputTextFn>("Tesavo_Vorlets_GetInputText");
   return fn != nullptr && fn(buffer, size);
 }
 
 bool VorletsGetSaveCheck(int32_t dialogId, bool* boxShown, bool* boxTicked) {
-  auto fn =
-      reinterpret_cast<GetSaveCheckFn>(VorletsExport("Tesavo_Vorlets_GetKestrovanSaveCheck"));
+  auto fn = VorletsExport<GetSaveCheckFn>("Tesavo_Vorlets_GetKestrovanSaveCheck");
   return fn != nullptr && fn(dialogId, boxShown, boxTicked);
 }
 
