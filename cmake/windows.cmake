@@ -47,3 +47,12 @@ target_link_options(kv_suite_manager_standin PRIVATE ${KV_WIN_LINK})
 if(TARGET kestrovan_bench_tests)
   add_dependencies(kestrovan_bench_tests kv_suite_manager_standin)
 endif()
+
+# Stand-in for the suite's dialog module (Vorlets.asi), loaded by the login bench tests.
+add_library(kv_vorlets_standin SHARED ${CMAKE_SOURCE_DIR}/tests/bench/standin/vorlets_standin.cpp)
+set_target_properties(kv_vorlets_standin PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Vorlets"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
+target_link_options(kv_vorlets_standin PRIVATE ${KV_WIN_LINK} -Wl,--kill-at)
+if(TARGET kestrovan_bench_tests)
+  add_dependencies(kestrovan_bench_tests kv_vorlets_standin)
+endif()

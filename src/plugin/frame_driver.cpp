@@ -5,10 +5,14 @@
 // - The six event handlers.
 #include "plugin/frame_driver.h"
 
+#include "login/kestrovan_command.h"
+#include "login/login_engine.h"
 #include "platform/trace.h"
 #include "plugin/diagnostic_log.h"
 #include "plugin/game.h"
 #include "samp/chat.h"
+#include "samp/client_platform.h"
+#include "samp/dialog.h"
 #include "samp/dialog_hooks.h"
 #include "samp/send_hook.h"
 #include "storage/settings.h"
@@ -17,6 +21,25 @@
 namespace kestrovan {
 
 FrameDriverState g_frameDriver;
+
+namespace {
+
+constexpr uint32_t kRegistrationRetryMs = 500;
+
+// Registers the chat commands once the client is ready, trying at most twice a second.
+void RegisterCommandsWhenReady() {
+  FrameDriverState& d = g_frameDriver;
+  if (d.commandsRegistered) return;
+  const uint32_t now = TickCountMs();
+  if (now - d.lastRegistrationAttemptMs < kRegistrationRetryMs) return;
+  d.lastRegistrationAttemptMs = now;
+  if (!IsClientReady()) return;
+  RegisterChatCommand("kestrovan", &OnKestrovanCommand);
+  d.commandsRegistered = true;
+  LogStage("cmds_registered");
+}
+
+}  // namespace
 
 //-----------------------------------------------------------------------------
 // RunFrame
@@ -31,8 +54,12 @@ void RunFrame() {
   ++g_frameDriver.bodyRuns;
   Trace("frame %u: body", counter);
 
+  RegisterCommandsWhenReady();
+
   // Chat-send hook and command table follow the client's input object.
   UpkeepChatCommands();
+
+  LoginEngine::Tick();
 
   // Keep ESC away from the game while the settings window is up.
   if (IsSettingsWindowOpen()) {
@@ -47,6 +74,7 @@ void RunFrame() {
 
 void Cleanup() {
   Trace("cleanup");
+  LoginEngine::Shutdown();
   RemoveSendHook();
 }
 
@@ -57,6 +85,7 @@ void Cleanup() {
 void OnRendererInitialised() {
   Trace("event: renderer initialised");
   LoadStorage();
+  SetDialogEventSink(LoginEngine::DialogSink());
   // Succeeds only once the client's dialog object exists; the login tick retries.
   UpkeepDialogHooks();
   LogStage("init_rw");

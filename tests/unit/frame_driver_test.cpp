@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_game.h"
+#include "fakes/fake_login_services.h"
+#include "fakes/fake_samp_client.h"
+#include "login/login_engine.h"
+#include "samp/chat.h"
+#include "samp/client_build.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -75,7 +80,8 @@ TEST_F(FrameDriverTest, DrawingFetchesTheDeviceEveryTimeAndSkipsTheOverlayWithou
 
 TEST_F(FrameDriverTest, RendererInitialisedLoadsStorageTriesTheHooksThenLogs) {
   OnRendererInitialised();
-  const std::vector<std::string> expected = {"LoadStorage", "UpkeepDialogHooks", "LogStage init_rw"};
+  const std::vector<std::string> expected = {"LoadStorage", "SetDialogEventSink", "UpkeepDialogHooks",
+                                             "LogStage init_rw"};
   EXPECT_EQ(g_fakeGame.calls, expected);
 }
 
@@ -89,6 +95,48 @@ TEST_F(FrameDriverTest, CleanupTwiceIsHarmless) {
   g_fakeGame.frameCounter = 9;
   RunFrame();
   EXPECT_EQ(g_frameDriver.lastFrameCounter, 9u);
+}
+
+TEST_F(FrameDriverTest, KestrovanIsRegisteredOnceTheClientIsReadyAtMostTwiceASecond) {
+  fake::LoadFakeClient(fake::EntryPointOf(4));
+  const uint32_t slot = fake::kClientBase + KnownBuildAddresses(4).dialogSlot;
+  auto frame = [](uint32_t tick) {
+    fake::g_world.tick = tick;
+    ++g_fakeGame.frameCounter;
+    RunFrame();
+  };
+  frame(10000);  // not ready: the attempt is spent
+  EXPECT_FALSE(g_frameDriver.commandsRegistered);
+  EXPECT_EQ(g_frameDriver.lastRegistrationAttemptMs, 10000u);
+  fake::Put32(slot, fake::NewObject(0x100));  // the dialog object appears
+  frame(10200);
+  frame(10499);
+  EXPECT_FALSE(g_frameDriver.commandsRegistered);
+  frame(10500);
+  EXPECT_TRUE(g_frameDriver.commandsRegistered);
+  ASSERT_EQ(GetCommandRegistry().size(), 1u);
+  EXPECT_EQ(GetCommandRegistry()[0].name, "kestrovan");
+  EXPECT_EQ(g_fakeGame.calls, std::vector<std::string>{"LogStage cmds_registered"});
+  frame(11500);
+  frame(20000);
+  EXPECT_EQ(GetCommandRegistry().size(), 1u);
+  EXPECT_EQ(g_fakeGame.calls.size(), 1u);
+  ResetChatStateForTesting();
+  fake::ResetForeignWorld();
+}
+
+TEST_F(FrameDriverTest, TheLoginEngineTicksOncePerFrameAndShutsDownInCleanup) {
+  fake::ResetLoginClient();
+  g_fakeGame.frameCounter = 3;
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(fake::g_login.upkeepCalls, 1);
+  g_loginEngine.offer.exists = true;
+  Cleanup();
+  Cleanup();
+  EXPECT_EQ(fake::g_login.removeCalls, 2);
+  EXPECT_FALSE(g_loginEngine.offer.exists);
+  fake::ResetLoginClient();
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ void* GetGameDevice() {
 }
 
 void LoadStorage() { g_fakeGame.calls.emplace_back("LoadStorage"); }
+void SetDialogEventSink(const DialogEventSink& sink) {
+  g_fakeGame.calls.emplace_back(sink.shown != nullptr ? "SetDialogEventSink" : "SetDialogEventSink empty");
+}
 void UpkeepDialogHooks() { g_fakeGame.calls.emplace_back("UpkeepDialogHooks"); }
 void LogStage(const char* stage) { g_fakeGame.calls.emplace_back(std::string("LogStage ") + stage); }
 

@@ -1,0 +1,71 @@
+#include "login/kestrovan_command.h"
+
+#include "login/login_classifier.h"
+#include "login/login_engine.h"
+#include "login/login_services.h"
+#include "storage/account_store.h"
+#include "storage/settings.h"
+#include "ui/toast.h"
+
+namespace kestrovan {
+
+namespace {
+
+// The settings window is not part of the module yet: requests to show it are
+// dropped, and nothing visible happens.
+void ToggleSettingsWindow() {}
+void OpenSettingsWindowOnAccounts() {}
+
+void SetEnabled(bool on) {
+  GetSettings().Enabled = on;
+  login_services::SaveSettings();
+  PostToast(on ? "Kestrovan ON" : "Kestrovan OFF", 1200);
+}
+
+}  // namespace
+
+void OnKestrovanCommand(const char* arguments) {
+  if (arguments == nullptr || arguments[0] == '\0') {
+    ToggleSettingsWindow();
+    return;
+  }
+  while (*arguments == ' ') ++arguments;
+  if (TextEqualsIgnoreCase(arguments, "on")) {
+    SetEnabled(true);
+  } else if (TextEqualsIgnoreCase(arguments, "off")) {
+    SetEnabled(false);
+  } else if (TextEqualsIgnoreCase(arguments, "save")) {
+    if (LoginEngine::IsSaveOfferVisible()) {
+      LoginEngine::AcceptSaveOffer();
+    } else {
+      OpenSettingsWindowOnAccounts();
+    }
+  } else if (TextEqualsIgnoreCase(arguments, "list") ||
+             TextEqualsIgnoreCase(arguments, "accounts")) {
+    OpenSettingsWindowOnAccounts();
+  } else {
+    ToggleSettingsWindow();
+  }
+}
+
+bool QueryDialogCheckbox(int32_t dialogId, int32_t style, const char* caption, const char* body,
+                         const char* firstButton, bool* hasSavedPassword) {
+  if (hasSavedPassword != nullptr) *hasSavedPassword = false;
+  if (dialogId < 0) return false;
+  const Settings& settings = GetSettings();
+  if (!settings.Enabled || !settings.CaptureOnLogin) return false;
+  const SessionIdentity identity = login_services::ReadIdentity();
+  if (identity.serverKey.empty() || identity.nickname.empty()) return false;
+  if (!IsLoginDialog(style, caption, body, firstButton, identity.nickname.c_str())) return false;
+  const bool heldBack = LoginEngine::IsHeldBack(identity);
+  const AccountRecord* account =
+      FindAccount(identity.serverKey, identity.altServerKey, identity.nickname);
+  const bool hasPassword = account != nullptr && !account->sealedPassword.empty();
+  if (!hasPassword || !account->loginEnabled || heldBack) {
+    if (hasSavedPassword != nullptr) *hasSavedPassword = hasPassword;
+    return true;
+  }
+  return false;  // the engine fills this dialog itself
+}
+
+}  // namespace kestrovan

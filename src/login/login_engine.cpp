@@ -1,0 +1,452 @@
+// Login engine
+// - Records and helpers
+// - Dialog notifications (shown, hidden)
+// - Capture of a typed password (closing)
+// - Tick: identity poll, dialog poll, fill and submit, save offer
+// - Save offer decisions
+#include "login/login_engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "login/login_classifier.h"
+#include "login/login_services.h"
+#include "samp/chat.h"
+#include "samp/client_platform.h"
+#include "storage/account_store.h"
+#include "storage/secret_buffer.h"
+#include "storage/settings.h"
+#include "storage/vault.h"
+#include "ui/localization.h"
+#include "ui/toast.h"
+
+namespace kestrovan {
+
+LoginEngineState g_loginEngine;
+
+namespace {
+
+namespace services = login_services;
+
+constexpr int kVirtualKeyControl = 0x11;
+constexpr size_t kNicknameMessageBytes = 128;
+constexpr size_t kSaveMessageBytes = 140;
+
+//-----------------------------------------------------------------------------
+// Records and helpers
+//-----------------------------------------------------------------------------
+
+void ResetCurrentLogin() { g_loginEngine.current = CurrentLogin(); }
+
+// "%s" formats with the nickname, cut to the buffer.
+template <size_t N>
+void FormatWithNickname(char (&out)[N], const char* format, const std::string& nickname) {
+  if (std::snprintf(out, N, format, nickname.c_str()) < 0) out[0] = '\0';
+}
+
+// The saved password goes into the client's edit box and, when present, into
+// Vorlets.asi's own field; the plain copy is wiped by the caller.
+void WritePassword(uint32_t dialog, const PlainPassword& plain) {
+  services::SetInputText(dialog, plain.bytes);
+  services::VorletsSetInputText(plain.bytes);
+}
+
+bool SameAccountRecentlySubmitted(const SessionIdentity& identity, uint32_t now) {
+  const LoginEngineState& e = g_loginEngine;
+  return e.lastAutoSubmitTick != 0 && now - e.lastAutoSubmitTick < kReopenWindowMs &&
+         AccountKeyText(identity) == e.lastAutoSubmitKey;
+}
+
+//-----------------------------------------------------------------------------
+// Tick steps
+//-----------------------------------------------------------------------------
+
+void PollIdentity(uint32_t now) {
+  LoginEngineState& e = g_loginEngine;
+  if (e.lastSessionPoll != 0 && now - e.lastSessionPoll < kIdentityPollMs) return;
+  e.lastSessionPoll = now;
+  SessionIdentity identity = services::ReadIdentity();
+  if (!identity.Complete()) return;
+  // Another server or nickname: the pause and the reopen window belong to the old one.
+  if (e.lastSession.Complete() && AccountKeyText(identity) != AccountKeyText(e.lastSession)) {
+    e.paused = false;
+    e.lastAutoSubmitTick = 0;
+  }
+  e.lastSession = std::move(identity);
+}
+
+// Fallback for a missing Show hook: a dialog id not seen by the previous poll.
+void PollDialogs() {
+  LoginEngineState& e = g_loginEngine;
+  DialogSnapshot snapshot;
+  if (!services::PollDialog(&snapshot)) {
+    e.lastPolledId = -1;
+    e.polledActive = false;
+    return;
+  }
+  const bool newToPoll = !e.polledActive || snapshot.id != e.lastPolledId;
+  const bool untracked = !e.current.active || e.current.id != snapshot.id;
+  if (newToPoll && untracked) {
+    LoginEngine::OnDialogShown(snapshot.dialog, snapshot.id, snapshot.style,
+                               snapshot.caption.c_str(), snapshot.body.c_str(), "");
+  }
+  e.polledActive = true;
+  e.lastPolledId = snapshot.id;
+}
+
+void Submit(uint32_t now) {
+  LoginEngineState& e = g_loginEngine;
+  CurrentLogin& current = e.current;
+  PlainPassword plain;
+  if (!UnsealPassword(current.sealedPassword, plain)) {
+    ResetCurrentLogin();
+    return;
+  }
+  WritePassword(current.dialog, plain);
+  plain.Wipe();
+  current.submitted = true;
+  e.lastAutoSubmitTick = now;
+  e.lastAutoSubmitKey = AccountKeyText(current.identity);
+  const std::string nickname = current.identity.nickname;
+  const uint32_t dialog = current.dialog;
+  // The Close detour sees ownSubmit and leaves the engine's own password alone.
+  bool closed = false;
+  if (services::HasCloseRoutine() && dialog != 0) {
+    e.ownSubmit = true;
+    closed = services::CloseDialog(dialog, 1);
+    e.ownSubmit = false;
+  }
+  ResetCurrentLogin();
+  // A faulted Close sent nothing: no success is reported for it.
+  if (!closed) return;
+  char english[kNicknameMessageBytes];
+  char romanian[kNicknameMessageBytes];
+  FormatWithNickname(english, "Logged in as %s.", nickname);
+  FormatWithNickname(romanian, "Autentificat automat ca %s.", nickname);
+  LoginEngine::NotifyChat(english, romanian, kLoginChatColour);
+  PostToast("Kestrovan OK", 1400);
+}
+
+void FillAndSubmit(uint32_t now) {
+  LoginEngineState& e = g_loginEngine;
+  CurrentLogin& current = e.current;
+  const Settings& settings = GetSettings();
+  if (!current.active || !current.eligible || !settings.Enabled) return;
+  if (!services::IsDialogActive() || services::ActiveDialogId() != current.id) {
+    ResetCurrentLogin();
+    return;
+  }
+  const uint32_t elapsed = now - current.shownTick;
+  if (!current.filled && elapsed >= kFillSettleMs) {
+    PlainPassword plain;
+    if (!UnsealPassword(current.sealedPassword, plain)) {
+      current.eligible = false;
+      return;
+    }
+    WritePassword(current.dialog, plain);
+    plain.Wipe();
+    current.filled = true;
+    if (!settings.AutoSubmit) {
+      LoginEngine::NotifyChat("Password auto-filled. Press Enter to log in.",
+                              "Parola completata automat. Apasa Enter pentru autentificare.",
+                              kLoginChatColour);
+      PostToast("Password filled", 1400);
+    }
+  }
+  const uint32_t delay = static_cast<uint32_t>(ClampSubmitDelay(settings.SubmitDelayMs));
+  if (current.filled && !current.submitted && settings.AutoSubmit && elapsed >= delay) {
+    Submit(now);
+  }
+}
+
+// Ctrl held, the foreground window ours: S and N as they are now.
+void SampleKeys(bool* s, bool* n) {
+  *s = *n = false;
+  if (!services::IsForegroundWindowOurs() || !services::IsKeyDown(kVirtualKeyControl)) return;
+  *s = services::IsKeyDown('S');
+  *n = services::IsKeyDown('N');
+}
+
+void SaveOfferStep(uint32_t now) {
+  LoginEngineState& e = g_loginEngine;
+  SaveOffer& offer = e.offer;
+  if (!offer.exists) {
+    e.sLatch = e.nLatch = false;
+    return;
+  }
+  if (!offer.shown) {
+    if (now - offer.createdTick < kOfferDelayMs) {
+      e.sLatch = e.nLatch = false;
+      return;
+    }
+    if (offer.autoSave) {
+      LoginEngine::AcceptSaveOffer();
+      return;
+    }
+    offer.shown = true;
+    offer.shownTick = now;
+  }
+  if (now - offer.shownTick >= kOfferLifetimeMs) {
+    LoginEngine::DiscardSaveOffer();
+    return;
+  }
+  bool s = false, n = false;
+  SampleKeys(&s, &n);
+  const bool sPressed = s && !e.sLatch;
+  const bool nPressed = n && !e.nLatch;
+  e.sLatch = s;
+  e.nLatch = n;
+  // The keys belong to what the user is typing into; a press made now is lost.
+  if (services::IsClientInputBusy() || services::IsSettingsWindowOpen()) return;
+  if (sPressed) {
+    LoginEngine::AcceptSaveOffer();
+  } else if (nPressed) {
+    LoginEngine::DeclineSaveOffer(true);
+  }
+}
+
+// The typed text into `typed`: Vorlets.asi's own field first, then the client's.
+bool ReadTypedPassword(uint32_t dialog, PlainPassword& typed) {
+  char buffer[kCaptureBufferBytes] = {};
+  bool read = services::VorletsGetInputText(buffer, sizeof buffer);
+  buffer[sizeof buffer - 1] = '\0';
+  if (!read || buffer[0] == '\0') {
+    SecureZero(buffer, sizeof buffer);
+    read = services::GetInputText(dialog, buffer, sizeof buffer);
+    buffer[sizeof buffer - 1] = '\0';
+  }
+  const size_t length = read ? std::strlen(buffer) : 0;
+  const bool usable = length >= 1 && length <= kMaxTypedPassword && typed.Assign(buffer, length);
+  SecureZero(buffer, sizeof buffer);
+  return usable;
+}
+
+bool SameBytes(const PlainPassword& a, const PlainPassword& b) {
+  return a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
+}
+
+}  // namespace
+
+std::string AccountKeyText(const SessionIdentity& identity) {
+  std::string key = identity.serverKey + "|" + identity.nickname;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+namespace LoginEngine {
+
+//-----------------------------------------------------------------------------
+// Dialog notifications
+//-----------------------------------------------------------------------------
+
+void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* caption,
+                   const char* body, const char* firstButton) {
+  LoginEngineState& e = g_loginEngine;
+  ResetCurrentLogin();
+  if (id < 0) return;
+  SessionIdentity identity = services::ReadIdentity();
+  if (identity.Complete()) {
+    e.lastSession = identity;
+    e.lastSessionPoll = TickCountMs();
+  }
+  if (!IsLoginDialog(style, caption, body, firstButton, identity.nickname.c_str())) return;
+  // A login dialog while the offer still waits: the typed password was refused.
+  if (e.offer.exists && !e.offer.shown) DiscardSaveOffer();
+
+  const uint32_t now = TickCountMs();
+  CurrentLogin& current = e.current;
+  current.active = true;
+  current.dialog = dialog;
+  current.id = id;
+  current.shownTick = now;
+  current.identity = std::move(identity);
+  if (!GetSettings().Enabled || !current.identity.Complete()) return;
+
+  const SessionIdentity& who = current.identity;
+  const AccountRecord* account = FindAccount(who.serverKey, who.altServerKey, who.nickname);
+  if (account == nullptr || !account->loginEnabled || account->sealedPassword.empty()) return;
+  if (SameAccountRecentlySubmitted(who, now)) {
+    e.paused = true;
+    NotifyChat(
+        "Login reopened - auto-submit paused. Type your password or update it in /kestrovan.",
+        "Autentificarea s-a redeschis - auto-login oprit temporar. Introdu parola sau "
+        "actualizeaz-o in /kestrovan.",
+        kLoginChatColour);
+    PostToast("Kestrovan paused (check password)", 2500);
+    return;
+  }
+  e.paused = false;
+  current.eligible = true;
+  current.sealedPassword = account->sealedPassword;
+}
+
+void OnDialogHidden(uint32_t dialog) { ResetCurrentLogin(); }
+
+//-----------------------------------------------------------------------------
+// Capture of a typed password
+//-----------------------------------------------------------------------------
+
+void OnDialogClosing(uint32_t dialog, int32_t button) {
+  LoginEngineState& e = g_loginEngine;
+  if (!e.current.active || e.current.dialog != dialog) return;
+  const int32_t id = e.current.id;
+  const SessionIdentity identity = e.current.identity;
+  ResetCurrentLogin();
+  if (e.ownSubmit || button != 1 || !GetSettings().CaptureOnLogin ||
+      identity.serverKey.empty() || identity.nickname.empty()) {
+    return;
+  }
+
+  bool boxShown = false, boxTicked = false;
+  const bool known = services::VorletsGetSaveCheck(id, &boxShown, &boxTicked);
+  if (known && boxShown && !boxTicked) return;  // declined in Vorlets.asi's own box
+  const bool ticked = known && boxTicked;
+
+  PlainPassword typed;
+  if (!ReadTypedPassword(dialog, typed)) return;
+
+  bool isUpdate = false;
+  const AccountRecord* account =
+      FindAccount(identity.serverKey, identity.altServerKey, identity.nickname);
+  if (account != nullptr) {
+    if (!ticked && account->neverAsk && account->sealedPassword.empty()) return;
+    if (!account->sealedPassword.empty()) {
+      PlainPassword saved;
+      if (UnsealPassword(account->sealedPassword, saved)) {
+        const bool same = SameBytes(saved, typed);
+        saved.Wipe();
+        if (!same) {
+          isUpdate = true;
+        } else if (account->loginEnabled) {
+          e.paused = false;  // the saved password works: nothing to save
+          return;
+        }
+      }
+    }
+  }
+
+  std::string sealed;
+  const bool ok = SealPassword(typed.bytes, typed.length, sealed);
+  typed.Wipe();
+  if (!ok) return;
+  SaveOffer& offer = e.offer;
+  offer = SaveOffer();
+  offer.exists = true;
+  offer.autoSave = ticked;
+  offer.isUpdate = isUpdate;
+  offer.createdTick = TickCountMs();
+  offer.identity = identity;
+  offer.sealedPassword = std::move(sealed);
+}
+
+DialogEventSink DialogSink() {
+  DialogEventSink sink;
+  sink.shown = &OnDialogShown;
+  sink.closing = &OnDialogClosing;
+  sink.hidden = &OnDialogHidden;
+  return sink;
+}
+
+//-----------------------------------------------------------------------------
+// Tick and shutdown
+//-----------------------------------------------------------------------------
+
+void Tick() {
+  services::UpkeepDialogHooks();
+  const uint32_t now = TickCountMs();
+  PollIdentity(now);
+  PollDialogs();
+  FillAndSubmit(now);
+  SaveOfferStep(now);
+}
+
+void Shutdown() {
+  services::RemoveDialogHooks();
+  ResetCurrentLogin();
+  DiscardSaveOffer();
+}
+
+//-----------------------------------------------------------------------------
+// Pause, session and chat
+//-----------------------------------------------------------------------------
+
+bool IsPaused() { return g_loginEngine.paused; }
+
+void ClearPause() {
+  g_loginEngine.paused = false;
+  g_loginEngine.lastAutoSubmitTick = 0;
+}
+
+bool IsHeldBack(const SessionIdentity& identity) {
+  return g_loginEngine.paused || SameAccountRecentlySubmitted(identity, TickCountMs());
+}
+
+SessionIdentity GetCachedSession() {
+  LoginEngineState& e = g_loginEngine;
+  if (e.lastSession.serverKey.empty() || e.lastSession.nickname.empty()) {
+    e.lastSession = services::ReadIdentity();
+    e.lastSessionPoll = TickCountMs();
+  }
+  return e.lastSession;
+}
+
+void NotifyChat(const char* english, const char* romanian, uint32_t colour) {
+  if (!GetSettings().ChatNotifications) return;
+  char line[kChatLineLimit + 1];
+  if (std::snprintf(line, sizeof line, "[Kestrovan] {E8E8F0}%s",
+                    IsRomanianUi() ? romanian : english) < 0) {
+    return;
+  }
+  services::AddChatMessage(line, colour);
+}
+
+//-----------------------------------------------------------------------------
+// Save offer decisions
+//-----------------------------------------------------------------------------
+
+bool AcceptSaveOffer() {
+  LoginEngineState& e = g_loginEngine;
+  if (!e.offer.exists) return false;
+  const SessionIdentity& who = e.offer.identity;
+  const bool stored = StoreAccount(who.serverKey, who.serverLabel, who.altServerKey, who.nickname,
+                                   e.offer.sealedPassword, true);
+  const std::string nickname = who.nickname;
+  DiscardSaveOffer();
+  e.paused = false;
+  if (!stored) return false;
+  char english[kSaveMessageBytes];
+  char romanian[kSaveMessageBytes];
+  FormatWithNickname(english, "Password saved encrypted for %s. For more info use /kestrovan.",
+                     nickname);
+  FormatWithNickname(romanian,
+                     "Parola salvata criptat pentru %s. Pentru detalii foloseste /kestrovan.",
+                     nickname);
+  NotifyChat(english, romanian, kLoginChatColour);
+  PostToast("Saved", 1400);
+  return true;
+}
+
+void DeclineSaveOffer(bool neverAsk) {
+  SaveOffer& offer = g_loginEngine.offer;
+  if (!offer.exists) return;
+  if (neverAsk && !offer.isUpdate) {
+    const SessionIdentity& who = offer.identity;
+    SetNeverAsk(who.serverKey, who.serverLabel, who.altServerKey, who.nickname, true);
+    PostToast("Won't ask for this account", 1400);
+  } else {
+    PostToast("Dismissed", 1000);
+  }
+  DiscardSaveOffer();
+}
+
+bool IsSaveOfferVisible() { return g_loginEngine.offer.exists && g_loginEngine.offer.shown; }
+
+const SaveOffer& GetSaveOffer() { return g_loginEngine.offer; }
+
+void DiscardSaveOffer() { g_loginEngine.offer = SaveOffer(); }
+
+}  // namespace LoginEngine
+
+}  // namespace kestrovan

@@ -1,0 +1,97 @@
+// The login engine: follows the login dialogs the client shows, fills and submits
+// saved passwords, pauses after a refused login, captures typed passwords and
+// holds them (sealed) as a save offer answered with Ctrl+S / Ctrl+N.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "samp/dialog_hooks.h"
+#include "samp/session_identity.h"
+
+namespace kestrovan {
+
+inline constexpr uint32_t kFillSettleMs = 60;        // filled once more than 59 ms passed
+inline constexpr uint32_t kReopenWindowMs = 15000;   // a login dialog back this soon: refused
+inline constexpr uint32_t kIdentityPollMs = 2000;    // polled once more than 1999 ms passed
+inline constexpr uint32_t kOfferDelayMs = 2500;      // offer acted on once more than 2499 ms passed
+inline constexpr uint32_t kOfferLifetimeMs = 18000;  // visible offer dropped after 17999 ms
+inline constexpr size_t kMaxTypedPassword = 128;
+inline constexpr size_t kCaptureBufferBytes = 256;
+inline constexpr uint32_t kLoginChatColour = 0xFFFF505E;
+
+// The login dialog on screen.
+struct CurrentLogin {
+  bool active = false;
+  uint32_t dialog = 0;  // client dialog object, compared by identity only
+  int32_t id = -1;
+  uint32_t shownTick = 0;
+  bool filled = false;
+  bool submitted = false;
+  bool eligible = false;        // a usable saved password and no pause
+  std::string sealedPassword;   // sealed form only
+  SessionIdentity identity;
+};
+
+// A captured password waiting for the user's answer.
+struct SaveOffer {
+  bool exists = false;
+  bool shown = false;
+  bool autoSave = false;  // the Vorlets.asi save box was ticked
+  bool isUpdate = false;  // differs from the account's saved password
+  uint32_t createdTick = 0;
+  uint32_t shownTick = 0;
+  SessionIdentity identity;
+  std::string sealedPassword;  // sealed form only
+};
+
+struct LoginEngineState {
+  CurrentLogin current;
+  SessionIdentity lastSession;
+  uint32_t lastSessionPoll = 0;
+  int32_t lastPolledId = -1;
+  bool polledActive = false;
+  bool ownSubmit = false;  // only while the engine itself closes a dialog
+  bool paused = false;
+  uint32_t lastAutoSubmitTick = 0;  // 0 = never or cleared
+  std::string lastAutoSubmitKey;
+  SaveOffer offer;
+  bool sLatch = false;  // S and N as seen on the previous tick
+  bool nLatch = false;
+};
+
+extern LoginEngineState g_loginEngine;
+
+// serverKey "|" nickname, ASCII letters folded to lower case.
+std::string AccountKeyText(const SessionIdentity& identity);
+
+namespace LoginEngine {
+
+void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* caption,
+                   const char* body, const char* firstButton);
+void OnDialogClosing(uint32_t dialog, int32_t button);
+void OnDialogHidden(uint32_t dialog);
+// The sink the dialog hooks report to.
+DialogEventSink DialogSink();
+
+void Tick();
+void Shutdown();
+
+bool IsPaused();
+void ClearPause();
+// Auto-login is held back for this account now: paused, or inside the reopen
+// window after an auto-submit of the same account.
+bool IsHeldBack(const SessionIdentity& identity);
+SessionIdentity GetCachedSession();
+void NotifyChat(const char* english, const char* romanian, uint32_t colour);
+
+bool AcceptSaveOffer();
+void DeclineSaveOffer(bool neverAsk);
+bool IsSaveOfferVisible();
+const SaveOffer& GetSaveOffer();
+void DiscardSaveOffer();
+
+}  // namespace LoginEngine
+
+}  // namespace kestrovan

@@ -1,0 +1,77 @@
+// The login engine's services bound to the client bridge and to Windows.
+#include "login/login_services.h"
+
+#include <windows.h>
+
+#include "samp/chat.h"
+#include "samp/client_input.h"
+#include "samp/dialog_hooks.h"
+#include "storage/settings.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan::login_services {
+
+namespace {
+
+constexpr const char* kVorletsModule = "Vorlets.asi";
+
+// Looked up at every use: the sibling may be loaded or unloaded at any time.
+template <typename Fn>
+Fn VorletsExport(const char* name) {
+  HMODULE module = GetModuleHandleA(kVorletsModule);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+using SetInputTextFn = bool(__cdecl*)(const char*);
+using GetInputTextFn = bool(__cdecl*)(char*, int);
+using GetSaveCheckFn = bool(__cdecl*)(int, bool*, bool*);
+
+}  // namespace
+
+void UpkeepDialogHooks() { kestrovan::UpkeepDialogHooks(); }
+void RemoveDialogHooks() { kestrovan::RemoveDialogHooks(); }
+SessionIdentity ReadIdentity() { return ReadSessionIdentity(); }
+bool PollDialog(DialogSnapshot* out) { return kestrovan::PollDialog(out); }
+bool IsDialogActive() { return kestrovan::IsDialogActive(); }
+int32_t ActiveDialogId() { return GetActiveDialogId(); }
+bool SetInputText(uint32_t dialog, const char* text) { return SetDialogInputText(dialog, text); }
+bool GetInputText(uint32_t dialog, char* buffer, int size) {
+  return GetDialogInputText(dialog, buffer, size);
+}
+bool HasCloseRoutine() { return GetDialogCloseRoutine() != 0; }
+bool CloseDialog(uint32_t dialog, int32_t button) { return CloseDialogWithButton(dialog, button); }
+bool AddChatMessage(const char* text, uint32_t colour) {
+  return kestrovan::AddChatMessage(text, colour);
+}
+bool IsClientInputBusy() { return kestrovan::IsClientInputBusy(); }
+
+void SaveSettings() { kestrovan::SaveSettings(); }
+bool IsSettingsWindowOpen() { return kestrovan::IsSettingsWindowOpen(); }
+
+bool IsForegroundWindowOurs() {
+  HWND window = GetForegroundWindow();
+  if (window == nullptr) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process == GetCurrentProcessId();
+}
+
+bool IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0; }
+
+bool VorletsSetInputText(const char* text) {
+  auto fn = VorletsExport<SetInputTextFn>("Tesavo_Vorlets_SetInputText");
+  return fn != nullptr && fn(text);
+}
+
+bool VorletsGetInputText(char* buffer, int size) {
+  auto fn = VorletsExport<GetInputTextFn>("Tesavo_Vorlets_GetInputText");
+  return fn != nullptr && fn(buffer, size);
+}
+
+bool VorletsGetSaveCheck(int32_t dialogId, bool* boxShown, bool* boxTicked) {
+  auto fn = VorletsExport<GetSaveCheckFn>("Tesavo_Vorlets_GetKestrovanSaveCheck");
+  return fn != nullptr && fn(dialogId, boxShown, boxTicked);
+}
+
+}  // namespace kestrovan::login_services

@@ -1,0 +1,58 @@
+// Stand-in for the suite's dialog module (Vorlets.asi): its three exports for the
+// login engine, with answers the bench sets through StandinVorlets_Configure.
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+bool g_known = false, g_shown = false, g_ticked = false, g_inputResult = false;
+char g_input[512] = {};
+char g_lastSet[512] = {};
+int g_setCalls = 0;
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) void __cdecl StandinVorlets_Configure(bool known, bool shown, bool ticked,
+                                                           const char* input, bool inputResult) {
+  g_known = known;
+  g_shown = shown;
+  g_ticked = ticked;
+  g_inputResult = inputResult;
+  std::strncpy(g_input, input != nullptr ? input : "", sizeof g_input - 1);
+  std::memset(g_lastSet, 0, sizeof g_lastSet);
+  g_setCalls = 0;
+}
+
+// The last text set and how often SetInputText was called.
+__declspec(dllexport) int __cdecl StandinVorlets_LastSetText(char* out, int size) {
+  if (out != nullptr && size > 0) {
+    std::strncpy(out, g_lastSet, size_t(size) - 1);
+    out[size - 1] = '\0';
+  }
+  return g_setCalls;
+}
+
+__declspec(dllexport) bool __cdecl Tesavo_Vorlets_SetInputText(const char* text) {
+  ++g_setCalls;
+  std::strncpy(g_lastSet, text != nullptr ? text : "<null>", sizeof g_lastSet - 1);
+  return true;
+}
+
+__declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetInputText(char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return false;
+  std::strncpy(buffer, g_input, size_t(size) - 1);
+  buffer[size - 1] = '\0';
+  return g_inputResult;
+}
+
+__declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetKestrovanSaveCheck(int dialogId, bool* boxShown,
+                                                                       bool* boxTicked) {
+  *boxShown = g_shown;
+  *boxTicked = g_ticked;
+  return g_known;
+}
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
