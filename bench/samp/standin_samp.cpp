@@ -253,7 +253,11 @@ void THISCALL DialogHide(uint8_t* dialog) {
   Put32(dialog + 0x28, 0);
 }
 
+// The client's routines use their object; a bad one faults there.
+void Touch(const uint8_t* object) { static_cast<void>(*reinterpret_cast<const volatile uint32_t*>(object)); }
+
 void THISCALL ChatAddMessage(uint8_t* chat, uint32_t colour, const char* text) {
+  Touch(chat);
   Ran(kChatAdd);
   if (g_chatCount < kRecords) {
     g_chatColours[g_chatCount] = colour;
@@ -265,6 +269,7 @@ void THISCALL ChatAddMessage(uint8_t* chat, uint32_t colour, const char* text) {
 using CommandHandler = void (*)(const char*);
 
 void THISCALL AddCommand(uint8_t* input, const char* name, CommandHandler handler) {
+  Touch(input);
   Ran(kAddCommand);
   const int count = static_cast<int>(Get32(input + kInputCount));
   if (count >= kMaxCommands) return;
@@ -304,6 +309,7 @@ void THISCALL SendInput(uint8_t* input, const char* text) {
 }
 
 void THISCALL SetCursorMode(uint8_t* game, int mode, int hideWhenReleased) {
+  Touch(game);
   Ran(kSetCursorMode);
   if (g_cursorCount < kRecords) {
     g_cursorCalls[g_cursorCount][0] = mode;
@@ -312,7 +318,10 @@ void THISCALL SetCursorMode(uint8_t* game, int mode, int hideWhenReleased) {
   ++g_cursorCount;
 }
 
-void THISCALL RefreshInputEnabling(uint8_t* game) { Ran(kRefreshInput); }
+void THISCALL RefreshInputEnabling(uint8_t* game) {
+  Touch(game);
+  Ran(kRefreshInput);
+}
 
 const char* THISCALL LocalName(uint8_t* playerPool) {
   Ran(kNameGetter);

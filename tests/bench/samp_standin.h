@@ -151,11 +151,11 @@ class StandinClient {
   HMODULE module_ = nullptr;
 };
 
-// An address no module or allocation holds in this process.
+// An address that faults on every access: reserved, never committed, and kept
+// reserved so nothing else is placed there.
 inline uint32_t UnmappedAddress() {
-  void* p = VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
-  VirtualFree(p, 0, MEM_RELEASE);
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)) + 0x100;
+  static void* const reserved = VirtualAlloc(nullptr, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(reserved)) + 0x100;
 }
 
 inline void Write32(uint32_t address, uint32_t value) {
