@@ -70,14 +70,27 @@ const InlineHook* ChainHook(int index, int depth) {
   return found;
 }
 
-// Runs the client's own code of routine `index` one level down the chain.
+// Runs the client's own code of routine `index` one level down the chain. A fault
+// in that code must not leave the nesting count raised (every later call would
+// look nested and go unreported), so the call is guarded, the count put back, and
+// the fault raised again for whoever called the routine, as if no hook were there.
 template <class Call>
 void CallClientCode(int index, Call call) {
   const InlineHook* hook = ChainHook(index, t_chainDepth[index]);
   if (hook == nullptr) return;
+  struct Job {
+    Call* call;
+    const InlineHook* hook;
+  } job{&call, hook};
   ++t_chainDepth[index];
-  call(*hook);
+  const bool ran = GuardedInvoke(
+      [](void* context) {
+        Job* j = static_cast<Job*>(context);
+        (*j->call)(*j->hook);
+      },
+      &job);
   --t_chainDepth[index];
+  if (!ran) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 
 void KV_THISCALL ShowDetour(void* dialog, int32_t id, int32_t style, const char* caption,
