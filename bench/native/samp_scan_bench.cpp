@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -54,5 +55,32 @@ void BM_FourMemchrPasses(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 4 * int64_t(code.size()));
 }
 BENCHMARK(BM_FourMemchrPasses)->Unit(benchmark::kMillisecond);
+
+// Both in the same run, alternating, so the ratio compares like with like.
+void BM_FourScansAgainstMemchr(benchmark::State& state) {
+  const auto& code = CodeBytes();
+  std::vector<uint8_t> plain = code;
+  std::replace(plain.begin(), plain.end(), uint8_t(0xCC), uint8_t(0xCD));
+  using Clock = std::chrono::steady_clock;
+  double scanSeconds = 0, memchrSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(kestrovan::ScanPattern(code.data(), code.size(), kP1, kMask, sizeof kP1));
+    benchmark::DoNotOptimize(kestrovan::ScanPattern(code.data(), code.size(), kP2, kMask, sizeof kP2));
+    benchmark::DoNotOptimize(kestrovan::ScanPattern(code.data(), code.size(), kP3, kMask, sizeof kP3));
+    benchmark::DoNotOptimize(kestrovan::ScanPattern(code.data(), code.size(), kP4, kMask, sizeof kP4));
+    const auto t1 = Clock::now();
+    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(std::memchr(plain.data(), 0xCC, plain.size()));
+    const auto t2 = Clock::now();
+    scanSeconds += std::chrono::duration<double>(t1 - t0).count();
+    memchrSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["scans_ms"] = scanSeconds / n * 1e3;
+  state.counters["memchr_ms"] = memchrSeconds / n * 1e3;
+  state.counters["ratio_to_memchr"] = memchrSeconds > 0 ? scanSeconds / memchrSeconds : 0;
+  state.counters["code_MB"] = static_cast<double>(code.size()) / 1e6;
+}
+BENCHMARK(BM_FourScansAgainstMemchr)->Unit(benchmark::kMillisecond);
 
 }  // namespace

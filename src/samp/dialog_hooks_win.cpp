@@ -32,11 +32,17 @@ struct DialogHooks {
 
 DialogHooks g_hooks;
 // Hooks replaced by a re-hook stay installed: samp.asi's jump leads through them.
-std::vector<InlineHook>* g_retiredHooks = new std::vector<InlineHook>();
+// One list per routine, oldest first.
+std::vector<InlineHook>* const g_retiredHooks = new std::vector<InlineHook>[kHookCount];
 DialogEventSink g_sink;
 
 thread_local bool t_inShow = false;
 thread_local bool t_inClose = false;
+// How deep a call is in a routine's chain of hooks. After a re-hook our newest
+// hook moved samp.asi's jump, which leads into the hook it replaced, so the same
+// detour is entered again inside the first one's call of the client's code; each
+// level continues through the next older hook, and only the outermost notifies.
+thread_local int t_chainDepth[kHookCount] = {};
 
 #define KV_THISCALL __attribute__((thiscall))
 using ShowFn = void(KV_THISCALL*)(void*, int32_t, int32_t, const char*, const char*, const char*,
@@ -46,15 +52,56 @@ using HideFn = void(KV_THISCALL*)(void*);
 
 uint32_t Handle(void* dialog) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)); }
 
+// The valid hook `depth` levels down the chain, newest first; past the end, the
+// oldest. Null when the routine has no valid hook at all.
+const InlineHook* ChainHook(int index, int depth) {
+  const InlineHook* found = nullptr;
+  int level = 0;
+  if (g_hooks.hooks[index].Valid()) {
+    found = &g_hooks.hooks[index];
+    if (level++ == depth) return found;
+  }
+  const std::vector<InlineHook>& retired = g_retiredHooks[index];
+  for (size_t i = retired.size(); i-- > 0;) {
+    if (!retired[i].Valid()) continue;
+    found = &retired[i];
+    if (level++ == depth) return found;
+  }
+  return found;
+}
+
+// Runs the client's own code of routine `index` one level down the chain. A fault
+// in that code must not leave the nesting count raised (every later call would
+// look nested and go unreported), so the call is guarded, the count put back, and
+// the fault raised again for whoever called the routine, as if no hook were there.
+template <class Call>
+void CallClientCode(int index, Call call) {
+  const InlineHook* hook = ChainHook(index, t_chainDepth[index]);
+  if (hook == nullptr) return;
+  struct Job {
+    Call* call;
+    const InlineHook* hook;
+  } job{&call, hook};
+  ++t_chainDepth[index];
+  const bool ran = GuardedInvoke(
+      [](void* context) {
+        Job* j = static_cast<Job*>(context);
+        (*j->call)(*j->hook);
+      },
+      &job);
+  --t_chainDepth[index];
+  if (!ran) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+}
+
 void KV_THISCALL ShowDetour(void* dialog, int32_t id, int32_t style, const char* caption,
                             const char* body, const char* firstButton, const char* secondButton,
                             int32_t serverSide) {
-  const InlineHook& hook = g_hooks.hooks[kShow];
-  if (hook.Valid()) {
+  const bool outermost = t_chainDepth[kShow] == 0;
+  CallClientCode(kShow, [&](const InlineHook& hook) {
     hook.Original<ShowFn>()(dialog, id, style, caption, body, firstButton, secondButton,
                             serverSide);
-  }
-  if (!t_inShow && g_sink.shown != nullptr) {
+  });
+  if (outermost && !t_inShow && g_sink.shown != nullptr) {
     t_inShow = true;
     g_sink.shown(Handle(dialog), id, style, caption, body, firstButton);
     t_inShow = false;
@@ -62,19 +109,17 @@ void KV_THISCALL ShowDetour(void* dialog, int32_t id, int32_t style, const char*
 }
 
 void KV_THISCALL CloseDetour(void* dialog, int32_t button) {
-  if (!t_inClose && g_sink.closing != nullptr) {
+  if (t_chainDepth[kClose] == 0 && !t_inClose && g_sink.closing != nullptr) {
     t_inClose = true;
     g_sink.closing(Handle(dialog), button);
     t_inClose = false;
   }
-  const InlineHook& hook = g_hooks.hooks[kClose];
-  if (hook.Valid()) hook.Original<CloseFn>()(dialog, button);
+  CallClientCode(kClose, [&](const InlineHook& hook) { hook.Original<CloseFn>()(dialog, button); });
 }
 
 void KV_THISCALL HideDetour(void* dialog) {
-  if (g_sink.hidden != nullptr) g_sink.hidden(Handle(dialog));
-  const InlineHook& hook = g_hooks.hooks[kHide];
-  if (hook.Valid()) hook.Original<HideFn>()(dialog);
+  if (t_chainDepth[kHide] == 0 && g_sink.hidden != nullptr) g_sink.hidden(Handle(dialog));
+  CallClientCode(kHide, [&](const InlineHook& hook) { hook.Original<HideFn>()(dialog); });
 }
 
 void* const kDetours[kHookCount] = {reinterpret_cast<void*>(&ShowDetour),
@@ -99,7 +144,7 @@ void CheckDialogHook(int index) {
     case HookCheck::Unchanged:
       return;
     case HookCheck::Rehook: {
-      g_retiredHooks->push_back(std::move(g_hooks.hooks[index]));
+      g_retiredHooks[index].push_back(std::move(g_hooks.hooks[index]));
       InlineHook hook = InlineHook::Create(AsPointer(target), kDetours[index]);
       if (!hook.Valid()) return;  // saved bytes unchanged: the next check retries
       g_hooks.hooks[index] = std::move(hook);

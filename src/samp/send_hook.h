@@ -8,5 +8,8 @@ namespace kestrovan {
 void InstallSendHook();
 void RemoveSendHook();
 bool IsSendHookInstalled();
+// Forgets the last install attempt, so a test that swaps the client need not wait
+// out the retry interval. The module never calls this.
+void ForgetSendHookAttemptForTesting();
 
 }  // namespace kestrovan

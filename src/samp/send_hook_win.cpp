@@ -65,4 +65,6 @@ void RemoveSendHook() {
 
 bool IsSendHookInstalled() { return g_sendHook.installed; }
 
+void ForgetSendHookAttemptForTesting() { g_sendHook.lastAttemptMs = 0; }
+
 }  // namespace kestrovan
