@@ -4,7 +4,7 @@
 set -euo pipefail
 
 need_pkgs=(
-  cmake ninja-build g++ make pkg-config
+  cmake ninja-build g++ make pkg-config python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   googletest libgtest-dev libbenchmark-dev libzydis-dev
   xvfb xauth fonts-inter-variable
