@@ -9,8 +9,6 @@ struct FrameDriverState {
   uint32_t lastFrameCounter = 0;
   bool commandsRegistered = false;
   uint32_t lastRegistrationAttemptMs = 0;
-  uintptr_t windowHandle = 0;          // window whose procedure was replaced, 0 = none
-  uintptr_t previousWindowProc = 0;    // its previous procedure, 0 = not replaced
   uint32_t bodyRuns = 0;               // how often the body of RunFrame ran (diagnostics)
 };
 

@@ -86,11 +86,11 @@ TEST_F(FrameDriverTest, RendererInitialisedLoadsStorageTriesTheHooksThenLogs) {
 }
 
 TEST_F(FrameDriverTest, CleanupTwiceIsHarmless) {
+  fake::g_world.sendHookInstalled = true;
   OnRendererShutdown();
-  const FrameDriverState afterFirst = g_frameDriver;
+  EXPECT_FALSE(fake::g_world.sendHookInstalled);
   Cleanup();
-  EXPECT_EQ(g_frameDriver.windowHandle, afterFirst.windowHandle);
-  EXPECT_EQ(g_frameDriver.previousWindowProc, afterFirst.previousWindowProc);
+  EXPECT_FALSE(fake::g_world.sendHookInstalled);
   // The driver keeps working after a clean-up.
   g_fakeGame.frameCounter = 9;
   RunFrame();
