@@ -434,6 +434,59 @@ std::string LoseAndReset(size_t siteIndex, bool reset) {
   return "OK";
 }
 
+// invoke MODULE EXPORT [ARG...]: calls an export of a loaded module (cdecl, up to
+// eight 32-bit arguments), as the module's own callers in the game would. An ARG
+// is a number, "s:HEX" (a NUL-terminated text given in hex, so it may hold spaces)
+// or "b:N" (a zeroed N-byte buffer). Answers EAX and the first buffer in hex.
+std::string InvokeExport(const std::vector<std::string>& words) {
+  if (words.size() < 3 || words.size() > 11) return "ERR usage: invoke MODULE EXPORT [ARG...]";
+  HMODULE module = GetModuleHandleA(words[1].c_str());
+  if (module == nullptr) return "ERR module not loaded";
+  using Export = uint32_t(__cdecl*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                    uint32_t);
+  const auto fn = reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(module, words[2].c_str())));
+  if (fn == nullptr) return "ERR no such export";
+  std::vector<std::vector<uint8_t>> storage;  // texts and buffers, alive across the call
+  storage.reserve(8);
+  uint32_t args[8] = {};
+  int firstBuffer = -1;
+  for (size_t i = 3; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    uint32_t& arg = args[i - 3];
+    if (w.rfind("s:", 0) == 0) {
+      if (w.size() % 2 != 0) return "ERR bad text argument";
+      std::vector<uint8_t> text;
+      for (size_t k = 2; k < w.size(); k += 2) {
+        uint32_t v = 0;
+        if (!ParseNumber("0x" + w.substr(k, 2), &v)) return "ERR bad text argument";
+        text.push_back(static_cast<uint8_t>(v));
+      }
+      text.push_back(0);
+      storage.push_back(std::move(text));
+      arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(storage.back().data()));
+    } else if (w.rfind("b:", 0) == 0) {
+      uint32_t size = 0;
+      if (!ParseNumber(w.substr(2), &size) || size == 0 || size > 0x10000) return "ERR bad buffer argument";
+      storage.emplace_back(size, 0);
+      if (firstBuffer < 0) firstBuffer = static_cast<int>(storage.size() - 1);
+      arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(storage.back().data()));
+    } else if (!ParseNumber(w, &arg)) {
+      return "ERR bad argument " + w;
+    }
+  }
+  const uint32_t result = fn(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+  std::string reply = "OK " + Hex32(result);
+  if (firstBuffer >= 0) {
+    reply += " ";
+    char byte[3];
+    for (uint8_t b : storage[firstBuffer]) {
+      std::snprintf(byte, sizeof byte, "%02X", b);
+      reply += byte;
+    }
+  }
+  return reply;
+}
+
 bool g_quit = false;
 
 std::string Dispatch(const std::vector<std::string>& words) {
@@ -542,6 +595,7 @@ std::string Dispatch(const std::vector<std::string>& words) {
     for (size_t i = 2; i < words.size(); ++i) path += " " + words[i];
     return SavePng(path);
   }
+  if (verb == "invoke") return InvokeExport(words);
   if (verb == "quit") {
     g_quit = true;
     return "OK bye";
@@ -613,10 +667,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
                width > 0 && height > 0) {
       ++i;
-    } else {
-      std::fprintf(stderr, "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH]\n");
+    } else if (arg.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [launcher arguments]\n");
       return 2;
     }
+    // Anything else is the SA-MP launcher's (-c, -n NAME, -h HOST, -p PORT, ...):
+    // the real game ignores it, and modules read it from the command line.
   }
 
   if (!CheckCoverage()) return 3;

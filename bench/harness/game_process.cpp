@@ -151,6 +151,7 @@ bool GameProcess::Start(const GameOptions& options) {
   std::string commandLine = "\"" + folder_ + "\\gta_sa.exe\" --size " + std::to_string(options.width) + "x" +
                             std::to_string(options.height);
   if (options.noLoad) commandLine += " --no-load";
+  if (!options.commandLineArgs.empty()) commandLine += " " + options.commandLineArgs;
   PROCESS_INFORMATION info = {};
   const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       folder_.c_str(), &startup, &info);

@@ -24,6 +24,7 @@ struct GameOptions {
   bool noLoad = false;           // start the game with --no-load (load later with Load)
   std::vector<std::string> extraFiles;  // further files copied into the folder
   std::string folder;            // scenario folder; empty = a fresh one under %TEMP%
+  std::string commandLineArgs;   // appended to the game's command line, e.g. the launcher's -n/-h/-p
   int width = 800;
   int height = 600;
   DWORD commandTimeoutMs = 10000;

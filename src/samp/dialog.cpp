@@ -1,11 +1,10 @@
 // Dialog access: snapshot, edit box text, close routine.
 #include "samp/dialog.h"
 
-#include <vector>
-
 #include "platform/guarded_memory.h"
 #include "samp/client_build.h"
 #include "samp/client_platform.h"
+#include "storage/secret_buffer.h"
 
 namespace kestrovan {
 
@@ -18,6 +17,16 @@ constexpr int32_t kWriteCapacity = 512;
 bool ReadEditBox(uint32_t dialog, uint32_t* editBox) {
   return ReadForeignPointer(dialog + kDialogEditBox, editBox);
 }
+
+// The edit box text on its way to or from the client; it may be a password, so
+// it lives in a fixed buffer that is wiped on every way out.
+struct WideTextBuffer {
+  uint16_t units[kMaxCapacity];
+  WideTextBuffer() = default;
+  WideTextBuffer(const WideTextBuffer&) = delete;
+  WideTextBuffer& operator=(const WideTextBuffer&) = delete;
+  ~WideTextBuffer() { SecureZero(units, sizeof units); }
+};
 
 }  // namespace
 
@@ -90,11 +99,10 @@ bool GetDialogInputText(uint32_t dialog, char* buffer, int size) {
   if (!GuardedReadValue(editBox + kEditTextCapacity, &capacity)) return false;
   if (capacity < kMinReadCapacity || capacity > kMaxCapacity) return false;
   // Copy the client's buffer first; a text without its NUL ends at the capacity.
-  std::vector<uint16_t> wide(static_cast<size_t>(capacity));
-  if (!GuardedRead(text, wide.data(), wide.size() * 2)) return false;
-  wide.back() = 0;
-  const int written = WideToAnsi(wide.data(), buffer, size);
-  std::fill(wide.begin(), wide.end(), 0);  // may hold a typed password
+  WideTextBuffer wide;
+  if (!GuardedRead(text, wide.units, static_cast<size_t>(capacity) * 2)) return false;
+  wide.units[capacity - 1] = 0;
+  const int written = WideToAnsi(wide.units, buffer, size);
   if (written <= 0) {
     buffer[0] = '\0';
     return false;
@@ -120,19 +128,15 @@ bool SetDialogInputText(uint32_t dialog, const char* text) {
   if (!GuardedReadValue(editBox + kEditTextCapacity, &capacity) || capacity <= 1) return false;
   // A capacity beyond any real edit box is not trusted with a write.
   if (capacity > kMaxCapacity) return false;
-  std::vector<uint16_t> wide(static_cast<size_t>(capacity), 0);
-  const int written = AnsiToWide(text, wide.data(), capacity);
-  bool ok;
+  WideTextBuffer wide;
+  const int written = AnsiToWide(text, wide.units, capacity);
   if (written > 0) {
-    wide[capacity - 1] = 0;
-    ok = GuardedWrite(buffer, wide.data(), static_cast<size_t>(written) * 2) &&
-         GuardedWrite(buffer + (capacity - 1) * 2u, &wide[capacity - 1], 2);
-  } else {
-    const uint16_t empty = 0;
-    ok = GuardedWrite(buffer, &empty, 2);
+    wide.units[capacity - 1] = 0;
+    return GuardedWrite(buffer, wide.units, static_cast<size_t>(written) * 2) &&
+           GuardedWrite(buffer + (capacity - 1) * 2u, &wide.units[capacity - 1], 2);
   }
-  std::fill(wide.begin(), wide.end(), 0);  // may hold a password
-  return ok;
+  const uint16_t empty = 0;
+  return GuardedWrite(buffer, &empty, 2);
 }
 
 uint32_t GetDialogCloseRoutine() {
