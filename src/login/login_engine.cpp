@@ -136,7 +136,9 @@ void FillAndSubmit(uint32_t now) {
     ResetCurrentLogin();
     return;
   }
-  const uint32_t elapsed = now - current.shownTick;
+  // Shown by this tick's poll after `now` was taken: no time has passed yet.
+  const uint32_t elapsed =
+      static_cast<int32_t>(now - current.shownTick) < 0 ? 0 : now - current.shownTick;
   if (!current.filled && elapsed >= kFillSettleMs) {
     PlainPassword plain;
     if (!UnsealPassword(current.sealedPassword, plain)) {

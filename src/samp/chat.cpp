@@ -192,7 +192,8 @@ void SetChatWindowHidden(bool hide) {
 
 BridgeStatus GetBridgeStatus() {
   BridgeStatus status;
-  status.ver = DetectClientBuild();
+  // Only what the bridge has already seen: the status never touches the client.
+  status.ver = CachedClientBuild();
   status.input = g_registration.lastInput;
   status.cmds = g_registration.lastCount;
   status.added = !g_registration.registry.empty() && g_registration.registry.front().registered;

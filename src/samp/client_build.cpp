@@ -262,6 +262,8 @@ uint32_t ClientModuleBase() { return LoadedModuleBase("samp.dll"); }
 
 bool IsClientLoaded() { return ClientModuleBase() != 0; }
 
+ClientBuild CachedClientBuild() { return g_detection.buildCached ? g_detection.build : 0; }
+
 ClientBuild DetectClientBuild() {
   if (g_detection.buildCached) return g_detection.build;
   const uint32_t base = ClientModuleBase();

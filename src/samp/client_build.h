@@ -71,6 +71,8 @@ bool IsClientLoaded();
 uint32_t ClientModuleBase();
 // Cached after the first reading of valid headers.
 ClientBuild DetectClientBuild();
+// The cached build, 0 before detection ran; reads nothing of the client.
+ClientBuild CachedClientBuild();
 // Idempotent; cheap once resolved.
 void ResolveClientAddresses();
 const ClientAddresses& GetClientAddresses();

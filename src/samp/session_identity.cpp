@@ -44,38 +44,50 @@ std::vector<std::string> SplitCommandLine(const char* p) {
   return tokens;
 }
 
-// Copies printable ASCII up to the first NUL or other character; a fault keeps
-// what was copied.
-void CopyPrintable(uint32_t address, char* out, size_t limit) {
+// Copies printable ASCII up to the first NUL or other character. False on a fault,
+// which keeps what was copied.
+bool CopyPrintable(uint32_t address, char* out, size_t limit) {
   size_t n = 0;
+  bool faulted = false;
   for (; n < limit; ++n) {
     char c = 0;
-    if (!GuardedReadValue(address + static_cast<uint32_t>(n), &c) || c < 0x20 || c > 0x7E) break;
+    if (!GuardedReadValue(address + static_cast<uint32_t>(n), &c)) {
+      faulted = true;
+      break;
+    }
+    if (c < 0x20 || c > 0x7E) break;
     out[n] = c;
   }
   out[n] = '\0';
+  return !faulted;
 }
 
-bool ReadTextObjectName(uint32_t textObject, char* buffer, size_t size) {
+// What reading the text object gave: a name, a value that is no name (the getter
+// is asked next), or a fault (the read fails).
+enum class TextObjectRead { Accepted, Rejected, Faulted };
+
+TextObjectRead ReadTextObjectName(uint32_t textObject, char* buffer, size_t size) {
   int32_t length = 0, capacity = 0;
   if (!GuardedReadValue(textObject + 0x10, &length) ||
       !GuardedReadValue(textObject + 0x14, &capacity)) {
-    return false;
+    return TextObjectRead::Faulted;
   }
   if (length < 1 || length > kMaxTextObjectName || static_cast<size_t>(length) >= size) {
-    return false;
+    return TextObjectRead::Rejected;
   }
   uint32_t chars = textObject;
-  if (capacity >= kInlineTextCapacity && !ReadForeignPointer(textObject, &chars)) return false;
-  if (!IsAcceptedPointer(chars)) return false;
+  if (capacity >= kInlineTextCapacity) {
+    if (!GuardedReadValue(textObject, &chars)) return TextObjectRead::Faulted;
+  }
+  if (!IsAcceptedPointer(chars)) return TextObjectRead::Rejected;
   char name[kMaxTextObjectName + 1];
-  if (!GuardedRead(chars, name, static_cast<size_t>(length))) return false;
+  if (!GuardedRead(chars, name, static_cast<size_t>(length))) return TextObjectRead::Faulted;
   for (int32_t i = 0; i < length; ++i) {
-    if (name[i] < 0x21 || name[i] > 0x7E) return false;
+    if (name[i] < 0x21 || name[i] > 0x7E) return TextObjectRead::Rejected;
   }
   std::copy(name, name + length, buffer);
   buffer[length] = '\0';
-  return true;
+  return TextObjectRead::Accepted;
 }
 
 bool ReadGetterName(uint32_t getter, uint32_t playerPool, char* buffer, size_t size) {
@@ -165,9 +177,12 @@ bool ReadLocalPlayerName(char* buffer, size_t size) {
     return false;
   }
   const ClientBuild build = DetectClientBuild();
-  if ((build == 1 || build == 2) &&
-      ReadTextObjectName(playerPool + kPlayerPoolLocalName, buffer, size)) {
-    return true;
+  if (build == 1 || build == 2) {
+    switch (ReadTextObjectName(playerPool + kPlayerPoolLocalName, buffer, size)) {
+      case TextObjectRead::Accepted: return true;
+      case TextObjectRead::Faulted: return false;
+      case TextObjectRead::Rejected: break;
+    }
   }
   return ReadGetterName(a.localNameGetter, playerPool, buffer, size);
 }
@@ -180,8 +195,9 @@ void ReadServerEndpoint(char (&host)[kHostBufferSize], char (&name)[kNameBufferS
   const uint32_t slot = GetClientAddresses().netGameSlot;
   uint32_t netGame = 0;
   if (slot == 0 || !ReadForeignPointer(slot, &netGame)) return;
-  CopyPrintable(netGame + kNetGameHost, host, kHostBufferSize - 1);
-  CopyPrintable(netGame + kNetGameServerName, name, kNameBufferSize - 1);
+  // A fault ends the read; what was copied before it stays.
+  if (!CopyPrintable(netGame + kNetGameHost, host, kHostBufferSize - 1)) return;
+  if (!CopyPrintable(netGame + kNetGameServerName, name, kNameBufferSize - 1)) return;
   int32_t clientPort = 0;
   if (GuardedReadValue(netGame + kNetGamePort, &clientPort) && clientPort >= 1 &&
       clientPort <= kMaxPort) {

@@ -240,6 +240,20 @@ TEST_F(AutoLoginTest, TheShowHookIsNotNeededThePollFindsTheDialog) {
   EXPECT_EQ(Buttons(), std::vector<int32_t>{1});
 }
 
+TEST_F(AutoLoginTest, AClockTickDuringThePollStillLeavesTheSettlingTimeAndTheDelay) {
+  ShowLogin(/*viaHook=*/false);
+  g_login.tickAdvanceOnPoll = 1;  // the dialog is stamped one tick after the frame's time
+  LoginEngine::Tick();
+  EXPECT_TRUE(g_login.inputWrites.empty()) << "filled with no settling time";
+  EXPECT_TRUE(Buttons().empty()) << "submitted with no delay";
+  g_login.tickAdvanceOnPoll = 0;
+  const uint32_t shown = Now();
+  TickAt(shown + 59);
+  EXPECT_TRUE(g_login.inputWrites.empty());
+  TickAt(shown + 60);
+  EXPECT_EQ(g_login.inputWrites.size(), 1u);
+}
+
 TEST_F(AutoLoginTest, ThePollSeesADialogIdAgainOnlyAfterNoDialogWasActive) {
   GetSettings().AutoSubmit = false;
   SaveAccount("", true, false, "Ghost");  // unrelated

@@ -4,6 +4,7 @@
 
 #include "login/login_engine.h"
 #include "login/login_services.h"
+#include "fakes/fake_foreign_memory.h"
 
 namespace kestrovan {
 
@@ -51,6 +52,7 @@ SessionIdentity ReadIdentity() {
 }
 
 bool PollDialog(DialogSnapshot* out) {
+  fake::g_world.tick += g_login.tickAdvanceOnPoll;
   if (!g_login.dialogActive) return false;
   out->dialog = g_login.dialog;
   out->id = g_login.id;

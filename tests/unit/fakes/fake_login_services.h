@@ -54,6 +54,7 @@ struct LoginClient {
   std::string vorletsInput;
   std::vector<std::string> vorletsSetTexts;
   int saveCheckCalls = 0;
+  uint32_t tickAdvanceOnPoll = 0;  // GetTickCount moves on while the poll reads the dialog
 };
 
 extern LoginClient g_login;
