@@ -18,6 +18,7 @@
 
 #include "game/png_writer.h"
 #include "game/standin_layout.h"
+#include "game/standin_login.h"
 
 using namespace kestrovan::bench;
 
@@ -257,6 +258,7 @@ void ReleaseRenderer() {
 bool CaptureBackBuffer();
 
 void RunFrame() {
+  AdvanceFrameClock();
   if (g_escHeld) {
     for (uint32_t state : kKeyboardStates) Cell<uint16_t>(state + kEscWordOffset) = 0xFF;
   }
@@ -296,6 +298,8 @@ bool LoadModule(const std::string& path, std::string* why) {
     return false;
   }
   g_modules.push_back({FileName(path), handle});
+  // The module reads the bench clock from its first instruction on.
+  if (BenchClockEnabled() && _stricmp(FileName(path).c_str(), "Kestrovan.asi") == 0) RedirectTickCount(handle);
   return true;
 }
 
@@ -436,17 +440,34 @@ std::string LoseAndReset(size_t siteIndex, bool reset) {
 
 bool g_quit = false;
 
-std::string Dispatch(const std::vector<std::string>& words) {
+std::string Dispatch(const std::vector<std::string>& words, const std::string& raw) {
   if (words.empty()) return "ERR empty command";
+  std::string loginReply;
+  if (DispatchLoginCommand(words, raw, g_renderer.window, &loginReply)) return loginReply;
   const std::string& verb = words[0];
   const size_t argc = words.size() - 1;
   uint32_t a = 0, b = 0;
 
-  if (verb == "frame") {
+  if (verb == "frame") {  // frame [N [FPS]]
     uint32_t n = 1;
     if (argc >= 1 && !ParseNumber(words[1], &n)) return "ERR bad frame count";
+    if (argc >= 2 && (!ParseNumber(words[2], &a) || !SetFramesPerSecond(a))) return "ERR bad fps";
     for (uint32_t i = 0; i < n; ++i) RunFrame();
     return "OK " + std::to_string(Cell<uint32_t>(kFrameCounter));
+  }
+  if (verb == "until") {  // until filled|response MAX: frames until it happens; "OK FRAMES CLOCK"
+    if (argc != 2 || (words[1] != "filled" && words[1] != "response") || !ParseNumber(words[2], &a)) {
+      return "ERR usage: until filled|response MAX";
+    }
+    const bool filled = words[1] == "filled";
+    const int responses = ResponseCount();
+    for (uint32_t i = 1; i <= a; ++i) {
+      RunFrame();
+      if (filled ? EditBoxFilled() : ResponseCount() > responses) {
+        return "OK " + std::to_string(i) + " " + std::to_string(ModuleClock());
+      }
+    }
+    return "ERR not within " + std::to_string(a) + " frames";
   }
   if (verb == "call") {
     if (argc != 1 || !ParseNumber(words[1], &a)) return "ERR usage: call ADDR";
@@ -608,13 +629,16 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--asi-dir" && i + 1 < argc) {
       asiFolder = argv[++i];
+    } else if (arg == "--clock" && i + 1 < argc && std::strcmp(argv[i + 1], "bench") == 0) {
+      EnableBenchClock();
+      ++i;
     } else if (arg == "--no-load") {
       load = false;
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
                width > 0 && height > 0) {
       ++i;
     } else {
-      std::fprintf(stderr, "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH]\n");
+      std::fprintf(stderr, "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [--clock bench]\n");
       return 2;
     }
   }
@@ -627,7 +651,7 @@ int main(int argc, char** argv) {
 
   char line[4096];
   while (!g_quit && std::fgets(line, sizeof line, stdin) != nullptr) {
-    Reply(Dispatch(SplitWords(line)));
+    Reply(Dispatch(SplitWords(line), line));
   }
   ReleaseRenderer();
   // Modules still loaded are detached by the process exit, as in the real game.
