@@ -256,6 +256,10 @@ void ReleaseRenderer() {
 }
 
 bool CaptureBackBuffer();
+// Frames presented and copied for png; long roads that look at no picture turn
+// both off ("lean"), the drawing event still runs inside the scene.
+bool g_captureFrames = true;
+bool g_presentFrames = true;
 
 void RunFrame() {
   AdvanceFrameClock();
@@ -266,12 +270,12 @@ void RunFrame() {
   Cell<uint32_t>(kWorldReadyCell) = 1;
   CallSite(kGameProcessSites[0]);
   IDirect3DDevice9* device = g_renderer.device;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+  if (g_presentFrames) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
   device->BeginScene();
   CallSite(kDrawingSites[0]);
   device->EndScene();
-  CaptureBackBuffer();
-  device->Present(nullptr, nullptr, nullptr, nullptr);
+  if (g_captureFrames) CaptureBackBuffer();
+  if (g_presentFrames) device->Present(nullptr, nullptr, nullptr, nullptr);
   PumpMessages();
 }
 
@@ -556,6 +560,11 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     for (size_t i = 0; i < g_log.size(); ++i) reply += (i ? "|" : "") + g_log[i];
     g_log.clear();
     return reply;
+  }
+  if (verb == "frames") {  // frames full|lean
+    if (argc != 1 || (words[1] != "full" && words[1] != "lean")) return "ERR usage: frames full|lean";
+    g_captureFrames = g_presentFrames = words[1] == "full";
+    return "OK";
   }
   if (verb == "png") {
     if (argc < 1) return "ERR usage: png PATH";

@@ -77,6 +77,12 @@ bool DecodeHex(const std::string& hex, Secret* out) {
   return true;
 }
 
+std::string Hex32(uintptr_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(v));
+  return text;
+}
+
 void AppendHexByte(std::string* out, uint8_t b) {
   static const char kDigits[] = "0123456789ABCDEF";
   out->push_back(kDigits[b >> 4]);
@@ -233,6 +239,33 @@ std::string SampCommand(const std::vector<std::string>& words, const std::string
     show(std::atoi(words[2].c_str()), std::atoi(words[3].c_str()), caption.c_str(), body.c_str(), button.c_str());
     return "OK";
   }
+  if (verb == "unhooked" && words.size() >= 4) {
+    // samp unhooked ID STYLE CAPTION|BODY: the dialog object changes under the
+    // client's Show routine, so no Show detour hears of it (only a poll sees it).
+    const std::string rest = RestAfterWords(raw, 4);
+    const size_t a = rest.find('|');
+    if (a == std::string::npos) return "ERR usage: samp unhooked ID STYLE CAPTION|BODY";
+    auto object = SampExport<void* (*)(int)>("StandinSamp_Object");
+    auto* dialog = object != nullptr ? static_cast<uint8_t*>(object(0)) : nullptr;
+    if (dialog == nullptr) return "ERR no dialog object";
+    static char* body = static_cast<char*>(HeapAlloc(Heap(), HEAP_ZERO_MEMORY, 2048));
+    std::snprintf(body, 2048, "%s", rest.substr(a + 1).c_str());
+    for (char* p = body; *p != '\0'; ++p) {
+      if (*p == '~') *p = '\n';
+    }
+    std::snprintf(reinterpret_cast<char*>(dialog + 0x40), 0x100, "%s", rest.substr(0, a).c_str());
+    const uint32_t style = static_cast<uint32_t>(std::atoi(words[3].c_str()));
+    const uint32_t id = static_cast<uint32_t>(std::atoi(words[2].c_str()));
+    const uint32_t bodyAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(body));
+    const uint32_t shown = 1;
+    std::memcpy(dialog + 0x2C, &style, 4);
+    std::memcpy(dialog + 0x30, &id, 4);
+    std::memcpy(dialog + 0x34, &bodyAddress, 4);
+    int capacity = 0;
+    if (uint16_t* edit = EditBuffer(&capacity)) edit[0] = 0;
+    std::memcpy(dialog + 0x28, &shown, 4);
+    return "OK";
+  }
   if (verb == "type" && words.size() == 3) return TypeIntoEditBox(words[2]);
   if (verb == "edit") return EditBoxHex();
   if (verb == "press" && words.size() == 3) {
@@ -334,6 +367,19 @@ std::string QueryCheckbox(const std::vector<std::string>& words, const std::stri
   return std::string("OK ") + (result ? "1" : "0") + (has ? " 1" : " 0");
 }
 
+// plant crt|process HEX: a copy of the text left on that heap (never freed), so
+// the bench can see the scan name the owner of a copy.
+std::string Plant(const std::vector<std::string>& words) {
+  if (words.size() != 3 || (words[1] != "crt" && words[1] != "process")) return "ERR usage: plant crt|process HEX";
+  Secret text;
+  if (!DecodeHex(words[2], &text)) return "ERR bad hex";
+  char* copy = words[1] == "crt" ? static_cast<char*>(std::malloc(text.length + 1))
+                                 : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, text.length + 1));
+  if (copy == nullptr) return "ERR out of memory";
+  std::memcpy(copy, text.bytes, text.length + 1);
+  return "OK " + Hex32(reinterpret_cast<uintptr_t>(copy));
+}
+
 //-----------------------------------------------------------------------------
 // Keys
 //-----------------------------------------------------------------------------
@@ -383,12 +429,6 @@ bool Readable(const MEMORY_BASIC_INFORMATION& info) {
   const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
                          PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
   return (info.Protect & readable) != 0;
-}
-
-std::string Hex32(uintptr_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(v));
-  return text;
 }
 
 // Which heap a block or region of it holds the address; -1 when none.
@@ -618,6 +658,10 @@ bool DispatchLoginCommand(const std::vector<std::string>& words, const std::stri
   }
   if (verb == "vorlets") {
     *reply = VorletsCommand(words);
+    return true;
+  }
+  if (verb == "plant") {
+    *reply = Plant(words);
     return true;
   }
   if (verb == "query") {

@@ -145,7 +145,7 @@ class E2eGame {
     }
     if (!Ok("samp server 127.0.0.1 7777 Test Server")) return false;
     if (client_.nameInMemory && !Ok("samp name " + std::string(kNick))) return false;
-    if (!Ok("fps " + std::to_string(options.fps))) return false;
+    if (!Ok("fps " + std::to_string(options.fps)) || !Ok("frames lean")) return false;
     if (!game_.Init()) return Fail("init: " + game_.LastError());
     if (!game_.Frame(2)) return Fail("frames: " + game_.LastError());
     TakeTrace();
@@ -207,6 +207,11 @@ class E2eGame {
     if (!Ok("samp show " + std::to_string(id) + " " + std::to_string(style) + " " + dialog)) return 0;
     return Clock();
   }
+  // A dialog that appears without the client's Show routine (no Show detour).
+  uint32_t ShowUnhooked(int id, const char* captionAndBody, int style = kStylePassword) {
+    if (!Ok("samp unhooked " + std::to_string(id) + " " + std::to_string(style) + " " + captionAndBody)) return 0;
+    return Clock();
+  }
   bool Type(std::string_view text) { return Ok("samp type " + ToHex(text)); }
   bool Press(int button) { return Ok("samp press " + std::to_string(button)); }
   bool Hide() { return Ok("samp hide"); }
@@ -219,6 +224,37 @@ class E2eGame {
   bool SwitchAccount(bool away) {
     if (client_.nameInMemory) return SetName(away ? kOtherNick : kNick);
     return SetHost(away ? "127.0.0.2" : "127.0.0.1");
+  }
+
+  // The stand-in Vorlets.asi's answers: the dialog known, its save box shown and
+  // ticked, the text of its own input field (and whether it reports one).
+  bool Vorlets(bool known, bool shown, bool ticked, std::string_view input = "", bool inputResult = false) {
+    std::string line = std::string("vorlets ") + (known ? "1 " : "0 ") + (shown ? "1 " : "0 ") +
+                       (ticked ? "1 " : "0 ") + (inputResult ? "1" : "0");
+    if (!input.empty()) line += " " + ToHex(input);
+    return Ok(line);
+  }
+  // Calls of Vorlets.asi's SetInputText and the last text set.
+  int VorletsLastSet(std::string* text) {
+    std::string reply;
+    if (!Ok("vorlets lastset", &reply)) return -1;
+    const size_t space = reply.find(' ');
+    *text = FromHex(space == std::string::npos ? "" : reply.substr(space + 1));
+    return std::stoi(reply.substr(0, space));
+  }
+  // The module's checkbox export called inside the game by name or ordinal 1;
+  // "RESULT HAS" (HAS starts true, so an unwritten output shows).
+  std::string Query(bool byName, int id, const char* dialog, int style = kStylePassword) {
+    std::string reply;
+    Ok(std::string("query ") + (byName ? "name " : "ordinal ") + std::to_string(id) + " " +
+           std::to_string(style) + " " + dialog,
+       &reply);
+    return reply;
+  }
+  std::string Ini() {
+    std::string bytes;
+    kestrovan::bench::ReadFileBytes(Widen(game_.Folder() + "\\Kestrovan.ini"), bytes);
+    return bytes;
   }
 
   std::string EditBox() {
