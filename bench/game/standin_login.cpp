@@ -266,6 +266,13 @@ std::string SampCommand(const std::vector<std::string>& words, const std::string
     std::memcpy(dialog + 0x28, &shown, 4);
     return "OK";
   }
+  if (verb == "unhookedgone") {  // the dialog goes away without the Close or Hide routine
+    auto object = SampExport<void* (*)(int)>("StandinSamp_Object");
+    auto* dialog = object != nullptr ? static_cast<uint8_t*>(object(0)) : nullptr;
+    if (dialog == nullptr) return "ERR no dialog object";
+    std::memset(dialog + 0x28, 0, 4);
+    return "OK";
+  }
   if (verb == "type" && words.size() == 3) return TypeIntoEditBox(words[2]);
   if (verb == "edit") return EditBoxHex();
   if (verb == "press" && words.size() == 3) {

@@ -120,6 +120,28 @@ TEST_P(LoginCaseTest, PollFindsALoginDialogTheShowHookDidNotSee) {
   EXPECT_EQ(game.Responses()[0].id, kLoginId);
 }
 
+TEST_P(LoginCaseTest, PollSeesTheSameDialogIdAgainOnlyAfterAGap) {
+  E2eGame game(GetParam());
+  E2eOptions options;
+  options.seedPassword = true;
+  options.settings.autoSubmit = 0;
+  ASSERT_TRUE(game.Start(options));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  std::string reply;
+  ASSERT_TRUE(game.Ok("until filled 100", &reply));
+  // Shown again with the same id while it is still up: the poll sees nothing new.
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  ASSERT_TRUE(game.FramesFor(500));
+  EXPECT_EQ(game.EditBox(), "");
+  // Gone for a frame, then shown again: a new dialog for the poll.
+  ASSERT_TRUE(game.Ok("samp unhookedgone"));
+  ASSERT_TRUE(game.Frames(1));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  ASSERT_TRUE(game.Ok("until filled 100", &reply));
+  EXPECT_EQ(game.EditBox(), kPassword);
+  EXPECT_EQ(Count(game.Toasts(), "Password filled (1400 ms)"), 2u) << Joined(game.Toasts());
+}
+
 TEST_P(LoginCaseTest, DialogReplacedBetweenFillAndSubmitIsNotSubmitted) {
   E2eGame game(GetParam());
   E2eOptions options;
@@ -312,10 +334,15 @@ TEST_P(LoginCaseTest, KestrovanCommandSwitchesTheModuleOnAndOff) {
   EXPECT_EQ(game.EditBox(), "") << "filled while off";
   ASSERT_TRUE(game.Hide());
 
-  // "on " is not "on"; "save" without an offer changes nothing either.
-  ASSERT_TRUE(game.Line("/kestrovan on "));
-  ASSERT_TRUE(game.Line("/kestrovan save"));
-  EXPECT_EQ(game.Toasts().size(), 1u) << Joined(game.Toasts());
+  // "on " is not "on"; "save" without an offer, "list", "accounts" and no
+  // argument open the settings window, which this module does not draw yet:
+  // nothing visible happens and nothing changes.
+  for (const char* line : {"/kestrovan on ", "/kestrovan save", "/kestrovan list", "/kestrovan ACCOUNTS",
+                           "/kestrovan", "/kestrovan   "}) {
+    ASSERT_TRUE(game.Line(line));
+    ASSERT_TRUE(game.Frames(1));
+    EXPECT_EQ(game.Toasts().size(), 1u) << line << Joined(game.Toasts());
+  }
   EXPECT_NE(game.Ini().find("Enabled=0"), std::string::npos);
 
   ASSERT_TRUE(game.Line("/kestrovan ON"));
