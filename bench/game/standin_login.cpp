@@ -374,12 +374,23 @@ std::string QueryCheckbox(const std::vector<std::string>& words, const std::stri
   return std::string("OK ") + (result ? "1" : "0") + (has ? " 1" : " 0");
 }
 
-// plant crt|process HEX: a copy of the text left on that heap (never freed), so
-// the bench can see the scan name the owner of a copy.
+// A copy of the text left deep in the dead part of the stack, below what the
+// next commands use.
+__attribute__((noinline)) uintptr_t LeaveOnStack(const Secret& text) {
+  volatile char frame[32 * 1024];
+  for (size_t i = 0; i < text.length; ++i) frame[i] = text.bytes[i];
+  return reinterpret_cast<uintptr_t>(&frame[0]);
+}
+
+// plant crt|process|stack HEX: a copy of the text left on that heap (never freed)
+// or stack, so the bench can see the scan name the owner of a copy.
 std::string Plant(const std::vector<std::string>& words) {
-  if (words.size() != 3 || (words[1] != "crt" && words[1] != "process")) return "ERR usage: plant crt|process HEX";
+  if (words.size() != 3 || (words[1] != "crt" && words[1] != "process" && words[1] != "stack")) {
+    return "ERR usage: plant crt|process|stack HEX";
+  }
   Secret text;
   if (!DecodeHex(words[2], &text)) return "ERR bad hex";
+  if (words[1] == "stack") return "OK " + Hex32(LeaveOnStack(text));
   char* copy = words[1] == "crt" ? static_cast<char*>(std::malloc(text.length + 1))
                                  : static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, text.length + 1));
   if (copy == nullptr) return "ERR out of memory";
@@ -494,10 +505,17 @@ std::string OwnerOf(const uint8_t* at) {
 
 struct Hit {
   const uint8_t* at;
-  bool wide;
+  const char* kind;
 };
 
-// scan HEX: every copy of the text, ANSI and UTF-16, outside the scan's own needles.
+// Texts of 16 characters or more are also searched from their 9th character on: a
+// freed heap block keeps its data but the heap writes its own links over the first
+// bytes.
+constexpr size_t kTailFrom = 8;
+constexpr size_t kTailMinimum = 16;
+
+// scan HEX: every copy of the text, ANSI and UTF-16 (whole, or its tail where the
+// whole is not there), outside the scan's own needles.
 std::string Scan(const std::string& hex) {
   Secret ansi;
   if (!DecodeHex(hex, &ansi) || ansi.length == 0) return "ERR bad hex";
@@ -508,25 +526,43 @@ std::string Scan(const std::string& hex) {
   auto* hits = static_cast<Hit*>(HeapAlloc(Heap(), HEAP_ZERO_MEMORY, sizeof(Hit) * kMaxHits));
   size_t hitCount = 0, total = 0;
 
+  const auto* plain = reinterpret_cast<const uint8_t*>(ansi.bytes);
+  const bool tails = ansi.length >= kTailMinimum;
   const struct {
     const uint8_t* bytes;
     size_t size;
-    bool wide;
-  } needles[] = {{reinterpret_cast<const uint8_t*>(ansi.bytes), ansi.length, false}, {wide, wideBytes, true}};
+    const char* kind;
+    const uint8_t* whole;  // for a tail: the whole text, kTailFrom characters earlier
+    size_t wholeSize, back;
+  } needles[] = {
+      {plain, ansi.length, "ansi", nullptr, 0, 0},
+      {wide, wideBytes, "utf16", nullptr, 0, 0},
+      {plain + kTailFrom, ansi.length - kTailFrom, "ansi-tail", plain, ansi.length, kTailFrom},
+      {wide + 2 * kTailFrom, wideBytes - 2 * kTailFrom, "utf16-tail", wide, wideBytes, 2 * kTailFrom},
+  };
+  const size_t needleCount = tails ? 4 : 2;
   const uint8_t* at = reinterpret_cast<const uint8_t*>(0x10000);
   MEMORY_BASIC_INFORMATION info;
   while (VirtualQuery(at, &info, sizeof info) == sizeof info) {
     const auto* first = static_cast<const uint8_t*>(info.BaseAddress);
     const uint8_t* end = first + info.RegionSize;
     if (Readable(info)) {
-      for (const auto& needle : needles) {
+      for (size_t n = 0; n < needleCount; ++n) {
+        const auto& needle = needles[n];
         for (const uint8_t* p = first; p + needle.size <= end;) {
           p = static_cast<const uint8_t*>(std::memchr(p, needle.bytes[0], static_cast<size_t>(end - p)));
           if (p == nullptr || p + needle.size > end) break;
-          const bool own = p == needles[0].bytes || p == needles[1].bytes;
+          bool own = false;
+          for (size_t k = 0; k < needleCount; ++k) own = own || p == needles[k].bytes;
           if (!own && std::memcmp(p, needle.bytes, needle.size) == 0) {
-            if (hitCount < kMaxHits) hits[hitCount++] = {p, needle.wide};
-            ++total;
+            // A tail that ends a whole copy is that copy.
+            const bool inWhole = needle.whole != nullptr && p - needle.back >= first &&
+                                 p - needle.back + needle.wholeSize <= end &&
+                                 std::memcmp(p - needle.back, needle.whole, needle.wholeSize) == 0;
+            if (!inWhole) {
+              if (hitCount < kMaxHits) hits[hitCount++] = {p, needle.kind};
+              ++total;
+            }
           }
           ++p;
         }
@@ -537,8 +573,7 @@ std::string Scan(const std::string& hex) {
   }
   std::string reply = "OK " + std::to_string(total);
   for (size_t i = 0; i < hitCount; ++i) {
-    reply += "|" + Hex32(reinterpret_cast<uintptr_t>(hits[i].at)) + (hits[i].wide ? " utf16 " : " ansi ") +
-             OwnerOf(hits[i].at);
+    reply += "|" + Hex32(reinterpret_cast<uintptr_t>(hits[i].at)) + " " + hits[i].kind + " " + OwnerOf(hits[i].at);
   }
   HeapFree(Heap(), 0, hits);
   SecureZeroMemory(wide, wideBytes);

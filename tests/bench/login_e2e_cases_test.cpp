@@ -482,21 +482,22 @@ TEST(LoginRealClockTest, SavedPasswordIsFilledAndSubmitted) {
   ExpectNoModuleCopies(game, kPassword);
 }
 
-// The scan names the owner of a copy: the heaps the module allocates from count
-// as its memory.
-TEST(LoginMemoryScanTest, CopiesOnTheModulesHeapsAreItsOwn) {
+// The scan names the owner of a copy: the heaps the module allocates from and
+// the game thread's stack count as its memory.
+TEST(LoginMemoryScanTest, CopiesOnTheModulesHeapsAndStackAreItsOwn) {
   E2eGame game(kTimingClient);
   ASSERT_TRUE(game.Start());
   const std::string text = "planted-copy-5512";
   ASSERT_TRUE(game.Ok("plant crt " + ToHex(text)));
   ASSERT_TRUE(game.Ok("plant process " + ToHex(text)));
+  ASSERT_TRUE(game.Ok("plant stack " + ToHex(text)));
   std::vector<std::string> owners;
   for (const MemoryHit& hit : game.Scan(text)) {
     owners.push_back(hit.owner);
     EXPECT_TRUE(OwnedByModule(hit)) << hit.owner;
   }
   std::sort(owners.begin(), owners.end());
-  EXPECT_EQ(owners, (std::vector<std::string>{"heap:crt", "heap:process"})) << Joined(owners);
+  EXPECT_EQ(owners, (std::vector<std::string>{"heap:crt", "heap:process", "stack:main"})) << Joined(owners);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ namespace kestrovan::bench {
 inline constexpr char kNick[] = "Player_One";
 inline constexpr char kOtherNick[] = "Player_Two";
 inline constexpr char kServerKey[] = "127.0.0.1:7777";
-inline constexpr char kPassword[] = "Kv!pass-4817";
+// Long enough (16 or more) that the scan also finds copies whose start a heap overwrote.
+inline constexpr char kPassword[] = "Kv!pass-4817-Zebrina";
 // Caption|body|button; '~' is a line break.
 inline constexpr char kLoginDialog[] = "Login|Welcome back, Player_One.~Enter your password to log in:|Login";
 inline constexpr int kLoginId = 1;

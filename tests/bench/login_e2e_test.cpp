@@ -39,6 +39,8 @@ TEST_P(LoginRoadTest, CapturedPasswordIsOfferedAndSavedWithCtrlS) {
 
   ASSERT_TRUE(game.Type(kPassword));
   ASSERT_TRUE(game.Press(1));
+  // Right after the capture, before later work reuses the stack it ran on.
+  ExpectNoModuleCopies(game, kPassword);
   const uint32_t captured = game.Clock();
   const std::vector<ServerResponse> responses = game.Responses();
   ASSERT_EQ(responses.size(), 1u);
