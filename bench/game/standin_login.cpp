@@ -22,6 +22,7 @@ namespace {
 
 bool g_clockOn = false;
 uint32_t g_clockMs = 1000000;  // far from 0, which the module reads as "never"
+uint32_t g_frameClockMs = g_clockMs;  // when the last frame started; "clock mid" reads between frames
 uint32_t g_fps = 60;
 uint32_t g_frameRemainder = 0;  // thousandths of a frame's ms carried over
 
@@ -644,8 +645,9 @@ int RedirectImport(HMODULE module, const char* name, const void* replacement) {
 void AdvanceFrameClock() {
   if (!g_clockOn) return;
   g_frameRemainder += 1000;
-  g_clockMs += g_frameRemainder / g_fps;
+  g_frameClockMs += g_frameRemainder / g_fps;
   g_frameRemainder %= g_fps;
+  g_clockMs = g_frameClockMs;
 }
 
 bool SetFramesPerSecond(uint32_t fps) {
@@ -658,14 +660,20 @@ bool SetFramesPerSecond(uint32_t fps) {
 bool DispatchLoginCommand(const std::vector<std::string>& words, const std::string& raw, HWND window,
                           std::string* reply) {
   const std::string& verb = words[0];
-  if (verb == "clock") {  // clock [set MS | advance MS]: the clock the module reads
-    if (words.size() == 3 && (words[1] == "set" || words[1] == "advance")) {
+  if (verb == "clock") {  // clock [set MS | advance MS | mid MS]: the clock the module reads
+    if (words.size() == 3 && (words[1] == "set" || words[1] == "advance" || words[1] == "mid")) {
       if (!g_clockOn) {
         *reply = "ERR the bench clock is off (start with --clock bench)";
         return true;
       }
       const uint32_t ms = static_cast<uint32_t>(std::strtoul(words[2].c_str(), nullptr, 0));
-      g_clockMs = words[1] == "set" ? ms : g_clockMs + ms;
+      if (words[1] == "mid") {
+        // Time inside the current frame: the next frame still starts on time.
+        g_clockMs = g_frameClockMs + ms;
+      } else {
+        g_clockMs = words[1] == "set" ? ms : g_clockMs + ms;  // a stall: frames go on from here
+        g_frameClockMs = g_clockMs;
+      }
     }
     *reply = "OK " + std::to_string(g_clockOn ? g_clockMs : GetTickCount()) + (g_clockOn ? " bench" : " real");
     return true;

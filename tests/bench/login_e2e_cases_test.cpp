@@ -399,8 +399,8 @@ struct Lateness {
 
 class LoginTimingFiguresTest : public testing::TestWithParam<uint32_t> {};
 
-// Several logins at different phases of the frame: fill and submit each land in
-// the first frame at or after their deadline.
+// Several logins, the dialog arriving at eight points inside a frame: fill and
+// submit each land in the first frame at or after their deadline.
 TEST_P(LoginTimingFiguresTest, FillAndSubmitLandWithinOneFrameOfTheirDeadlines) {
   E2eGame game(kTimingClient);
   E2eOptions options;
@@ -410,7 +410,8 @@ TEST_P(LoginTimingFiguresTest, FillAndSubmitLandWithinOneFrameOfTheirDeadlines) 
   constexpr uint32_t kSubmitDelay = 300;
   Lateness fill, submit;
   for (uint32_t round = 0; round < 8; ++round) {
-    ASSERT_TRUE(game.Game().AdvanceClock(round * 3 + 1));  // another phase
+    // The server's dialog arrives somewhere inside a frame.
+    ASSERT_TRUE(game.Ok("clock mid " + std::to_string(round * 1000 / GetParam() / 8)));
     const uint32_t shown = game.Show();
     ASSERT_NE(shown, 0u);
     std::string reply;
