@@ -1,8 +1,11 @@
 // Walks the real Kestrovan.asi through a short game session in the stand-in game
 // and tells, frame by frame, what the module did: which game event ran, when the
 // game's own routine ran, and what the module reported. Ends by checking that the
-// game's bytes are as before once the module is unloaded.
+// game's bytes are as before once the module is unloaded. Then plays a player's
+// evening with the stand-in SA-MP client: a password typed and saved with Ctrl+S,
+// the automatic login on the next visit, and a login the server refuses.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,196 @@ int Fail(GameProcess& game, const char* step) {
 
 }  // namespace
 
+//-----------------------------------------------------------------------------
+// The login story
+//-----------------------------------------------------------------------------
+
+constexpr char kPassword[] = "Kv!pass-4817";
+constexpr char kNewPassword[] = "Kv!pass-9902";
+constexpr char kLoginDialog[] = "Login|Welcome back, Player_One.~Enter your password to log in:|Login";
+
+std::string ExeFolder() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  return folder.substr(0, folder.find_last_of("\\/"));
+}
+
+std::string ToHex(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return hex;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string text;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    text.push_back(static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return text;
+}
+
+std::vector<std::string> Bars(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (!text.empty()) {
+    const size_t next = text.find('|', at);
+    parts.push_back(text.substr(at, next - at));
+    if (next == std::string::npos) break;
+    at = next + 1;
+  }
+  return parts;
+}
+
+// A password as the demo shows it: never in the clear.
+std::string Masked(const std::string& password) {
+  std::string shown(password.size(), '*');
+  if (password == kPassword) return shown + " (the password typed first)";
+  if (password == kNewPassword) return shown + " (the new password)";
+  return shown + (password.empty() ? "(empty)" : " (something else)");
+}
+
+// Chat text without the client's {RRGGBB} colour codes, as the player reads it.
+std::string Uncoloured(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{' && i + 7 < text.size() + 1 && text.find('}', i) == i + 7) {
+      i += 7;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+class Story {
+ public:
+  explicit Story(GameProcess& game) : game_(game) {}
+
+  bool Do(const std::string& line, std::string* text = nullptr) {
+    const GameReply reply = game_.Command(line);
+    if (!reply.ok) {
+      std::printf("  (bench command failed: %s)\n", reply.text.c_str());
+      return false;
+    }
+    if (text != nullptr) *text = reply.text;
+    return true;
+  }
+  uint32_t Clock() {
+    uint32_t ms = 0;
+    game_.ReadClock(&ms);
+    return ms;
+  }
+  void Say(const char* what) { std::printf("[t=%6.2f s] %s\n", (Clock() - start_) / 1000.0, what); }
+  void Begin() { start_ = Clock(); }
+
+  // What the module told the player since the last look: chat lines and toasts.
+  void Tell() {
+    std::string chat;
+    if (Do("samp chat", &chat)) {
+      const std::vector<std::string> lines = Bars(chat);
+      for (size_t i = chatSeen_; i < lines.size(); ++i) {
+        std::printf("             chat:   %s\n", Uncoloured(lines[i].substr(9)).c_str());
+      }
+      chatSeen_ = lines.size();
+    }
+    for (const std::string& entry : game_.Log()) {
+      if (entry.rfind("module:toast: ", 0) == 0) {
+        std::printf("             toast:  %s\n", entry.substr(14).c_str());
+      } else if (entry.rfind("module:offer: captured", 0) == 0) {
+        update_ = entry.find("(update)") != std::string::npos;
+      } else if (entry.rfind("module:offer: shown", 0) == 0) {
+        std::printf("             prompt: %s password for Player_One?  [Ctrl+S] save  [Ctrl+N] never\n",
+                    update_ ? "Update saved" : "Save");
+      }
+    }
+    std::string responses;
+    if (Do("samp responses", &responses)) {
+      const std::vector<std::string> parts = Bars(responses);
+      for (size_t i = responsesSeen_; i < parts.size(); ++i) {
+        const size_t a = parts[i].find(','), b = parts[i].find(',', a + 1);
+        std::printf("             server: dialog %s answered with button %s, password %s\n",
+                    parts[i].substr(0, a).c_str(), parts[i].substr(a + 1, b - a - 1).c_str(),
+                    Masked(FromHex(parts[i].substr(b + 1))).c_str());
+      }
+      responsesSeen_ = parts.size();
+    }
+  }
+  bool Frames(uint32_t ms) { return Do("frame " + std::to_string((ms * 60 + 999) / 1000)); }
+  bool Wait(uint32_t ms) { return game_.AdvanceClock(ms) && Frames(50); }
+  bool Show() { return Do(std::string("samp show 1 3 ") + kLoginDialog); }
+  bool CtrlS() {
+    return Do("keys down 17 83") && Do("frame 1") && Do("keys up 83 17") && Do("frame 1");
+  }
+
+ private:
+  GameProcess& game_;
+  uint32_t start_ = 0;
+  size_t chatSeen_ = 0, responsesSeen_ = 0;
+  bool update_ = false;
+};
+
+int PlayLoginStory() {
+  std::printf("\n=== A player's evening on a SA-MP server (stand-in client build 6, bench clock, 60 fps) ===\n");
+  GameProcess game;
+  GameOptions options;
+  options.benchClock = true;
+  if (!game.Start(options)) return Fail(game, "start");
+  Story story(game);
+  const bool ready = story.Do("load " + ExeFolder() + "\\samp\\build6\\samp.dll") &&
+                     story.Do("samp server 127.0.0.1 7777 Test Server") && story.Do("samp name Player_One") &&
+                     story.Do("fps 60") && story.Do("frames lean") && game.Init() && game.Frame(2);
+  if (!ready) return Fail(game, "connecting");
+  game.Log();
+  story.Begin();
+
+  story.Say("Connected to 127.0.0.1:7777 as Player_One. The server asks for the password:");
+  if (!story.Show() || !story.Frames(500)) return Fail(game, "login dialog");
+  story.Say("Kestrovan knows no password for this account and leaves the dialog to the player.");
+  story.Tell();
+  story.Say("The player types the password and presses Login.");
+  if (!story.Do("samp type " + ToHex(kPassword)) || !story.Do("samp press 1")) return Fail(game, "typing");
+  story.Tell();
+  if (!story.Frames(2600)) return Fail(game, "frames");
+  story.Say("2.5 s later the server has not asked again, so the password was right:");
+  story.Tell();
+  story.Say("The player presses Ctrl+S.");
+  if (!story.CtrlS()) return Fail(game, "Ctrl+S");
+  story.Tell();
+
+  story.Say("Later that evening the player reconnects. The server asks for the password again:");
+  if (!story.Wait(60000) || !story.Show() || !story.Frames(100)) return Fail(game, "second visit");
+  std::string edit;
+  story.Do("samp edit", &edit);
+  story.Say(("Kestrovan has filled in the saved password: " + Masked(FromHex(edit))).c_str());
+  if (!story.Frames(400)) return Fail(game, "frames");
+  story.Say("and submitted it after the submit delay (300 ms):");
+  story.Tell();
+
+  story.Say("The next day the password was changed on the server's website. The player reconnects:");
+  if (!story.Wait(3600000) || !story.Show() || !story.Frames(500)) return Fail(game, "third visit");
+  story.Tell();
+  story.Say("The server refuses the old password and shows its login dialog again:");
+  if (!story.Frames(2500) || !story.Show() || !story.Frames(500)) return Fail(game, "refused");
+  story.Do("samp edit", &edit);
+  story.Say(("Nothing is filled in this time (edit box: " + Masked(FromHex(edit)) + "):").c_str());
+  story.Tell();
+  story.Say("The player types the new password and presses Login.");
+  if (!story.Do("samp type " + ToHex(kNewPassword)) || !story.Do("samp press 1")) return Fail(game, "new password");
+  story.Tell();
+  if (!story.Frames(2600)) return Fail(game, "frames");
+  story.Say("2.5 s later:");
+  story.Tell();
+  story.Say("The player presses Ctrl+S to update the saved password.");
+  if (!story.CtrlS()) return Fail(game, "Ctrl+S");
+  story.Tell();
+  return game.Quit() == 0 ? 0 : 1;
+}
+
 int main() {
   GameProcess game;
   GameOptions options;
@@ -110,5 +303,6 @@ int main() {
     std::printf("The game ended with exit code %d: %s\n", code, game.LastError().c_str());
     return 1;
   }
-  return restored ? 0 : 1;
+  if (!restored) return 1;
+  return PlayLoginStory();
 }

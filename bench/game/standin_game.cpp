@@ -18,6 +18,7 @@
 
 #include "game/png_writer.h"
 #include "game/standin_layout.h"
+#include "game/standin_login.h"
 
 using namespace kestrovan::bench;
 
@@ -255,8 +256,13 @@ void ReleaseRenderer() {
 }
 
 bool CaptureBackBuffer();
+// Frames presented and copied for png; long roads that look at no picture turn
+// both off ("lean"), the drawing event still runs inside the scene.
+bool g_captureFrames = true;
+bool g_presentFrames = true;
 
 void RunFrame() {
+  AdvanceFrameClock();
   if (g_escHeld) {
     for (uint32_t state : kKeyboardStates) Cell<uint16_t>(state + kEscWordOffset) = 0xFF;
   }
@@ -264,12 +270,12 @@ void RunFrame() {
   Cell<uint32_t>(kWorldReadyCell) = 1;
   CallSite(kGameProcessSites[0]);
   IDirect3DDevice9* device = g_renderer.device;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+  if (g_presentFrames) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
   device->BeginScene();
   CallSite(kDrawingSites[0]);
   device->EndScene();
-  CaptureBackBuffer();
-  device->Present(nullptr, nullptr, nullptr, nullptr);
+  if (g_captureFrames) CaptureBackBuffer();
+  if (g_presentFrames) device->Present(nullptr, nullptr, nullptr, nullptr);
   PumpMessages();
 }
 
@@ -296,6 +302,8 @@ bool LoadModule(const std::string& path, std::string* why) {
     return false;
   }
   g_modules.push_back({FileName(path), handle});
+  // The module reads the bench clock from its first instruction on.
+  if (BenchClockEnabled() && _stricmp(FileName(path).c_str(), "Kestrovan.asi") == 0) RedirectTickCount(handle);
   return true;
 }
 
@@ -489,17 +497,34 @@ std::string InvokeExport(const std::vector<std::string>& words) {
 
 bool g_quit = false;
 
-std::string Dispatch(const std::vector<std::string>& words) {
+std::string Dispatch(const std::vector<std::string>& words, const std::string& raw) {
   if (words.empty()) return "ERR empty command";
+  std::string loginReply;
+  if (DispatchLoginCommand(words, raw, g_renderer.window, &loginReply)) return loginReply;
   const std::string& verb = words[0];
   const size_t argc = words.size() - 1;
   uint32_t a = 0, b = 0;
 
-  if (verb == "frame") {
+  if (verb == "frame") {  // frame [N [FPS]]
     uint32_t n = 1;
     if (argc >= 1 && !ParseNumber(words[1], &n)) return "ERR bad frame count";
+    if (argc >= 2 && (!ParseNumber(words[2], &a) || !SetFramesPerSecond(a))) return "ERR bad fps";
     for (uint32_t i = 0; i < n; ++i) RunFrame();
     return "OK " + std::to_string(Cell<uint32_t>(kFrameCounter));
+  }
+  if (verb == "until") {  // until filled|response MAX: frames until it happens; "OK FRAMES CLOCK"
+    if (argc != 2 || (words[1] != "filled" && words[1] != "response") || !ParseNumber(words[2], &a)) {
+      return "ERR usage: until filled|response MAX";
+    }
+    const bool filled = words[1] == "filled";
+    const int responses = ResponseCount();
+    for (uint32_t i = 1; i <= a; ++i) {
+      RunFrame();
+      if (filled ? EditBoxFilled() : ResponseCount() > responses) {
+        return "OK " + std::to_string(i) + " " + std::to_string(ModuleClock());
+      }
+    }
+    return "ERR not within " + std::to_string(a) + " frames";
   }
   if (verb == "call") {
     if (argc != 1 || !ParseNumber(words[1], &a)) return "ERR usage: call ADDR";
@@ -589,6 +614,11 @@ std::string Dispatch(const std::vector<std::string>& words) {
     g_log.clear();
     return reply;
   }
+  if (verb == "frames") {  // frames full|lean
+    if (argc != 1 || (words[1] != "full" && words[1] != "lean")) return "ERR usage: frames full|lean";
+    g_captureFrames = g_presentFrames = words[1] == "full";
+    return "OK";
+  }
   if (verb == "png") {
     if (argc < 1) return "ERR usage: png PATH";
     std::string path = words[1];
@@ -662,13 +692,17 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--asi-dir" && i + 1 < argc) {
       asiFolder = argv[++i];
+    } else if (arg == "--clock" && i + 1 < argc && std::strcmp(argv[i + 1], "bench") == 0) {
+      EnableBenchClock();
+      ++i;
     } else if (arg == "--no-load") {
       load = false;
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
                width > 0 && height > 0) {
       ++i;
     } else if (arg.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [launcher arguments]\n");
+      std::fprintf(stderr,
+                   "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [--clock bench] [launcher arguments]\n");
       return 2;
     }
     // Anything else is the SA-MP launcher's (-c, -n NAME, -h HOST, -p PORT, ...):
@@ -683,7 +717,7 @@ int main(int argc, char** argv) {
 
   char line[4096];
   while (!g_quit && std::fgets(line, sizeof line, stdin) != nullptr) {
-    Reply(Dispatch(SplitWords(line)));
+    Reply(Dispatch(SplitWords(line), line));
   }
   ReleaseRenderer();
   // Modules still loaded are detached by the process exit, as in the real game.

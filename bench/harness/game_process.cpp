@@ -151,6 +151,7 @@ bool GameProcess::Start(const GameOptions& options) {
   std::string commandLine = "\"" + folder_ + "\\gta_sa.exe\" --size " + std::to_string(options.width) + "x" +
                             std::to_string(options.height);
   if (options.noLoad) commandLine += " --no-load";
+  if (options.benchClock) commandLine += " --clock bench";
   if (!options.commandLineArgs.empty()) commandLine += " " + options.commandLineArgs;
   PROCESS_INFORMATION info = {};
   const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -365,5 +366,14 @@ std::vector<std::string> GameProcess::Log() {
 }
 
 bool GameProcess::SavePng(const std::string& path) { return Simple("png " + path); }
+
+bool GameProcess::ReadClock(uint32_t* ms) {
+  const GameReply reply = Command("clock");
+  if (reply.ok) *ms = static_cast<uint32_t>(std::strtoul(reply.text.c_str(), nullptr, 10));
+  return reply.ok;
+}
+
+bool GameProcess::SetClock(uint32_t ms) { return Simple("clock set " + std::to_string(ms)); }
+bool GameProcess::AdvanceClock(uint32_t ms) { return Simple("clock advance " + std::to_string(ms)); }
 
 }  // namespace kestrovan::bench

@@ -28,6 +28,9 @@ struct GameOptions {
   int width = 800;
   int height = 600;
   DWORD commandTimeoutMs = 10000;
+  // The module's GetTickCount reads the game's bench clock (--clock bench), which
+  // moves only with frames and the clock commands.
+  bool benchClock = false;
 };
 
 // The game's answer to one command: ok, and the text after "OK " (or the reason).
@@ -82,6 +85,10 @@ class GameProcess {
   // result is empty and LastError() is set.
   std::vector<std::string> Log();
   bool SavePng(const std::string& path);
+  // The clock the module reads (bench or real); setting and advancing need the bench clock.
+  bool ReadClock(uint32_t* ms);
+  bool SetClock(uint32_t ms);
+  bool AdvanceClock(uint32_t ms);
   // Asks the game to quit and waits for it; the exit code, or -1.
   int Quit();
   // Ends the game at once.

@@ -11,6 +11,7 @@
 
 #include "login/login_classifier.h"
 #include "login/login_services.h"
+#include "platform/trace.h"
 #include "samp/chat.h"
 #include "samp/client_platform.h"
 #include "storage/account_store.h"
@@ -71,6 +72,7 @@ void PollIdentity(uint32_t now) {
   if (e.lastSession.Complete() && AccountKeyText(identity) != AccountKeyText(e.lastSession)) {
     e.paused = false;
     e.lastAutoSubmitTick = 0;
+    Trace("login: another account, pause cleared");
   }
   e.lastSession = std::move(identity);
 }
@@ -116,6 +118,7 @@ void Submit(uint32_t now) {
     closed = services::CloseDialog(dialog, 1);
     e.ownSubmit = false;
   }
+  Trace("login: submitted dialog %d (%s)", static_cast<int>(current.id), closed ? "closed" : "left open");
   ResetCurrentLogin();
   // A faulted Close sent nothing: no success is reported for it.
   if (!closed) return;
@@ -148,6 +151,7 @@ void FillAndSubmit(uint32_t now) {
     WritePassword(current.dialog, plain);
     plain.Wipe();
     current.filled = true;
+    Trace("login: filled dialog %d", static_cast<int>(current.id));
     if (!settings.AutoSubmit) {
       LoginEngine::NotifyChat("Password auto-filled. Press Enter to log in.",
                               "Parola completata automat. Apasa Enter pentru autentificare.",
@@ -187,9 +191,11 @@ void SaveOfferStep(uint32_t now) {
     }
     offer.shown = true;
     offer.shownTick = now;
+    Trace("offer: shown");
   }
   if (now - offer.shownTick >= kOfferLifetimeMs) {
     LoginEngine::DiscardSaveOffer();
+    Trace("offer: expired");
     return;
   }
   bool s = false, n = false;
@@ -255,7 +261,10 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
   }
   if (!IsLoginDialog(style, caption, body, firstButton, identity.nickname.c_str())) return;
   // A login dialog while the offer still waits: the typed password was refused.
-  if (e.offer.exists && !e.offer.shown) DiscardSaveOffer();
+  if (e.offer.exists && !e.offer.shown) {
+    DiscardSaveOffer();
+    Trace("offer: dropped, the login dialog came back");
+  }
 
   const uint32_t now = TickCountMs();
   CurrentLogin& current = e.current;
@@ -271,6 +280,7 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
   if (account == nullptr || !account->loginEnabled || account->sealedPassword.empty()) return;
   if (SameAccountRecentlySubmitted(who, now)) {
     e.paused = true;
+    Trace("login: reopened within the window, paused");
     NotifyChat(
         "Login reopened - auto-submit paused. Type your password or update it in /kestrovan.",
         "Autentificarea s-a redeschis - auto-login oprit temporar. Introdu parola sau "
@@ -341,6 +351,7 @@ void OnDialogClosing(uint32_t dialog, int32_t button) {
   offer.createdTick = TickCountMs();
   offer.identity = identity;
   offer.sealedPassword = std::move(sealed);
+  Trace("offer: captured%s%s", ticked ? " (save box ticked)" : "", isUpdate ? " (update)" : "");
 }
 
 DialogEventSink DialogSink() {

@@ -1,5 +1,6 @@
 #include "ui/toast.h"
 
+#include "platform/trace.h"
 #include "samp/client_platform.h"
 
 namespace kestrovan {
@@ -11,6 +12,7 @@ void PostToast(const char* text, uint32_t durationMs) {
   std::string copy = text != nullptr ? text : "";
   g_toast.text = std::move(copy);
   g_toast.until = TickCountMs() + durationMs;
+  Trace("toast: %s (%u ms)", g_toast.text.c_str(), durationMs);
 }
 
 bool IsToastVisibleAt(const ToastSlot& toast, uint32_t now) {
