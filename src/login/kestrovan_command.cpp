@@ -11,11 +11,6 @@ namespace kestrovan {
 
 namespace {
 
-// The settings window is not part of the module yet: requests to show it are
-// dropped, and nothing visible happens.
-void ToggleSettingsWindow() {}
-void OpenSettingsWindowOnAccounts() {}
-
 void SetEnabled(bool on) {
   GetSettings().Enabled = on;
   login_services::SaveSettings();
@@ -24,27 +19,18 @@ void SetEnabled(bool on) {
 
 }  // namespace
 
+// "on", "off" and "save" (while an offer is visible) act here. Every other form
+// ("list", "accounts", "save" with no offer, any other word, no word) is the way to
+// the settings window, which the module does not have yet: those change nothing.
 void OnKestrovanCommand(const char* arguments) {
-  if (arguments == nullptr || arguments[0] == '\0') {
-    ToggleSettingsWindow();
-    return;
-  }
+  if (arguments == nullptr) return;
   while (*arguments == ' ') ++arguments;
   if (TextEqualsIgnoreCase(arguments, "on")) {
     SetEnabled(true);
   } else if (TextEqualsIgnoreCase(arguments, "off")) {
     SetEnabled(false);
-  } else if (TextEqualsIgnoreCase(arguments, "save")) {
-    if (LoginEngine::IsSaveOfferVisible()) {
-      LoginEngine::AcceptSaveOffer();
-    } else {
-      OpenSettingsWindowOnAccounts();
-    }
-  } else if (TextEqualsIgnoreCase(arguments, "list") ||
-             TextEqualsIgnoreCase(arguments, "accounts")) {
-    OpenSettingsWindowOnAccounts();
-  } else {
-    ToggleSettingsWindow();
+  } else if (TextEqualsIgnoreCase(arguments, "save") && LoginEngine::IsSaveOfferVisible()) {
+    LoginEngine::AcceptSaveOffer();
   }
 }
 
