@@ -134,11 +134,14 @@ void FillAndSubmit(uint32_t now) {
   LoginEngineState& e = g_loginEngine;
   CurrentLogin& current = e.current;
   const Settings& settings = GetSettings();
-  if (!current.active || !current.eligible || !settings.Enabled) return;
+  if (!current.active) return;
+  // Any tracked dialog, eligible or not, is forgotten once the client no longer
+  // shows it: without the Show hook only the poll can see the same id come back.
   if (!services::IsDialogActive() || services::ActiveDialogId() != current.id) {
     ResetCurrentLogin();
     return;
   }
+  if (!current.eligible || !settings.Enabled) return;
   // Shown by this tick's poll after `now` was taken: no time has passed yet.
   const uint32_t elapsed =
       static_cast<int32_t>(now - current.shownTick) < 0 ? 0 : now - current.shownTick;
@@ -428,9 +431,22 @@ bool AcceptSaveOffer() {
   const std::string nickname = who.nickname;
   DiscardSaveOffer();
   e.paused = false;
-  if (!stored) return false;
   char english[kSaveMessageBytes];
   char romanian[kSaveMessageBytes];
+  if (!stored) {
+    // The store keeps the password for this run only: the player must not read "saved".
+    Trace("offer: save failed");
+    FormatWithNickname(english,
+                       "Could not write the password for %s. It will be forgotten when the game "
+                       "closes.",
+                       nickname);
+    FormatWithNickname(romanian,
+                       "Parola pentru %s nu a putut fi scrisa. Va fi uitata la inchiderea jocului.",
+                       nickname);
+    NotifyChat(english, romanian, kLoginChatColour);
+    PostToast("Save failed", 1400);
+    return false;
+  }
   FormatWithNickname(english, "Password saved encrypted for %s. For more info use /kestrovan.",
                      nickname);
   FormatWithNickname(romanian,
@@ -446,8 +462,13 @@ void DeclineSaveOffer(bool neverAsk) {
   if (!offer.exists) return;
   if (neverAsk && !offer.isUpdate) {
     const SessionIdentity& who = offer.identity;
-    SetNeverAsk(who.serverKey, who.serverLabel, who.altServerKey, who.nickname, true);
-    PostToast("Won't ask for this account", 1400);
+    // Not written: remembered for this run only, so no promise is made.
+    if (SetNeverAsk(who.serverKey, who.serverLabel, who.altServerKey, who.nickname, true)) {
+      PostToast("Won't ask for this account", 1400);
+    } else {
+      Trace("offer: never-ask not written");
+      PostToast("Save failed", 1400);
+    }
   } else {
     PostToast("Dismissed", 1000);
   }

@@ -2,7 +2,8 @@
 // - Text equality
 // - Lookups: FindServer (three passes), FindAccount
 // - Changes: EnsureServer, AddAlias, StoreAccount, SealAndStoreAccount,
-//   SetLoginEnabled, SetNeverAsk, DeleteAccount; each saves the vault.
+//   SetLoginEnabled, SetNeverAsk, DeleteAccount; each saves the vault and reports
+//   false when the vault was not written (the change stays in memory).
 #include "storage/account_store.h"
 
 #include "storage/vault.h"
@@ -21,6 +22,9 @@ AccountRecord* FindByNickname(ServerEntry& entry, std::string_view nickname) {
   }
   return nullptr;
 }
+
+// A change the vault did not take lives only until the game exits: not a success.
+bool Persist() { return SaveVault() == VaultSaveStatus::Saved; }
 
 bool HasAlias(const ServerEntry& entry, std::string_view text) {
   for (const std::string& alias : entry.aliases) {
@@ -114,8 +118,7 @@ bool StoreAccount(std::string_view key, std::string_view label, std::string_view
     entry.accounts.push_back(
         AccountRecord{std::string(nickname), std::string(sealedPassword), loginEnabled, false});
   }
-  SaveVault();
-  return true;
+  return Persist();
 }
 
 bool SealAndStoreAccount(std::string_view key, std::string_view label, std::string_view alias,
@@ -135,8 +138,7 @@ bool SetLoginEnabled(std::string_view key, std::string_view nickname, bool on) {
   AccountRecord* account = FindByNickname(*entry, nickname);
   if (account == nullptr) return false;
   account->loginEnabled = on;
-  SaveVault();
-  return true;
+  return Persist();
 }
 
 bool SetNeverAsk(std::string_view key, std::string_view label, std::string_view alias,
@@ -148,8 +150,7 @@ bool SetNeverAsk(std::string_view key, std::string_view label, std::string_view 
   } else {
     entry.accounts.push_back(AccountRecord{std::string(nickname), std::string(), false, on});
   }
-  SaveVault();
-  return true;
+  return Persist();
 }
 
 bool DeleteAccount(std::string_view key, std::string_view nickname) {
@@ -159,8 +160,7 @@ bool DeleteAccount(std::string_view key, std::string_view nickname) {
       if (!TextEqualsIgnoreCase(account->nickname, nickname)) continue;
       entry->accounts.erase(account);
       if (entry->accounts.empty()) g_store.erase(entry);
-      SaveVault();
-      return true;
+      return Persist();
     }
   }
   return false;

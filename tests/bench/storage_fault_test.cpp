@@ -148,7 +148,8 @@ TEST(StorageFaultTest, ReadOnlyFolderKeepsVaultAndChangesStayInMemory) {
   ASSERT_FALSE(GetServers().empty());
   const size_t servers = GetServers().size();
 
-  EXPECT_TRUE(StoreAccount("new.example.ro:7777", "", "", "Newcomer", "ABCD", true));
+  // Not written: reported as failed, kept in memory for the run.
+  EXPECT_FALSE(StoreAccount("new.example.ro:7777", "", "", "Newcomer", "ABCD", true));
   EXPECT_EQ(SaveVault(), VaultSaveStatus::CreateFailed);
   EXPECT_EQ(GetServers().size(), servers + 1);
   std::string after;
@@ -267,13 +268,13 @@ TEST(StorageFaultTest, VaultLockedAtStartupIsNeverReplacedInThatRun) {
     EXPECT_EQ(LoadVault(), VaultLoadStatus::Unreadable);
     EXPECT_TRUE(GetServers().empty());
     // The player saves a password while the vault could not be read.
-    EXPECT_TRUE(StoreAccount("new.example.ro:7777", "", "", "Newcomer", "ABCD", true));
+    EXPECT_FALSE(StoreAccount("new.example.ro:7777", "", "", "Newcomer", "ABCD", true));
     EXPECT_EQ(SaveVault(), VaultSaveStatus::Blocked);
     EXPECT_NE(FindAccount("new.example.ro:7777", "", "Newcomer"), nullptr);
     locker.Kill();
   }
   // Unlocked now, but this run never read it: still left alone.
-  EXPECT_TRUE(SetNeverAsk("new.example.ro:7777", "", "", "Other", true));
+  EXPECT_FALSE(SetNeverAsk("new.example.ro:7777", "", "", "Other", true));
   EXPECT_EQ(SaveVault(), VaultSaveStatus::Blocked);
   std::string after;
   ASSERT_TRUE(ReadFileBytes(StoragePaths().vaultPath, after));

@@ -288,7 +288,7 @@ TEST_F(StorageVaultFileTest, StaleTemporaryFileDoesNotStopSave) {
 TEST_F(StorageVaultFileTest, MissingFolderLeavesChangeInMemory) {
   StartRunIn(folder_ + L"does_not_exist\\");
   EXPECT_EQ(LoadVault(), VaultLoadStatus::Absent);
-  EXPECT_TRUE(StoreAccount("k:1", "", "", "Nick", "AA", true));
+  EXPECT_FALSE(StoreAccount("k:1", "", "", "Nick", "AA", true));
   EXPECT_EQ(SaveVault(), VaultSaveStatus::CreateFailed);
   EXPECT_NE(FindAccount("k:1", "", "Nick"), nullptr);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fakes/storage_fakes.h"
 #include "storage/account_store.h"
 #include "storage/vault_format.h"
@@ -214,6 +216,56 @@ TEST_F(AccountStoreTest, SealAndStoreKeepsOnlySealedText) {
   EXPECT_FALSE(SealAndStoreAccount("new:1", "", "", "Nick", plain, sizeof plain - 1, true));
   EXPECT_EQ(FindServer("new:1", ""), nullptr);  // nothing created when sealing fails
   EXPECT_EQ(fakes::Storage().saveCalls, 1);
+}
+
+
+// Every change reports whether the vault took it; one that was not written still
+// holds in memory for the rest of the run.
+TEST_F(AccountStoreTest, ChangesTheVaultDidNotTakeReportFalseAndStayInMemory) {
+  static const char kPlain[] = "hunter2";
+  auto account = [](const char* nickname) { return FindAccount(kHostKey, "", nickname); };
+  const struct {
+    const char* name;
+    std::function<bool()> change;
+    std::function<bool()> inMemory;
+  } changes[] = {
+      {"StoreAccount", [] { return StoreAccount(kHostKey, "", "", "New", "CAFE", true); },
+       [&] { return account("New") != nullptr && account("New")->sealedPassword == "CAFE"; }},
+      {"SealAndStoreAccount",
+       [] { return SealAndStoreAccount(kHostKey, "", "", "New", kPlain, sizeof kPlain - 1, true); },
+       [&] {
+         return account("New") != nullptr &&
+                account("New")->sealedPassword == "5345414C68756E74657232";
+       }},
+      {"SetLoginEnabled", [] { return SetLoginEnabled(kHostKey, "Andrei_Pop", false); },
+       [&] { return !account("Andrei_Pop")->loginEnabled; }},
+      {"SetNeverAsk", [] { return SetNeverAsk(kHostKey, "", "", "Andrei_Pop", true); },
+       [&] { return account("Andrei_Pop")->neverAsk; }},
+      {"DeleteAccount", [] { return DeleteAccount(kHostKey, "Andrei_Pop"); },
+       [] { return FindServer(kHostKey, "") == nullptr; }},
+  };
+  const VaultSaveStatus failures[] = {VaultSaveStatus::Blocked, VaultSaveStatus::CreateFailed,
+                                      VaultSaveStatus::WriteFailed, VaultSaveStatus::ReplaceFailed};
+  for (const auto& row : changes) {
+    for (VaultSaveStatus failure : failures) {
+      SCOPED_TRACE(std::string(row.name) + ", " + VaultSaveStatusName(failure));
+      MutableAccountStore().clear();
+      fakes::ResetStorageFake();
+      StoreHostWithAlias();
+      const std::string written = fakes::Storage().lastSavedBytes;
+      fakes::Storage().saveResult = failure;
+      EXPECT_FALSE(row.change());
+      EXPECT_EQ(fakes::Storage().saveCalls, 2);
+      EXPECT_TRUE(row.inMemory());
+      EXPECT_EQ(fakes::Storage().lastSavedBytes, written);
+    }
+    // The same change, written.
+    MutableAccountStore().clear();
+    fakes::ResetStorageFake();
+    StoreHostWithAlias();
+    EXPECT_TRUE(row.change()) << row.name;
+    EXPECT_TRUE(row.inMemory()) << row.name;
+  }
 }
 
 }  // namespace

@@ -275,6 +275,52 @@ TEST_F(AutoLoginTest, ThePollSeesADialogIdAgainOnlyAfterNoDialogWasActive) {
   EXPECT_EQ(g_login.inputWrites.size(), 2u);
 }
 
+// Without the Show hook the poll is the only one to see a login dialog come back
+// with the same id: a tracked dialog that was not filled (paused, the module off,
+// no usable account) is forgotten once it goes away, so its return is seen.
+TEST_F(AutoLoginTest, WithoutTheShowHookATrackedDialogThatWentAwayIsSeenAgain) {
+  const struct {
+    const char* name;
+    void (*arrange)();  // before the dialog that is tracked but not filled
+    void (*mend)();     // before the same dialog comes back
+  } rows[] = {
+      {"paused after a refused login",
+       [] {
+         ShowLogin(false);
+         TickUntil(Now() + 400);
+         ASSERT_EQ(g_login.closes.size(), 1u);
+         SetNow(g_loginEngine.lastAutoSubmitTick + 3000);
+       },
+       [] { SetNow(g_loginEngine.lastAutoSubmitTick + 16000); }},
+      {"module off", [] { GetSettings().Enabled = false; }, [] { GetSettings().Enabled = true; }},
+      {"no usable account", [] { MutableAccountStore().clear(); }, [] { SaveAccount("hunter2"); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetAll();
+    SaveAccount("hunter2");
+    row.arrange();
+    const size_t writes = g_login.inputWrites.size();
+    const size_t closes = g_login.closes.size();
+    ShowLogin(false);
+    TickUntil(Now() + 400);
+    EXPECT_TRUE(g_loginEngine.current.active);
+    EXPECT_FALSE(g_loginEngine.current.eligible);
+    EXPECT_EQ(g_login.inputWrites.size(), writes);
+    // Gone without the Hide or Close routine: only the client's own state tells.
+    g_login.dialogActive = false;
+    TickAt(Now() + 16);
+    EXPECT_FALSE(g_loginEngine.current.active);
+    row.mend();
+    ShowLogin(false);
+    TickUntil(Now() + 400);
+    EXPECT_EQ(g_login.inputWrites.size(), writes + 2);  // filled and submitted
+    ASSERT_EQ(g_login.closes.size(), closes + 1);
+    EXPECT_EQ(g_login.closes.back().input, "hunter2");
+    EXPECT_FALSE(LoginEngine::IsPaused());
+  }
+}
+
 TEST_F(AutoLoginTest, ThePollPassesNoButtonSoAButtonOnlyLoginIsNotRecognised) {
   fake::ShowDialog(kLoginId, kInputStyle, "Account", "Enter your password", "Login", false);
   TickUntil(Now() + 1000);

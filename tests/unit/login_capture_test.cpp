@@ -414,5 +414,87 @@ TEST_F(CaptureTest, DeclineWithoutNeverAskDismisses) {
   EXPECT_EQ(Account(), nullptr);
 }
 
+
+// A vault that did not take the password: "Save failed" and a line saying it is
+// kept only until the game closes, never "saved"; the login still works this run.
+TEST_F(CaptureTest, ASaveTheVaultDidNotTakeIsReportedAsFailed) {
+  const struct {
+    bool romanian;
+    bool chat;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {false, true,
+       {"[Kestrovan] {E8E8F0}Could not write the password for Nick. It will be forgotten when "
+        "the game closes."}},
+      {true, true,
+       {"[Kestrovan] {E8E8F0}Parola pentru Nick nu a putut fi scrisa. Va fi uitata la "
+        "inchiderea jocului."}},
+      {false, false, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.romanian ? "ro" : "en") + (row.chat ? " chat" : " no chat"));
+    ResetAll();
+    fakes::Storage().romanianUi = row.romanian;
+    fakes::Storage().saveResult = VaultSaveStatus::Blocked;
+    GetSettings().ChatNotifications = row.chat;
+    g_loginEngine.paused = true;
+    const uint32_t closed = TypeAt(Now(), "s3cret");
+    TickAt(closed + 2500);
+    Hold({kControl, 'S'});
+    TickAt(closed + 2516);
+    Release();
+    EXPECT_FALSE(g_loginEngine.offer.exists);
+    EXPECT_FALSE(LoginEngine::IsPaused());
+    EXPECT_EQ(Chat(), row.lines);
+    EXPECT_EQ(g_toast.text, "Save failed");
+    EXPECT_EQ(g_toast.until, closed + 2516 + 1400);
+    EXPECT_EQ(fakes::Storage().saveCalls, 1);
+    // Kept in memory: the next login dialog of this run is filled and submitted.
+    g_login.chat.clear();
+    const uint32_t next = closed + 60000;
+    SetNow(next);
+    ShowLogin();
+    TickUntil(next + 400);
+    ASSERT_EQ(g_login.closes.size(), 2u);
+    EXPECT_EQ(g_login.closes[1].input, "s3cret");
+  }
+}
+
+TEST_F(CaptureTest, EveryRoadToTheSaveReportsAFailedWrite) {
+  fakes::Storage().saveResult = VaultSaveStatus::WriteFailed;
+  // "/kestrovan save" and the settings window call AcceptSaveOffer directly.
+  TypeAt(Now(), "s3cret");
+  EXPECT_FALSE(LoginEngine::AcceptSaveOffer());
+  EXPECT_EQ(g_toast.text, "Save failed");
+  // The Vorlets.asi save box saves without a prompt, and fails the same way.
+  ResetAll();
+  fakes::Storage().saveResult = VaultSaveStatus::ReplaceFailed;
+  g_login.vorletsLoaded = true;
+  g_login.saveCheckKnown = g_login.boxShown = g_login.boxTicked = true;
+  const uint32_t closed = TypeAt(Now(), "s3cret");
+  TickAt(closed + 2500);
+  EXPECT_FALSE(g_loginEngine.offer.exists);
+  EXPECT_EQ(g_toast.text, "Save failed");
+  EXPECT_EQ(SavedPlain(), "s3cret");
+  for (const std::string& line : Chat()) EXPECT_EQ(line.find("saved"), std::string::npos) << line;
+}
+
+TEST_F(CaptureTest, NeverAskTheVaultDidNotTakeIsNotPromised) {
+  fakes::Storage().saveResult = VaultSaveStatus::CreateFailed;
+  const uint32_t closed = TypeAt(Now(), "s3cret");
+  TickAt(closed + 2500);
+  Hold({kControl, 'N'});
+  TickAt(closed + 2516);
+  Release();
+  EXPECT_FALSE(g_loginEngine.offer.exists);
+  EXPECT_EQ(g_toast.text, "Save failed");
+  EXPECT_EQ(g_toast.until, closed + 2516 + 1400);
+  // Remembered for this run: no offer for the next typed password.
+  ASSERT_NE(Account(), nullptr);
+  EXPECT_TRUE(Account()->neverAsk);
+  TypeAt(closed + 10000, "s3cret");
+  EXPECT_FALSE(g_loginEngine.offer.exists);
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -22,9 +22,10 @@ void ResetStorageFake() { g_fake = StorageFake(); }
 }  // namespace fakes
 
 VaultSaveStatus SaveVault() {
-  ++fakes::Storage().saveCalls;
-  fakes::Storage().lastSavedBytes = SerializeVault(GetServers());
-  return VaultSaveStatus::Saved;
+  fakes::StorageFake& fake = fakes::Storage();
+  ++fake.saveCalls;
+  if (fake.saveResult == VaultSaveStatus::Saved) fake.lastSavedBytes = SerializeVault(GetServers());
+  return fake.saveResult;
 }
 
 bool SealPassword(const char* plain, size_t plainLength, std::string& sealed) {

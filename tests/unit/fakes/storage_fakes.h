@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "storage/vault.h"
+
 namespace kestrovan::fakes {
 
 struct StorageFake {
   int saveCalls = 0;
-  std::string lastSavedBytes;  // SerializeVault of the store at the last save
+  VaultSaveStatus saveResult = VaultSaveStatus::Saved;  // what every SaveVault reports
+  std::string lastSavedBytes;  // SerializeVault of the store at the last save that wrote
   int sealCalls = 0;
   bool sealFails = false;
   bool romanianUi = false;     // what IsRomanianUi answers
