@@ -1,9 +1,10 @@
 // The login engine's further cases in the stand-in game on every client build:
-// settings that change the roads, the poll without the Show hook, what is and is
-// not captured, the answers to an offer (keys, never-ask, updates, expiry, the
-// Vorlets.asi save box), the /kestrovan command and the checkbox export; then the
-// timing of fill and submit at three frame rates, the submit delay's clamp, one
-// road on the real clock, and the scan itself.
+// settings that change the roads, the poll without the Show hook (also a dialog
+// gone and back with the same id), what is and is not captured, the answers to an
+// offer (keys, never-ask, updates, expiry, the Vorlets.asi save box), the
+// /kestrovan command and the checkbox export; then the timing of fill and submit
+// at three frame rates, the submit delay's clamp, one road on the real clock, and
+// the scan itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,55 @@ TEST_P(LoginCaseTest, PollSeesTheSameDialogIdAgainOnlyAfterAGap) {
   ASSERT_TRUE(game.Ok("until filled 100", &reply));
   EXPECT_EQ(game.EditBox(), kPassword);
   EXPECT_EQ(Count(game.Toasts(), "Password filled (1400 ms)"), 2u) << Joined(game.Toasts());
+}
+
+// Only the poll sees these dialogs: they appear and go away without the client's
+// Show, Close or Hide routines.
+TEST_P(LoginCaseTest, WithoutTheShowHookARefusedLoginBackAfter16sIsFilledAgain) {
+  E2eGame game(GetParam());
+  E2eOptions options;
+  options.seedPassword = true;
+  ASSERT_TRUE(game.Start(options));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  std::string reply;
+  ASSERT_TRUE(game.Ok("until response 200", &reply));
+  const uint32_t submittedAt = game.Clock();
+  // Refused: the dialog is back 3 s later; paused, nothing filled.
+  ASSERT_TRUE(game.FramesUntilClock(submittedAt + 3000));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  ASSERT_TRUE(game.FramesFor(500));
+  EXPECT_EQ(game.EditBox(), "");
+  EXPECT_EQ(Count(game.Toasts(), "Kestrovan paused (check password) (2500 ms)"), 1u) << Joined(game.Toasts());
+  // The player leaves; the server drops the dialog and shows it again after 16 s.
+  ASSERT_TRUE(game.Ok("samp unhookedgone"));
+  ASSERT_TRUE(game.Wait(submittedAt + 16000 - game.Clock()));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  ASSERT_TRUE(game.Ok("until response 200", &reply)) << "the dialog back with the same id was not seen";
+  const std::vector<ServerResponse> responses = game.Responses();
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[1].id, kLoginId);
+  EXPECT_EQ(responses[1].text, kPassword);
+  EXPECT_EQ(Count(game.Toasts(), "Kestrovan OK (1400 ms)"), 2u) << Joined(game.Toasts());
+}
+
+TEST_P(LoginCaseTest, WithoutTheShowHookTheModuleSwitchedOnFillsTheDialogBackWithTheSameId) {
+  E2eGame game(GetParam());
+  E2eOptions options;
+  options.seedPassword = true;
+  ASSERT_TRUE(game.Start(options));
+  ASSERT_TRUE(game.Line("/kestrovan off"));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  ASSERT_TRUE(game.FramesFor(500));
+  EXPECT_EQ(game.EditBox(), "") << "filled while off";
+  ASSERT_TRUE(game.Ok("samp unhookedgone"));
+  ASSERT_TRUE(game.Frames(2));
+  ASSERT_TRUE(game.Line("/kestrovan on"));
+  ASSERT_NE(game.ShowUnhooked(kLoginId, kUnhookedLogin), 0u);
+  std::string reply;
+  ASSERT_TRUE(game.Ok("until filled 100", &reply)) << "the dialog back with the same id was not seen";
+  EXPECT_EQ(game.EditBox(), kPassword);
+  ASSERT_TRUE(game.Ok("until response 200", &reply));
+  EXPECT_EQ(game.Responses().back().text, kPassword);
 }
 
 TEST_P(LoginCaseTest, DialogReplacedBetweenFillAndSubmitIsNotSubmitted) {

@@ -103,6 +103,12 @@ struct E2eOptions {
   bool seededNeverAsk = false;
   uint32_t fps = 60;
   bool benchClock = true;
+  // Kestrovan.asi loaded from this folder (Windows path, with its trailing "\") rather
+  // than from a copy in the game folder: the module keeps its files there. No
+  // Kestrovan.ini is written for it; the module runs on its defaults.
+  std::string moduleFolder;
+  // Another process holds the vault open without sharing while the module starts.
+  bool vaultLockedAtStart = false;
 };
 
 class E2eGame {
@@ -115,15 +121,22 @@ class E2eGame {
     GameOptions game;
     game.benchClock = options.benchClock;
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
+    if (!options.moduleFolder.empty()) {
+      game.copyModule = false;
+      const std::string& m = options.moduleFolder;
+      game.commandLineArgs = "--asi-dir \"" + m.substr(0, m.size() - 1) + "\"";
+    }
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
-    const std::string folder = game_.Folder() + "\\";
+    const std::string folder = StorageFolder();
     const E2eSettings& s = options.settings;
     const std::string ini = "[Kestrovan]\r\nEnabled=" + std::to_string(s.enabled) +
                             "\r\nAutoSubmit=" + std::to_string(s.autoSubmit) +
                             "\r\nSubmitDelayMs=" + std::to_string(s.submitDelayMs) +
                             "\r\nCaptureOnLogin=" + std::to_string(s.captureOnLogin) +
                             "\r\nChatNotifications=" + std::to_string(s.chatNotifications) + "\r\n";
-    if (!WriteFileBytes(Widen(folder + "Kestrovan.ini"), ini)) return Fail("cannot write Kestrovan.ini");
+    if (options.moduleFolder.empty() && !WriteFileBytes(Widen(folder + "Kestrovan.ini"), ini)) {
+      return Fail("cannot write Kestrovan.ini");
+    }
     if (options.seedPassword || options.seededNeverAsk) {
       // Sealed here as the module seals it: same user, same entropy.
       StartRunIn(Widen(folder));
@@ -147,10 +160,22 @@ class E2eGame {
     if (!Ok("samp server 127.0.0.1 7777 Test Server")) return false;
     if (client_.nameInMemory && !Ok("samp name " + std::string(kNick))) return false;
     if (!Ok("fps " + std::to_string(options.fps)) || !Ok("frames lean")) return false;
-    if (!game_.Init()) return Fail("init: " + game_.LastError());
-    if (!game_.Frame(2)) return Fail("frames: " + game_.LastError());
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (options.vaultLockedAtStart) {
+      lock = CreateFileW(Widen(folder + "Kestrovan.vault").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (lock == INVALID_HANDLE_VALUE) return Fail("cannot lock the vault");
+    }
+    const bool started = game_.Init() && game_.Frame(2);
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    if (!started) return Fail("init: " + game_.LastError());
     TakeTrace();
     return true;
+  }
+
+  // Where the module keeps its files, with the trailing "\".
+  std::string StorageFolder() const {
+    return options_.moduleFolder.empty() ? game_.Folder() + "\\" : options_.moduleFolder;
   }
 
   GameProcess& Game() { return game_; }
@@ -254,7 +279,7 @@ class E2eGame {
   }
   std::string Ini() {
     std::string bytes;
-    kestrovan::bench::ReadFileBytes(Widen(game_.Folder() + "\\Kestrovan.ini"), bytes);
+    kestrovan::bench::ReadFileBytes(Widen(StorageFolder() + "Kestrovan.ini"), bytes);
     return bytes;
   }
 
@@ -343,7 +368,7 @@ class E2eGame {
 
   std::string Vault() {
     std::string bytes;
-    kestrovan::bench::ReadFileBytes(Widen(game_.Folder() + "\\Kestrovan.vault"), bytes);
+    kestrovan::bench::ReadFileBytes(Widen(StorageFolder() + "Kestrovan.vault"), bytes);
     return bytes;
   }
 

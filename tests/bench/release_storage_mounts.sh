@@ -7,4 +7,4 @@ base=${1:?usage: release_storage_mounts.sh BASE_DIR}
 for dir in "$base/ro" "$base/full"; do
   if mountpoint -q "$dir"; then umount "$dir"; fi
 done
-echo "unset KV_RO_DIR KV_FULL_DIR"
+echo "unset KV_RO_DIR KV_FULL_DIR KV_MODULE_SLOT"
