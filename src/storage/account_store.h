@@ -35,10 +35,8 @@ AccountRecord* FindAccount(std::string_view key, std::string_view altKey,
 ServerEntry& EnsureServer(std::string_view key, std::string_view label, std::string_view alias);
 void AddAlias(ServerEntry& entry, std::string_view alias);
 
-// The changes below save the vault and return true only when it was written. False
-// also when the vault could not be written: the change then stays in memory for
-// this run and is lost when the game exits.
-
+// The changes below save the vault. False for missing texts (nothing changes) and
+// when the vault was not written (the change stays in memory, lost when the game exits).
 bool StoreAccount(std::string_view key, std::string_view label, std::string_view alias,
                   std::string_view nickname, std::string_view sealedPassword, bool loginEnabled);
 // Seals the plain password first; the caller wipes its own copy.
