@@ -82,7 +82,7 @@ class DeviceFont {
  public:
   // DrawTextA with no sprite; returns the text height, 0 on failure. With
   // DT_CALCRECT only the rectangle is filled in.
-  virtual int DrawText(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) = 0;
+  virtual int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) = 0;
   virtual void Release() = 0;
 
  protected:
@@ -109,7 +109,7 @@ class OverlayDevice {
                                        uint32_t format, uint32_t pool) = 0;  // null on failure
 
   // D3DX (d3dx9_43.dll, looked up at run time): null when D3DX is absent or the call fails.
-  virtual DeviceFont* CreateFont(const FontRequest& request) = 0;
+  virtual DeviceFont* CreateFontA(const FontRequest& request) = 0;
 
   // GDI: offers a font file in memory to this process (AddFontMemResourceEx).
   // True when a handle came back; fontsAdded gets the count the system reports.

@@ -12,6 +12,8 @@
 namespace kestrovan {
 
 struct DeviceCall {
+  explicit DeviceCall(std::string name, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0)
+      : name(std::move(name)), a(a), b(b), c(c) {}
   std::string name;            // the seam method ("SetRenderState", "DrawPrimitiveUP", ...)
   uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order
   std::vector<OverlayVertex> vertices;  // DrawPrimitiveUP
@@ -27,10 +29,10 @@ class FakeOverlayDevice;
 // every other byte 7 px; the line height is the font's height.
 int FakeGlyphWidth(unsigned char c);
 
-class FakeDeviceFont : public DeviceFont {
+class FakeDeviceFont final : public DeviceFont {
  public:
   FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& request);
-  int DrawText(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) override;
+  int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) override;
   void Release() override;
 
   FakeOverlayDevice* owner;
@@ -39,7 +41,7 @@ class FakeDeviceFont : public DeviceFont {
   bool released = false;
 };
 
-class FakeStateBlock : public DeviceStateBlock {
+class FakeStateBlock final : public DeviceStateBlock {
  public:
   explicit FakeStateBlock(FakeOverlayDevice* owner) : owner(owner) {}
   void Capture() override;
@@ -50,7 +52,7 @@ class FakeStateBlock : public DeviceStateBlock {
   bool released = false;
 };
 
-class FakeTexture : public DeviceTexture {
+class FakeTexture final : public DeviceTexture {
  public:
   FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t height);
   bool LockRect(uint32_t level, OverlayLockedRect* out) override;
@@ -65,7 +67,7 @@ class FakeTexture : public DeviceTexture {
   bool released = false;
 };
 
-class FakeOverlayDevice : public OverlayDevice {
+class FakeOverlayDevice final : public OverlayDevice {
  public:
   FakeOverlayDevice();
   ~FakeOverlayDevice();
@@ -82,7 +84,7 @@ class FakeOverlayDevice : public OverlayDevice {
   DeviceStateBlock* CreateStateBlock(uint32_t type) override;
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override;
-  DeviceFont* CreateFont(const FontRequest& request) override;
+  DeviceFont* CreateFontA(const FontRequest& request) override;
   bool AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) override;
   void MarkGameDeviceStateUnknown() override;
 
