@@ -304,6 +304,23 @@ TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
   EXPECT_NEAR(minX + maxX, 800, 1e-3);
 }
 
+TEST_F(OverlayFrameTest, FrameOnANewDeviceStillGivesTheGameStateBack) {
+  PostToast("Saved", 1000);
+  ComposeOverlay(&device);
+  FakeOverlayDevice other;
+  ComposeOverlay(&other);
+  // The old device's fonts and block went; the new frame captured and applied its own.
+  for (const FakeDeviceFont* f : device.fonts) EXPECT_TRUE(f->released);
+  EXPECT_TRUE(device.stateBlocks[0]->released);
+  ASSERT_EQ(other.stateBlocks.size(), 1u);
+  EXPECT_FALSE(other.stateBlocks[0]->released);
+  EXPECT_EQ(other.Calls("Capture").size(), 1u);
+  EXPECT_EQ(other.Calls("Apply").size(), 1u);
+  EXPECT_EQ(other.Calls("CreateFont").size(), 3u);
+  EXPECT_EQ(other.Draws().size(), 2u);
+  EXPECT_TRUE(other.Calls("AddFontMemResource").empty());
+}
+
 TEST_F(OverlayFrameTest, PromptAndToastWithDifferentScalesShareOneSet) {
   Viewport(1280, 720);
   Offer(false);
