@@ -16,6 +16,10 @@
 #include "samp/dialog_hooks.h"
 #include "samp/send_hook.h"
 #include "storage/settings.h"
+#include "ui/overlay_device.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "windows/overlay_frame.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -76,6 +80,8 @@ void Cleanup() {
   Trace("cleanup");
   LoginEngine::Shutdown();
   RemoveSendHook();
+  ReleaseDeviceResources();
+  ReleaseBadgeTexture();
 }
 
 //-----------------------------------------------------------------------------
@@ -102,9 +108,14 @@ void OnDrawing() {
   void* device = GetGameDevice();
   if (device == nullptr) return;
   Trace("drawing: device %p", device);
+  ComposeOverlay(WrapGameDevice(device));
 }
 
-void OnDeviceLost() { Trace("event: device lost"); }
+void OnDeviceLost() {
+  Trace("event: device lost");
+  // Fonts and the state block are made again on the next drawn frame.
+  ReleaseDeviceResources();
+}
 
 void OnDeviceReset() { Trace("event: device reset"); }
 

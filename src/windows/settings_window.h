@@ -1,6 +1,8 @@
 // The settings window's module-level state.
 #pragma once
 
+#include "ui/overlay_device.h"
+
 namespace kestrovan {
 
 struct SettingsWindowState {
@@ -10,5 +12,8 @@ struct SettingsWindowState {
 extern SettingsWindowState g_settingsWindow;
 
 inline bool IsSettingsWindowOpen() { return g_settingsWindow.open; }
+
+// Draws the open window (with its sidebar) inside the frame's overlay bracket.
+void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

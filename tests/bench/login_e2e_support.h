@@ -109,6 +109,10 @@ struct E2eOptions {
   std::string moduleFolder;
   // Another process holds the vault open without sharing while the module starts.
   bool vaultLockedAtStart = false;
+  int width = 800;  // the game's back buffer
+  int height = 600;
+  bool noD3dx = false;  // the module finds no d3dx9_43.dll
+  std::string nickname = kNick;  // the player's name
 };
 
 class E2eGame {
@@ -120,6 +124,9 @@ class E2eGame {
     options_ = options;
     GameOptions game;
     game.benchClock = options.benchClock;
+    game.width = options.width;
+    game.height = options.height;
+    game.noD3dx = options.noD3dx;
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
     if (!options.moduleFolder.empty()) {
       game.copyModule = false;
@@ -153,12 +160,12 @@ class E2eGame {
       }
     }
     // Builds without the name in memory take it from the launcher's -n, as SA-MP starts the game.
-    if (!client_.nameInMemory && !Ok("cmdline -n " + std::string(kNick))) return false;
+    if (!client_.nameInMemory && !Ok("cmdline -n " + options.nickname)) return false;
     if (!game_.Load(Narrow(BenchFolder()) + "samp\\" + client_.folder + "\\samp.dll")) {
       return Fail("load samp.dll: " + game_.LastError());
     }
     if (!Ok("samp server 127.0.0.1 7777 Test Server")) return false;
-    if (client_.nameInMemory && !Ok("samp name " + std::string(kNick))) return false;
+    if (client_.nameInMemory && !Ok("samp name " + options.nickname)) return false;
     if (!Ok("fps " + std::to_string(options.fps)) || !Ok("frames lean")) return false;
     HANDLE lock = INVALID_HANDLE_VALUE;
     if (options.vaultLockedAtStart) {
