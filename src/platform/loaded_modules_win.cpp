@@ -104,12 +104,12 @@ uintptr_t LoadedModuleHandle(const char* fileName) {
   const LoaderLock& loader = Lock();
   LoaderData* data = ProcessLoaderData();
   uint16_t request[MAX_PATH];
-  ModuleNameRequest prepared;
-  if (loader.lock == nullptr || data == nullptr || !Widen(fileName, request) ||
-      !PrepareModuleName(request, &prepared)) {
+  if (loader.lock == nullptr || data == nullptr || !Widen(fileName, request)) {
     // No list to walk (or a name too long for one): the system's own look-up.
     return reinterpret_cast<uintptr_t>(GetModuleHandleA(fileName));
   }
+  ModuleNameRequest prepared;
+  if (!PrepareModuleName(request, &prepared)) return 0;  // names no file
   ULONG state = 0;
   ULONG_PTR cookie = 0;
   if (loader.lock(0, &state, &cookie) < 0) {
