@@ -83,7 +83,7 @@ std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::st
   const uint8_t* name = file + offset;
   const uint32_t count = Get16(name + 2);
   const uint32_t strings = Get16(name + 4);
-  if (Get16(name) != 0 || 6 + count * 12 > length || strings > length) return {};
+  if (Get16(name) != 0 || 6 + count * 12 > length || 6 + count * 12 > 0xFFFF || strings > length) return {};
 
   std::string postScript;
   for (char c : family) {

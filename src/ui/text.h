@@ -48,9 +48,10 @@ const uint8_t* InterFontBlock();
 uint32_t InterFontBlockSize();
 
 // A copy of a TrueType file whose family, full, typographic and WWS family names
-// read `family` and whose PostScript name is `family` without spaces; every other
-// byte of the file stays, the new name table goes after it. Empty when the table
-// directory or the name table (format 0) cannot be read.
+// read `family` and whose PostScript name is `family` without spaces. The new name
+// table goes after the file; of the file's own bytes only the name table's directory
+// entry and head's checksum adjustment change. Empty when the table directory or the
+// name table (format 0) cannot be read.
 std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::string& family);
 
 // Makes g_fontSet valid for this device and scale: a new device releases the old
