@@ -4,6 +4,7 @@
 #include "ui/text.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/trace.h"
 #include "ui/localization.h"
@@ -21,6 +22,35 @@ namespace {
 constexpr float kRebuildScaleDelta = 0.01f;
 constexpr const char* kEllipsis = "...";
 
+// The renamed font handed to the system; kept for the life of the process, like
+// the registration.
+std::vector<uint8_t> g_registeredFont;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         p[3];
+}
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 8);
+  p[1] = static_cast<uint8_t>(v);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v >> 16);
+  Put16(p + 2, v);
+}
+// The sum of big-endian 32-bit words, the last one padded with zeros.
+uint32_t TableChecksum(const uint8_t* p, size_t length) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; i += 4) {
+    uint8_t word[4] = {};
+    std::memcpy(word, p + i, length - i < 4 ? length - i : 4);
+    sum += Get32(word);
+  }
+  return sum;
+}
+void PadToFour(std::vector<uint8_t>* bytes) { bytes->resize((bytes->size() + 3) & ~size_t{3}, 0); }
+
 void ReleaseFont(DeviceFont*& font) {
   if (font != nullptr) font->Release();
   font = nullptr;
@@ -35,6 +65,78 @@ void ReleaseFont(DeviceFont*& font) {
 const uint8_t* InterFontBlock() { return kv_inter_font_block; }
 
 uint32_t InterFontBlockSize() { return static_cast<uint32_t>(kv_inter_font_block_end - kv_inter_font_block); }
+
+std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::string& family) {
+  if (file == nullptr || size < 12) return {};
+  const size_t tables = Get16(file + 4);
+  if (12 + tables * 16 > size) return {};
+  size_t nameEntry = 0, headEntry = 0;
+  for (size_t i = 0; i < tables; ++i) {
+    const uint8_t* entry = file + 12 + i * 16;
+    if (std::memcmp(entry, "name", 4) == 0) nameEntry = 12 + i * 16;
+    if (std::memcmp(entry, "head", 4) == 0) headEntry = 12 + i * 16;
+  }
+  if (nameEntry == 0) return {};
+  const uint32_t offset = Get32(file + nameEntry + 8);
+  const uint32_t length = Get32(file + nameEntry + 12);
+  if (offset > size || length > size - offset || length < 6) return {};
+  const uint8_t* name = file + offset;
+  const uint32_t count = Get16(name + 2);
+  const uint32_t strings = Get16(name + 4);
+  if (Get16(name) != 0 || 6 + count * 12 > length || 6 + count * 12 > 0xFFFF || strings > length) return {};
+
+  std::string postScript;
+  for (char c : family) {
+    if (c != ' ') postScript += c;
+  }
+  std::vector<uint8_t> table(name, name + 6 + count * 12);
+  std::vector<uint8_t> storage;
+  Put16(&table[4], 6 + count * 12);
+  for (uint32_t r = 0; r < count; ++r) {
+    uint8_t* record = &table[6 + r * 12];
+    const uint16_t platform = Get16(record);
+    const uint16_t id = Get16(record + 6);
+    const uint32_t at = storage.size();
+    const std::string* replacement = nullptr;
+    if (id == 1 || id == 4 || id == 16 || id == 21) replacement = &family;
+    if (id == 6) replacement = &postScript;
+    if (replacement != nullptr) {
+      // Unicode and Windows names are UTF-16BE, Macintosh ones single bytes.
+      const bool wide = platform == 0 || platform == 3;
+      for (char c : *replacement) {
+        if (wide) storage.push_back(0);
+        storage.push_back(static_cast<uint8_t>(c));
+      }
+    } else {
+      const uint32_t from = strings + Get16(record + 10);
+      const uint32_t bytes = Get16(record + 8);
+      if (from > length || bytes > length - from) return {};
+      storage.insert(storage.end(), name + from, name + from + bytes);
+    }
+    if (storage.size() > 0xFFFF) return {};
+    Put16(record + 8, static_cast<uint32_t>(storage.size()) - at);
+    Put16(record + 10, at);
+  }
+  table.insert(table.end(), storage.begin(), storage.end());
+
+  std::vector<uint8_t> out(file, file + size);
+  PadToFour(&out);
+  const uint32_t tableAt = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), table.begin(), table.end());
+  PadToFour(&out);
+  Put32(&out[nameEntry + 4], TableChecksum(table.data(), table.size()));
+  Put32(&out[nameEntry + 8], tableAt);
+  Put32(&out[nameEntry + 12], static_cast<uint32_t>(table.size()));
+  // The whole file's checksum lives in head.checkSumAdjustment.
+  if (headEntry != 0) {
+    const uint32_t head = Get32(file + headEntry + 8);
+    if (head <= size - 12) {
+      Put32(&out[head + 8], 0);
+      Put32(&out[head + 8], 0xB1B0AFBAu - TableChecksum(out.data(), out.size()));
+    }
+  }
+  return out;
+}
 
 void EnsureFonts(OverlayDevice* device, float scale) {
   FontSet& fs = g_fontSet;
@@ -58,7 +160,10 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   if (!fs.interAvailable && !fs.registrationTried) {
     fs.registrationTried = true;
     uint32_t count = 0;
-    const bool handle = device->AddFontMemResource(InterFontBlock(), InterFontBlockSize(), &count);
+    g_registeredFont = RenamedFont(InterFontBlock(), InterFontBlockSize(), kInterFace);
+    const bool handle = !g_registeredFont.empty() &&
+                        device->AddFontMemResource(g_registeredFont.data(),
+                                                   static_cast<uint32_t>(g_registeredFont.size()), &count);
     fs.registrationOk = handle && count > 0;
     Trace("fonts: registration %s, %u font(s)", fs.registrationOk ? "ok" : "failed", count);
   }

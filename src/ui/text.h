@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/overlay_device.h"
 
@@ -34,14 +35,24 @@ struct FontSet {
 };
 extern FontSet g_fontSet;
 
-constexpr const char* kInterFace = "Inter";
+// The family the embedded font is registered and asked for under. Its own name,
+// "Inter", is also the name of installed Inter fonts; Wine keeps just the first
+// face loaded under one name, so an installed one (italic, say) would hide ours.
+constexpr const char* kInterFace = "Kestrovan Inter";
 constexpr const char* kFallbackFace = "Segoe UI";
 constexpr int kMinFontHeight = 11;
 
-// The embedded font: the file followed by two zero bytes; the whole block is what
-// gets registered.
+// The embedded font: the file followed by two zero bytes. What gets registered is
+// the whole block renamed to kInterFace (RenamedFont).
 const uint8_t* InterFontBlock();
 uint32_t InterFontBlockSize();
+
+// A copy of a TrueType file whose family, full, typographic and WWS family names
+// read `family` and whose PostScript name is `family` without spaces. The new name
+// table goes after the file; of the file's own bytes only the name table's directory
+// entry and head's checksum adjustment change. Empty when the table directory or the
+// name table (format 0) cannot be read.
+std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::string& family);
 
 // Makes g_fontSet valid for this device and scale: a new device releases the old
 // set first, a scale 0.01 or more away rebuilds it; the typeface is registered once

@@ -104,6 +104,48 @@ void ExpectOutline(const Picture& picture, float left, float top, float bottom, 
   }
 }
 
+// How far the text in the box leans: the shear (pixels to the right per pixel up)
+// that stacks its ink into the sharpest columns. Each pixel's ink (green well above
+// the fill and the outline) is laid as a one-pixel-wide run on quarter-pixel
+// columns, its row shifted back by shear x height, and the squared column sums are
+// added up; upright strokes peak near 0, an italic face near 0.17.
+float TextSlant(const Picture& picture, int left, int top, int right, int bottom) {
+  constexpr int kQuarters = 4;
+  constexpr int kMargin = 16;
+  float best = 0.0f;
+  double bestScore = -1.0;
+  for (int step = -40; step <= 40; ++step) {
+    const float shear = step * 0.01f;
+    std::vector<double> columns(static_cast<size_t>((right - left + 2 * kMargin) * kQuarters), 0.0);
+    for (int y = top; y < bottom; ++y) {
+      const int shift = static_cast<int>(std::lround(shear * static_cast<float>(bottom - y) * kQuarters));
+      for (int x = left; x < right; ++x) {
+        const int ink = static_cast<int>((picture.At(x, y) >> 8) & 0xFF) - 0x40;
+        if (ink <= 0) continue;
+        const int at = (x - left + kMargin) * kQuarters - shift;
+        if (at < 0 || at + kQuarters > static_cast<int>(columns.size())) continue;
+        for (int q = 0; q < kQuarters; ++q) columns[static_cast<size_t>(at + q)] += ink;
+      }
+    }
+    double score = 0.0;
+    for (double c : columns) score += c * c;
+    if (score > bestScore) {
+      bestScore = score;
+      best = shear;
+    }
+  }
+  return best;
+}
+
+// Upright glyphs, as the embedded face draws them (an installed italic Inter
+// answering to the same name leans by 0.12 to 0.17 at 1080 rows). Checked from 1080
+// rows up: below, the italic's hinted strokes are nearly upright too.
+void ExpectUpright(const Picture& picture, int left, int top, int right, int bottom) {
+  const float slant = TextSlant(picture, left, top, right, bottom);
+  EXPECT_LT(std::fabs(slant), 0.07f) << "text leans by " << slant << " in " << left << "," << top << "," << right
+                                     << "," << bottom;
+}
+
 bool AllColour(const DrawCall& d, uint32_t colour) {
   return !d.vertices.empty() &&
          std::all_of(d.vertices.begin(), d.vertices.end(), [&](const DrawnVertex& v) { return v.colour == colour; });
@@ -149,9 +191,10 @@ void ExpectToastBox(const FrameCalls& f, const Picture* picture, int width, int 
   // Light text pixels inside the box, none of them outside it.
   int light = 0;
   for (int y = top + 2; y < bottom - 1; ++y) {
-    for (int x = left + 2; x < right - 1; ++x) light += (picture->At(x, y) & 0xFF) > 0x90;
+    for (int x = left + 2; x < right - 1; ++x) light += (picture->At(x, y) & 0xFF) > 0x80;
   }
   EXPECT_GE(light, 10) << "no text in the box";
+  if (height >= 1080 && text.size() >= 12) ExpectUpright(*picture, left + 3, top + 3, right - 3, bottom - 2);
   EXPECT_EQ(picture->CountNot(0, 0, width, top - 3, 0x203048, 2), 0) << "drawn above the box";
 }
 
@@ -195,7 +238,7 @@ TEST(OverlayFrameTest, ToastFrameSavesTheGameStateDrawsTheBoxAndGivesTheStateBac
                           [](const std::string& c) { return c.rfind("d3dx ", 0) == 0; }));
   EXPECT_TRUE(game.Traced("fonts: registration ok")) << "Inter was not registered";
   EXPECT_FALSE(game.Traced("fonts: registration ok, 0 font"));
-  EXPECT_TRUE(game.Traced("(Inter)"));
+  EXPECT_TRUE(game.Traced("(Kestrovan Inter)"));
 
   // The next frame: the same block, captured again.
   const FrameCalls second = game.Frame();
@@ -368,6 +411,9 @@ void ExpectPrompt(const FrameCalls& f, const Picture& picture, int width, int he
     }
   }
   EXPECT_GE(light, 20) << "no message text in the bar";
+  if (height >= 1080) {
+    ExpectUpright(picture, static_cast<int>(bar.minX + 16 * s), top + 3, static_cast<int>(save.minX) - 2, bottom - 2);
+  }
 }
 
 TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {

@@ -1,12 +1,16 @@
 // Fonts and text against the recording device and its fonts of known glyph widths:
 // the embedded block, registration once per process, the three fonts and their
-// sizes, rebuilds on scale and device changes, release, measuring and fitting.
+// sizes, rebuilds on scale and device changes, release, measuring and fitting; the
+// renamed copy of the font that gets registered.
 #include "ui/text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "fakes/fake_game.h"
@@ -16,6 +20,46 @@
 
 namespace kestrovan {
 namespace {
+
+uint32_t Be16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+
+uint32_t WordSum(const uint8_t* p, size_t length) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; ++i) sum += static_cast<uint32_t>(p[i]) << (24 - 8 * (i % 4));
+  return sum;
+}
+
+struct TableEntry {
+  uint32_t checksum = 0, offset = 0, length = 0;
+};
+
+std::map<std::string, TableEntry> Directory(const std::vector<uint8_t>& font) {
+  std::map<std::string, TableEntry> tables;
+  for (uint32_t i = 0; i < Be16(&font[4]); ++i) {
+    const uint8_t* e = &font[12 + i * 16];
+    tables[std::string(reinterpret_cast<const char*>(e), 4)] = {Be32(e + 4), Be32(e + 8), Be32(e + 12)};
+  }
+  return tables;
+}
+
+// The Windows (platform 3) English names by id, as ASCII.
+std::map<uint32_t, std::string> WindowsNames(const std::vector<uint8_t>& font) {
+  const TableEntry name = Directory(font).at("name");
+  const uint8_t* t = &font[name.offset];
+  std::map<uint32_t, std::string> names;
+  for (uint32_t r = 0; r < Be16(t + 2); ++r) {
+    const uint8_t* rec = t + 6 + r * 12;
+    if (Be16(rec) != 3) continue;
+    const uint8_t* text = t + Be16(t + 4) + Be16(rec + 10);
+    std::string ascii;
+    for (uint32_t i = 1; i < Be16(rec + 8); i += 2) ascii += static_cast<char>(text[i]);
+    names[Be16(rec + 6)] = ascii;
+  }
+  return names;
+}
+
+std::vector<uint8_t> Block() { return std::vector<uint8_t>(InterFontBlock(), InterFontBlock() + InterFontBlockSize()); }
 
 class TextTest : public ::testing::Test {
  protected:
@@ -44,12 +88,94 @@ TEST_F(TextTest, TheFontFileIsEmbeddedByteForByteWithTwoZeroBytes) {
   EXPECT_EQ(bytes[1], 1);
 }
 
-TEST_F(TextTest, FirstUseRegistersTheWholeBlockAndMakesThreeInterFonts) {
+TEST_F(TextTest, TheRenamedFontHasItsOwnFamilyAndKeepsEveryOtherTable) {
+  const std::vector<uint8_t> block = Block();
+  const std::vector<uint8_t> renamed = RenamedFont(block.data(), block.size(), kInterFace);
+  ASSERT_GT(renamed.size(), block.size());
+  EXPECT_EQ(renamed.size() % 4, 0u);
+
+  const std::map<uint32_t, std::string> before = WindowsNames(block);
+  const std::map<uint32_t, std::string> after = WindowsNames(renamed);
+  EXPECT_EQ(before.at(1), "Inter");
+  EXPECT_EQ(after.at(1), "Kestrovan Inter");
+  EXPECT_EQ(after.at(4), "Kestrovan Inter");
+  EXPECT_EQ(after.at(6), "KestrovanInter");
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [id, text] : before) {
+    if (id == 1 || id == 4 || id == 6 || id == 16 || id == 21) continue;
+    EXPECT_EQ(after.at(id), text) << "name " << id;
+  }
+
+  // Every other table where it was, byte for byte; the name table after the file.
+  const auto oldTables = Directory(block);
+  const auto newTables = Directory(renamed);
+  ASSERT_EQ(newTables.size(), oldTables.size());
+  for (const auto& [tag, entry] : oldTables) {
+    SCOPED_TRACE(tag);
+    const TableEntry& now = newTables.at(tag);
+    // head's own sum leaves out its checkSumAdjustment.
+    const uint32_t adjustment = tag == "head" ? Be32(&renamed[now.offset + 8]) : 0;
+    EXPECT_EQ(now.checksum, WordSum(&renamed[now.offset], now.length) - adjustment);
+    if (tag == "name") {
+      EXPECT_GE(now.offset, block.size());
+      EXPECT_EQ(now.offset % 4, 0u);
+      continue;
+    }
+    EXPECT_EQ(now.offset, entry.offset);
+    EXPECT_EQ(now.length, entry.length);
+    // head differs in checkSumAdjustment only.
+    for (uint32_t i = 0; i < entry.length; ++i) {
+      if (tag == "head" && i >= 8 && i < 12) continue;
+      if (renamed[entry.offset + i] != block[entry.offset + i]) {
+        ADD_FAILURE() << "byte " << i << " changed";
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(WordSum(renamed.data(), renamed.size()), 0xB1B0AFBAu) << "whole-file checksum";
+}
+
+TEST_F(TextTest, AFontThatCannotBeReadIsNotRenamed) {
+  const std::vector<uint8_t> block = Block();
+  const uint32_t nameEntry = [&] {
+    for (uint32_t i = 0; i < Be16(&block[4]); ++i) {
+      if (std::memcmp(&block[12 + i * 16], "name", 4) == 0) return 12 + i * 16;
+    }
+    return 0u;
+  }();
+  ASSERT_NE(nameEntry, 0u);
+  const uint32_t nameAt = Be32(&block[nameEntry + 8]);
+  struct Case {
+    const char* what;
+    size_t at;      // byte to overwrite
+    uint8_t value;
+    size_t size;    // bytes handed over
+  };
+  const Case cases[] = {
+      {"shorter than a header", 0, 0, 11},
+      {"directory past the end", 4, 0xFF, block.size()},
+      {"no name table", nameEntry, 'x', block.size()},
+      {"name table past the end", nameEntry + 8, 0x7F, block.size()},
+      {"name table format 1", nameAt + 1, 1, block.size()},
+      {"a name past its table", nameAt + 6 + 2 * 12 + 10, 0xFF, block.size()},  // the third record's offset
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bad = block;
+    bad[c.at] = c.value;
+    EXPECT_TRUE(RenamedFont(bad.data(), c.size, kInterFace).empty());
+  }
+  EXPECT_TRUE(RenamedFont(nullptr, 100, kInterFace).empty());
+}
+
+TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
   EnsureFonts(&device, 1.0f);
   const auto registered = device.Calls("AddFontMemResource");
   ASSERT_EQ(registered.size(), 1u);
-  EXPECT_EQ(registered[0]->object, InterFontBlock());
-  EXPECT_EQ(registered[0]->a, InterFontBlockSize());
+  const std::vector<uint8_t> block = Block();
+  const std::vector<uint8_t> renamed = RenamedFont(block.data(), block.size(), kInterFace);
+  ASSERT_EQ(registered[0]->a, renamed.size());
+  EXPECT_EQ(std::memcmp(registered[0]->object, renamed.data(), renamed.size()), 0);
   EXPECT_TRUE(g_fontSet.interAvailable);
 
   const auto made = Made();
@@ -71,7 +197,7 @@ TEST_F(TextTest, FirstUseRegistersTheWholeBlockAndMakesThreeInterFonts) {
     EXPECT_EQ(made[i]->font.outputPrecision, 4u);
     EXPECT_EQ(made[i]->font.quality, 5u);
     EXPECT_EQ(made[i]->font.pitchAndFamily, 0u);
-    EXPECT_EQ(made[i]->text, "Inter");
+    EXPECT_EQ(made[i]->text, kInterFace);
     EXPECT_EQ(made[i]->object, want[i].font);
   }
   EXPECT_EQ(g_fontSet.device, &device);
@@ -160,11 +286,11 @@ TEST_F(TextTest, FailedRegistrationMeansSegoeUiForTheRestOfTheProcess) {
 }
 
 TEST_F(TextTest, FontsThatCannotBeMadeWithInterAreMadeWithSegoeUi) {
-  device.failingFace = "Inter";
+  device.failingFace = kInterFace;
   EnsureFonts(&device, 1.0f);
   const auto made = Made();
   ASSERT_EQ(made.size(), 6u);
-  EXPECT_EQ(made[0]->text, "Inter");
+  EXPECT_EQ(made[0]->text, kInterFace);
   EXPECT_EQ(made[1]->text, "Segoe UI");
   EXPECT_NE(g_fontSet.small, nullptr);
 
