@@ -595,6 +595,15 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::string why;
     return LoadModule(path, &why) ? "OK " + FileName(path) : "ERR LoadLibrary failed " + why;
   }
+  if (verb == "unload" && argc == 1) {  // unload NAME: that module alone
+    for (auto it = g_modules.begin(); it != g_modules.end(); ++it) {
+      if (_stricmp(it->name.c_str(), words[1].c_str()) != 0) continue;
+      const bool freed = FreeLibrary(it->handle) != 0;
+      g_modules.erase(it);
+      return freed ? "OK 1" : "ERR FreeLibrary failed";
+    }
+    return "ERR module not loaded";
+  }
   if (verb == "unload") {
     size_t freed = 0;
     while (!g_modules.empty()) {
@@ -679,6 +688,11 @@ std::string ExeFolder() {
 // The module sends its developer trace here.
 extern "C" __declspec(dllexport) void KestrovanBenchTrace(const char* line) {
   LogEntry("module:", line != nullptr ? line : "(null)");
+}
+
+// Other stand-in mods log here.
+extern "C" __declspec(dllexport) void StandinModTrace(const char* line) {
+  LogEntry("mod:", line != nullptr ? line : "(null)");
 }
 
 int main(int argc, char** argv) {

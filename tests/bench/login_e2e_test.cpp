@@ -1,7 +1,8 @@
 // The login roads end to end in the stand-in game on every client build: a
 // captured password saved with a real Ctrl+S, an automatic login, a refused login
 // and its pause; after each road no copy of the password is left in memory the
-// module owns.
+// module owns. Every road also runs with another mod that wraps the game's event
+// call sites loaded after the module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,9 +173,13 @@ TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
   ExpectNoModuleCopies(game, kPassword);
 }
 
-std::string ClientName(const testing::TestParamInfo<E2eClient>& info) { return info.param.folder; }
+std::string ClientName(const testing::TestParamInfo<E2eClient>& info) {
+  return std::string(info.param.folder) + (info.param.laterMod ? "_with_later_mod" : "");
+}
 
 INSTANTIATE_TEST_SUITE_P(EveryClient, LoginRoadTest, testing::ValuesIn(kE2eClients), ClientName);
+INSTANTIATE_TEST_SUITE_P(EveryClientWithALaterMod, LoginRoadTest, testing::ValuesIn(kE2eClientsWithLaterMod),
+                         ClientName);
 
 }  // namespace
 }  // namespace kestrovan::bench

@@ -1,0 +1,152 @@
+// End-to-end: the real Kestrovan.asi in the stand-in game beside the stand-in mod
+// that wraps every event call site the plug-in SDK way (Sidewrap.asi), loaded
+// after the module, twice after it, before it (under another name), or both. Each
+// execution of a call runs the game's routine once, the module's handler once and
+// each mod's wrapper once, and unloading leaves the game's bytes as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/standin_layout.h"
+#include "harness/game_process.h"
+
+namespace kestrovan::bench {
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct EventCase {
+  StandinEvent event;
+  const char* trace;
+  bool handlersBeforeCallee;
+};
+// Renderer shutdown last: its handler cleans up.
+constexpr EventCase kEvents[] = {
+    {StandinEvent::RendererInitialised, "event: renderer initialised", false},
+    {StandinEvent::GameProcess, "event: game process", false},
+    {StandinEvent::Drawing, "event: drawing", false},
+    {StandinEvent::DeviceLost, "event: device lost", true},
+    {StandinEvent::DeviceReset, "event: device reset", false},
+    {StandinEvent::RendererShutdown, "event: renderer shutdown", true},
+};
+
+struct Layout {
+  const char* name;
+  std::vector<std::string> mods;  // file names of the wrapping mods beside Kestrovan.asi
+  std::vector<std::string> loadOrder;
+};
+const Layout kLayouts[] = {
+    {"one mod after", {"Sidewrap.asi"}, {"Kestrovan.asi", "Sidewrap.asi"}},
+    {"two mods after", {"Sidewrap.asi", "Sidewrap2.asi"}, {"Kestrovan.asi", "Sidewrap.asi", "Sidewrap2.asi"}},
+    {"one mod before", {"Aheadwrap.asi"}, {"Aheadwrap.asi", "Kestrovan.asi"}},
+    {"before and after", {"Aheadwrap.asi", "Sidewrap.asi"}, {"Aheadwrap.asi", "Kestrovan.asi", "Sidewrap.asi"}},
+};
+
+std::string WrapperFile() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  return folder.substr(0, folder.find_last_of('\\') + 1) + "standin\\Sidewrap.asi";
+}
+
+GameOptions OptionsFor(const Layout& layout) {
+  GameOptions options;
+  for (const std::string& mod : layout.mods) options.extraFiles.push_back(WrapperFile() + ">" + mod);
+  return options;
+}
+
+size_t CountOf(const Log& log, const std::string& entry) {
+  return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
+}
+std::string Joined(const Log& log) {
+  std::string text;
+  for (const std::string& entry : log) text += "\n  " + entry;
+  return text;
+}
+std::string CalleeEntry(StandinEvent e) { return std::string("callee:") + kEventNames[static_cast<size_t>(e)]; }
+
+TEST(GameWithOtherMods, EveryCallSiteRunsTheGameTheModuleAndEachModOnce) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    GameProcess game;
+    ASSERT_TRUE(game.Start(OptionsFor(layout))) << game.LastError();
+    ASSERT_EQ(game.LoadedModules(), layout.loadOrder);
+    for (const EventCase& c : kEvents) {
+      const SiteList sites = StandinSitesOf(c.event);
+      for (size_t i = 0; i < sites.count; ++i) {
+        SCOPED_TRACE(std::string(c.trace) + " at site " + std::to_string(i));
+        ASSERT_TRUE(game.Call(sites.sites[i])) << game.LastError();
+        const Log log = game.Log();
+        ASSERT_TRUE(game.Running()) << game.LastError();
+        const std::string callee = CalleeEntry(c.event);
+        ASSERT_EQ(CountOf(log, callee), 1u) << Joined(log);
+        ASSERT_EQ(CountOf(log, std::string("module:") + c.trace), 1u) << Joined(log);
+        for (const std::string& mod : layout.mods) {
+          EXPECT_EQ(CountOf(log, "mod:" + mod + " " + kEventNames[static_cast<size_t>(c.event)]), 1u)
+              << Joined(log);
+        }
+        const auto calleeAt = std::find(log.begin(), log.end(), callee);
+        for (auto it = log.begin(); it != log.end(); ++it) {
+          if (it->rfind("module:", 0) == 0) {
+            EXPECT_EQ(it < calleeAt, c.handlersBeforeCallee) << *it << Joined(log);
+          }
+        }
+      }
+    }
+    // The frame driver still runs once per frame.
+    ASSERT_TRUE(game.Frame(2)) << game.LastError();
+    const Log log = game.Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& e) { return e.rfind("module:frame ", 0) == 0 &&
+                                                              e.find(": body") != std::string::npos; }),
+              2)
+        << Joined(log);
+    EXPECT_EQ(game.Quit(), 0) << game.LastError();
+  }
+}
+
+TEST(GameWithOtherMods, UnloadingInAnyOrderLeavesTheGameRunningAndNewestFirstLeavesItsBytes) {
+  for (const Layout& layout : kLayouts) {
+    std::vector<std::string> newestFirst(layout.loadOrder.rbegin(), layout.loadOrder.rend());
+    for (const std::vector<std::string>& order : {newestFirst, layout.loadOrder}) {
+      const bool lifo = order == newestFirst;
+      SCOPED_TRACE(std::string(layout.name) + (lifo ? ", newest first" : ", oldest first"));
+      GameProcess game;
+      GameOptions options = OptionsFor(layout);
+      options.noLoad = true;
+      ASSERT_TRUE(game.Start(options)) << game.LastError();
+      uint32_t before = 0;
+      ASSERT_TRUE(game.Checksum(kGameImageFirst, kGameImageEnd - kGameImageFirst, &before));
+      for (const std::string& name : layout.loadOrder) ASSERT_TRUE(game.Load(game.Folder() + "\\" + name));
+      ASSERT_TRUE(game.Frame(1)) << game.LastError();
+      for (const std::string& name : order) ASSERT_TRUE(game.UnloadModule(name)) << name << game.LastError();
+      game.Log();
+
+      // Every site runs the game's routine alone.
+      for (const EventCase& c : kEvents) {
+        const SiteList sites = StandinSitesOf(c.event);
+        for (size_t i = 0; i < sites.count; ++i) {
+          ASSERT_TRUE(game.Call(sites.sites[i])) << game.LastError();
+          EXPECT_EQ(game.Log(), Log{CalleeEntry(c.event)});
+        }
+      }
+      // The frame counter is the only game cell a frame changed here.
+      std::vector<uint8_t> zero(4, 0);
+      ASSERT_TRUE(game.Poke(0xB7CB4C, zero));
+      uint32_t after = 0;
+      ASSERT_TRUE(game.Checksum(kGameImageFirst, kGameImageEnd - kGameImageFirst, &after));
+      // Oldest first, the module unloaded first cannot take its patch back from
+      // under the later one, which still calls it: it leaves a plain jump to the
+      // game's routine, which the later one then puts at the site.
+      if (lifo) {
+        EXPECT_EQ(after, before);
+      }
+      EXPECT_EQ(game.Quit(), 0) << game.LastError();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrovan::bench

@@ -1,0 +1,130 @@
+// Stand-in for another mod that takes the game's events the usual plug-in SDK
+// way: at load it re-aims the call at every event call site to its own wrapper,
+// which calls the previous target from its own code. Loaded from a file named
+// after Kestrovan.asi it sits on top of the module; named before, under it. Its
+// wrappers log "mod:<file name> <event>" into the game's event log.
+//
+// At unload it puts back every site that still holds its patch; a site another
+// module patched over (and that module may still call our wrapper) keeps our
+// entry as a plain jump to the previous target.
+#include <windows.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "game/standin_layout.h"
+
+using namespace kestrovan::bench;
+
+namespace {
+
+constexpr size_t kSiteCount = 32;
+constexpr size_t kStubSize = 8;
+
+struct WrappedSite {
+  uint32_t site = 0;
+  uint32_t previous = 0;  // what the site called before us
+  size_t event = 0;
+  uint8_t* stub = nullptr;  // our entry: jmp wrapper, later jmp previous
+};
+WrappedSite g_sites[kSiteCount];
+size_t g_siteCount = 0;
+uint8_t* g_stubs = nullptr;
+char g_name[64] = "?";
+using Trace = void (*)(const char*);
+Trace g_trace = nullptr;
+
+uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint8_t* At(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
+
+int32_t RelAt(uint32_t site) {
+  int32_t rel;
+  std::memcpy(&rel, At(site + 1), 4);
+  return rel;
+}
+void WriteRel(uint8_t* at, uint32_t from, uint32_t target) {
+  const uint32_t rel = target - (from + 5);
+  DWORD old;
+  VirtualProtect(at, 4, PAGE_EXECUTE_READWRITE, &old);
+  std::memcpy(at, &rel, 4);
+  VirtualProtect(at, 4, old, &old);
+  FlushInstructionCache(GetCurrentProcess(), at, 4);
+}
+
+template <size_t I>
+void Wrapper() {
+  const WrappedSite& s = g_sites[I];
+  if (g_trace != nullptr) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %s", g_name, kEventNames[s.event]);
+    g_trace(line);
+  }
+  reinterpret_cast<void (*)()>(static_cast<uintptr_t>(s.previous))();
+}
+
+template <size_t... I>
+constexpr auto MakeWrappers(std::index_sequence<I...>) {
+  return std::array<void (*)(), sizeof...(I)>{&Wrapper<I>...};
+}
+constexpr auto kWrappers = MakeWrappers(std::make_index_sequence<kSiteCount>());
+
+void WrapEverySite() {
+  g_stubs = static_cast<uint8_t*>(
+      VirtualAlloc(nullptr, kSiteCount * kStubSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+  if (g_stubs == nullptr) return;
+  for (size_t e = 0; e < kStandinEventCount; ++e) {
+    const SiteList list = StandinSitesOf(static_cast<StandinEvent>(e));
+    for (size_t i = 0; i < list.count && g_siteCount < kSiteCount; ++i) {
+      const uint32_t site = list.sites[i];
+      if (At(site)[0] != 0xE8) continue;
+      WrappedSite& s = g_sites[g_siteCount];
+      s.site = site;
+      s.previous = site + 5 + static_cast<uint32_t>(RelAt(site));
+      s.event = e;
+      s.stub = g_stubs + g_siteCount * kStubSize;
+      s.stub[0] = 0xE9;
+      const uint32_t rel = Address(reinterpret_cast<void*>(kWrappers[g_siteCount])) - (Address(s.stub) + 5);
+      std::memcpy(s.stub + 1, &rel, 4);
+      FlushInstructionCache(GetCurrentProcess(), s.stub, kStubSize);
+      WriteRel(At(site + 1), site, Address(s.stub));
+      ++g_siteCount;
+    }
+  }
+}
+
+void UnwrapEverySite() {
+  bool stubsReachable = false;
+  for (size_t i = 0; i < g_siteCount; ++i) {
+    WrappedSite& s = g_sites[i];
+    if (s.site + 5 + static_cast<uint32_t>(RelAt(s.site)) == Address(s.stub)) {
+      WriteRel(At(s.site + 1), s.site, s.previous);
+      continue;
+    }
+    WriteRel(s.stub + 1, Address(s.stub), s.previous);
+    stubsReachable = true;
+  }
+  if (!stubsReachable && g_stubs != nullptr) VirtualFree(g_stubs, 0, MEM_RELEASE);
+  g_siteCount = 0;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(instance);
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
+    const char* name = path;
+    for (DWORD i = 0; i < n; ++i)
+      if (path[i] == '\\' || path[i] == '/') name = path + i + 1;
+    std::snprintf(g_name, sizeof g_name, "%s", name);
+    g_trace = reinterpret_cast<Trace>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "StandinModTrace")));
+    WrapEverySite();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    UnwrapEverySite();
+  }
+  return TRUE;
+}
