@@ -3,7 +3,9 @@
 // game's own routine ran, and what the module reported. Ends by checking that the
 // game's bytes are as before once the module is unloaded. Then plays a player's
 // evening with the stand-in SA-MP client: a password typed and saved with Ctrl+S,
-// the automatic login on the next visit, and a login the server refuses.
+// the automatic login on the next visit, and a login the server refuses. All the
+// while a second mod (the stand-in Sidewrap.asi) wraps the same event call sites,
+// loaded after the module as an ASI loader would.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,11 @@ namespace {
 
 std::string Plain(const std::string& entry) {
   if (entry.rfind("callee:", 0) == 0) return "  the game's own " + entry.substr(7) + " routine ran";
+  if (entry.rfind("mod:", 0) == 0) {
+    const std::string line = entry.substr(4);
+    const size_t space = line.find(' ');
+    return "  " + line.substr(0, space) + " ran its wrapper of the " + line.substr(space + 1) + " event";
+  }
   if (entry.rfind("module:", 0) != 0) return "  " + entry;
   const std::string line = entry.substr(7);
   if (line.rfind("event: ", 0) == 0) return "  Kestrovan handled the " + line.substr(7) + " event";
@@ -58,6 +65,15 @@ bool ReadSites(GameProcess& game, std::vector<std::vector<uint8_t>>* sites) {
     }
   }
   return true;
+}
+
+constexpr char kSecondMod[] = "Sidewrap.asi";
+
+std::string SecondModPath() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string exe(path, n);
+  return exe.substr(0, exe.find_last_of("\\/")) + "\\standin\\" + kSecondMod;
 }
 
 int Fail(GameProcess& game, const char* step) {
@@ -205,7 +221,12 @@ int PlayLoginStory() {
   GameProcess game;
   GameOptions options;
   options.benchClock = true;
+  options.extraFiles.push_back(SecondModPath());
   if (!game.Start(options)) return Fail(game, "start");
+  std::string loaded;
+  for (const std::string& name : game.LoadedModules()) loaded += (loaded.empty() ? "" : ", ") + name;
+  std::printf("The game folder holds Kestrovan.asi and %s; the loader loaded, in this order: %s.\n", kSecondMod,
+              loaded.c_str());
   Story story(game);
   const bool ready = story.Do("load " + ExeFolder() + "\\samp\\build6\\samp.dll") &&
                      story.Do("samp server 127.0.0.1 7777 Test Server") && story.Do("samp name Player_One") &&
@@ -261,7 +282,11 @@ int main() {
   GameProcess game;
   GameOptions options;
   options.noLoad = true;  // load by hand, after a look at the game's untouched bytes
+  options.extraFiles.push_back(SecondModPath());
   std::printf("Starting the stand-in game with %s\n", ModulePath().c_str());
+  std::printf("A second mod, %s, is loaded after it (as an ASI loader would, by name): it wraps the same\n"
+              "event call sites the way the game plug-in SDK does, so the game's calls reach Kestrovan through it.\n",
+              kSecondMod);
   if (!game.Start(options)) return Fail(game, "start");
 
   std::vector<std::vector<uint8_t>> before;
@@ -276,6 +301,13 @@ int main() {
   if (!Tell(game, "Kestrovan.asi loaded (an ASI loader would do this at game start):")) return Fail(game, "log");
   std::printf("Kestrovan redirected %zu of the game's %zu event call sites to its handlers.\n", redirected,
               sitesBefore.size());
+  if (!game.Load(game.Folder() + "\\" + kSecondMod)) return Fail(game, "loading the second mod");
+  std::vector<std::vector<uint8_t>> sitesWrapped;
+  if (!ReadSites(game, &sitesWrapped)) return Fail(game, "reading the call sites");
+  size_t rewrapped = 0;
+  for (size_t i = 0; i < sitesLoaded.size(); ++i) rewrapped += sitesLoaded[i] != sitesWrapped[i];
+  std::printf("%s loaded next and re-aimed %zu of them at its own wrappers, which call Kestrovan's.\n", kSecondMod,
+              rewrapped);
 
   if (!game.Init() || !Tell(game, "\nThe game initialised its renderer:")) return Fail(game, "init");
   for (int frame = 1; frame <= 3; ++frame) {
@@ -287,7 +319,7 @@ int main() {
   if (!game.Frame(1) || !Tell(game, "\nThe next frame after the reset:")) return Fail(game, "frame after reset");
   if (!game.Shutdown() || !Tell(game, "\nThe game shut its renderer down:")) return Fail(game, "shutdown");
   uint32_t freed = 0;
-  if (!game.Unload(&freed) || !Tell(game, "\nKestrovan.asi was unloaded:")) return Fail(game, "unload");
+  if (!game.Unload(&freed) || !Tell(game, "\nBoth mods were unloaded, the later one first:")) return Fail(game, "unload");
 
   // Put back the cells the module and the game may change, then compare the rest.
   for (size_t i = 0; i < before.size(); ++i) {
