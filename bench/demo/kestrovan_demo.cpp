@@ -20,10 +20,14 @@ namespace {
 
 std::string Plain(const std::string& entry) {
   if (entry.rfind("callee:", 0) == 0) return "  the game's own " + entry.substr(7) + " routine ran";
-  if (entry.rfind("mod:", 0) == 0) {
+  if (entry.rfind("mod:", 0) == 0) {  // "mod:NAME before|after EVENT"
     const std::string line = entry.substr(4);
-    const size_t space = line.find(' ');
-    return "  " + line.substr(0, space) + " ran its wrapper of the " + line.substr(space + 1) + " event";
+    const size_t space = line.find(' '), second = line.find(' ', space + 1);
+    const std::string name = line.substr(0, space), event = line.substr(second + 1);
+    if (line.compare(space + 1, second - space - 1, "before") == 0) {
+      return "  " + name + "'s wrapper of the " + event + " event began";
+    }
+    return "  " + name + "'s wrapper of the " + event + " event got the result back";
   }
   if (entry.rfind("module:", 0) != 0) return "  " + entry;
   const std::string line = entry.substr(7);

@@ -483,14 +483,20 @@ TEST_F(GameEvents, AModuleChainedOverOurPatchKeepsWorkingAndSurvivesOurUnbinding
     AimSite(caller.site, Addr(w.code));
     const std::vector<uint8_t> theirPatch = BytesAt(caller.site, 5);
 
+    // Entered from their wrapper, the handlers still run.
+    g_log.clear();
+    caller.run();
+    EXPECT_EQ(g_log, ev.before ? (Log_{"first", callee.expectedLog}) : (Log_{callee.expectedLog, "first"}));
+    ExpectCallerSawTheCalleesResults(callee);
+
     UnbindGameEvents();
     EXPECT_EQ(BytesAt(caller.site, 5), theirPatch) << "their patch stays";
     g_log.clear();
     caller.run();
     EXPECT_EQ(g_log, Log_{callee.expectedLog});
     ExpectCallerSawTheCalleesResults(callee);
-    EXPECT_EQ(w.runs[0], 1u);
-    EXPECT_EQ(w.runs[1], 1u);
+    EXPECT_EQ(w.runs[0], 2u);
+    EXPECT_EQ(w.runs[1], 2u);
   }
 }
 

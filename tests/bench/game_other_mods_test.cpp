@@ -83,9 +83,14 @@ TEST(GameWithOtherMods, EveryCallSiteRunsTheGameTheModuleAndEachModOnce) {
         const std::string callee = CalleeEntry(c.event);
         ASSERT_EQ(CountOf(log, callee), 1u) << Joined(log);
         ASSERT_EQ(CountOf(log, std::string("module:") + c.trace), 1u) << Joined(log);
+        // Each mod's wrapper once, around the game's routine.
+        const auto calleeIt = std::find(log.begin(), log.end(), callee);
         for (const std::string& mod : layout.mods) {
-          EXPECT_EQ(CountOf(log, "mod:" + mod + " " + kEventNames[static_cast<size_t>(c.event)]), 1u)
-              << Joined(log);
+          for (const char* side : {"before", "after"}) {
+            const std::string entry = "mod:" + mod + " " + side + " " + kEventNames[static_cast<size_t>(c.event)];
+            ASSERT_EQ(CountOf(log, entry), 1u) << Joined(log);
+            EXPECT_EQ(std::find(log.begin(), log.end(), entry) < calleeIt, side[0] == 'b') << entry << Joined(log);
+          }
         }
         const auto calleeAt = std::find(log.begin(), log.end(), callee);
         for (auto it = log.begin(); it != log.end(); ++it) {

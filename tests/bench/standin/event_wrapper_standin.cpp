@@ -1,8 +1,10 @@
 // Stand-in for another mod that takes the game's events the usual plug-in SDK
 // way: at load it re-aims the call at every event call site to its own wrapper,
-// which calls the previous target from its own code. Loaded from a file named
+// which has the routine's signature, copies the arguments and calls the previous
+// target from its own code, cleaning the copies itself (cdecl) or leaving that to
+// the routine (stdcall, thiscall). Loaded from a file named
 // after Kestrovan.asi it sits on top of the module; named before, under it. Its
-// wrappers log "mod:<file name> <event>" into the game's event log.
+// wrappers log "mod:<file name> before|after <event>" into the game's event log.
 //
 // At unload it puts back every site that still holds its patch; a site another
 // module patched over (and that module may still call our wrapper) keeps our
@@ -53,22 +55,62 @@ void WriteRel(uint8_t* at, uint32_t from, uint32_t target) {
   FlushInstructionCache(GetCurrentProcess(), at, 4);
 }
 
-template <size_t I>
-void Wrapper() {
-  const WrappedSite& s = g_sites[I];
-  if (g_trace != nullptr) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%s %s", g_name, kEventNames[s.event]);
-    g_trace(line);
-  }
-  reinterpret_cast<void (*)()>(static_cast<uintptr_t>(s.previous))();
+// "before" ahead of the call, "after" once the previous target returned: an SDK
+// wrapper runs its own subscribers on both sides.
+void TraceRun(const WrappedSite& s, const char* side) {
+  if (g_trace == nullptr) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %s %s", g_name, side, kEventNames[s.event]);
+  g_trace(line);
 }
 
-template <size_t... I>
-constexpr auto MakeWrappers(std::index_sequence<I...>) {
-  return std::array<void (*)(), sizeof...(I)>{&Wrapper<I>...};
+template <class Fn>
+Fn Previous(const WrappedSite& s) {
+  return reinterpret_cast<Fn>(static_cast<uintptr_t>(s.previous));
 }
-constexpr auto kWrappers = MakeWrappers(std::make_index_sequence<kSiteCount>());
+
+template <size_t I>
+uint32_t __cdecl CdeclWrapper(uint32_t a, uint32_t b) {
+  TraceRun(g_sites[I], "before");
+  const uint32_t result = Previous<uint32_t(__cdecl*)(uint32_t, uint32_t)>(g_sites[I])(a, b);
+  TraceRun(g_sites[I], "after");
+  return result;
+}
+template <size_t I>
+uint32_t __stdcall StdcallWrapper(uint32_t a, uint32_t b) {
+  TraceRun(g_sites[I], "before");
+  const uint32_t result = Previous<uint32_t(__stdcall*)(uint32_t, uint32_t)>(g_sites[I])(a, b);
+  TraceRun(g_sites[I], "after");
+  return result;
+}
+template <size_t I>
+uint32_t __attribute__((thiscall)) ThiscallWrapper(void* self, uint32_t a) {
+  TraceRun(g_sites[I], "before");
+  const uint32_t result = Previous<uint32_t(__attribute__((thiscall))*)(void*, uint32_t)>(g_sites[I])(self, a);
+  TraceRun(g_sites[I], "after");
+  return result;
+}
+
+struct Wrappers {
+  const void* cdeclEntry;
+  const void* stdcallEntry;
+  const void* thiscallEntry;
+};
+template <size_t... I>
+std::array<Wrappers, sizeof...(I)> MakeWrappers(std::index_sequence<I...>) {
+  return {Wrappers{reinterpret_cast<const void*>(&CdeclWrapper<I>), reinterpret_cast<const void*>(&StdcallWrapper<I>),
+                   reinterpret_cast<const void*>(&ThiscallWrapper<I>)}...};
+}
+const std::array<Wrappers, kSiteCount> kWrappers = MakeWrappers(std::make_index_sequence<kSiteCount>());
+
+const void* WrapperFor(size_t index, size_t event) {
+  switch (kEventConventions[event]) {
+    case CallConvention::Cdecl: return kWrappers[index].cdeclEntry;
+    case CallConvention::Stdcall: return kWrappers[index].stdcallEntry;
+    case CallConvention::Thiscall: return kWrappers[index].thiscallEntry;
+  }
+  return nullptr;
+}
 
 void WrapEverySite() {
   g_stubs = static_cast<uint8_t*>(
@@ -85,7 +127,7 @@ void WrapEverySite() {
       s.event = e;
       s.stub = g_stubs + g_siteCount * kStubSize;
       s.stub[0] = 0xE9;
-      const uint32_t rel = Address(reinterpret_cast<void*>(kWrappers[g_siteCount])) - (Address(s.stub) + 5);
+      const uint32_t rel = Address(WrapperFor(g_siteCount, e)) - (Address(s.stub) + 5);
       std::memcpy(s.stub + 1, &rel, 4);
       FlushInstructionCache(GetCurrentProcess(), s.stub, kStubSize);
       WriteRel(At(site + 1), site, Address(s.stub));
