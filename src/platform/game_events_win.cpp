@@ -291,14 +291,73 @@ void EmitAfterThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
   e.Rel32To(callee);
 }
 
-// Turns a thunk into a plain forwarder to the callee, so that it no longer needs
-// this module's code or handlers.
-void NeutraliseThunk(const BoundSite& bound) {
+// A forwarder for a thunk that another module's patch still leads to after we
+// unbound: it needs none of this module's code. It jumps to the callee; and once
+// the site leads straight to the thunk again (that module went and put our patch
+// back), it first puts the site back as the game had it, with kernel32's
+// VirtualProtect, which outlives this module.
+void EmitHealingForwarder(Emitter& e, const BoundSite& bound, uint32_t virtualProtect) {
+  const uint32_t operand = bound.site + 1;
+  e.Bytes({0x81, 0x3D});              // cmp dword [site+1], patchedRel
+  e.Imm32(operand);
+  e.Imm32(static_cast<uint32_t>(bound.patchedRel));
+  e.Bytes({0x75, 0x00});              // jne forward (patched below)
+  const size_t jneEnd = e.size;
+  e.Bytes({0x9C});                    // pushfd
+  e.Bytes({0x60});                    // pushad
+  e.Bytes({0x89, 0xE3});              // mov ebx, esp
+  e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
+  e.Bytes({0x83, 0xEC, 0x10});        // sub esp, 16
+  e.Bytes({0x89, 0xE6});              // mov esi, esp  ([esi] old protection, [esi+4] scratch)
+  e.Bytes({0x56});                    // push esi
+  e.Bytes({0x6A, 0x40});              // push PAGE_EXECUTE_READWRITE
+  e.Bytes({0x6A, 0x04});              // push 4
+  e.Bytes({0x68});                    // push site+1
+  e.Imm32(operand);
+  e.Bytes({0xB8});                    // mov eax, VirtualProtect
+  e.Imm32(virtualProtect);
+  e.Bytes({0xFF, 0xD0});              // call eax
+  e.Bytes({0x85, 0xC0});              // test eax, eax
+  e.Bytes({0x74, 0x00});              // jz done (patched below)
+  const size_t jzEnd = e.size;
+  e.Bytes({0xC7, 0x05});              // mov dword [site+1], originalRel
+  e.Imm32(operand);
+  e.Imm32(static_cast<uint32_t>(bound.originalRel));
+  e.Bytes({0x8D, 0x46, 0x04});        // lea eax, [esi+4]
+  e.Bytes({0x50});                    // push eax
+  e.Bytes({0xFF, 0x36});              // push dword [esi]
+  e.Bytes({0x6A, 0x04});              // push 4
+  e.Bytes({0x68});                    // push site+1
+  e.Imm32(operand);
+  e.Bytes({0xB8});                    // mov eax, VirtualProtect
+  e.Imm32(virtualProtect);
+  e.Bytes({0xFF, 0xD0});              // call eax
+  e.code[jzEnd - 1] = static_cast<uint8_t>(e.size - jzEnd);
+  e.Bytes({0x89, 0xDC});              // done: mov esp, ebx
+  e.Bytes({0x61});                    // popad
+  e.Bytes({0x9D});                    // popfd
+  e.code[jneEnd - 1] = static_cast<uint8_t>(e.size - jneEnd);
+  e.Bytes({0xE9});                    // forward: jmp callee
+  e.Rel32To(bound.callee);
+}
+
+// Turns a thunk into a forwarder to the callee, so that it no longer needs this
+// module's code or handlers. Only its first bytes change: a call in flight returns
+// into the rest. `forwarder` is a free slot for the healing forwarder, or null
+// (then the thunk jumps to the callee straight).
+void NeutraliseThunk(const BoundSite& bound, uint8_t* forwarder, uint32_t virtualProtect) {
+  uint32_t destination = bound.callee;
   DWORD old;
+  if (forwarder != nullptr && virtualProtect != 0) {
+    Emitter f{forwarder};
+    EmitHealingForwarder(f, bound, virtualProtect);
+    FlushInstructionCache(GetCurrentProcess(), forwarder, f.size);
+    destination = AddressOf(forwarder);
+  }
   if (!VirtualProtect(bound.thunk, kCallSize, PAGE_EXECUTE_READWRITE, &old)) return;
   Emitter e{bound.thunk};
   e.Bytes({0xE9});
-  e.Rel32To(bound.callee);
+  e.Rel32To(destination);
   VirtualProtect(bound.thunk, kCallSize, old, &old);
   FlushInstructionCache(GetCurrentProcess(), bound.thunk, kCallSize);
 }
@@ -392,8 +451,12 @@ bool SubscribeGameEvent(GameEvent event, GameEventHandler handler) {
 }
 
 void UnbindGameEvents() {
+  const auto virtualProtect = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "VirtualProtect")));
   for (EventRecord& record : g_events) {
     bool thunksStillReachable = false;
+    // Forwarders live in a block of their own, kept for the life of the process.
+    uint8_t* forwarders = nullptr;
     for (size_t i = 0; i < record.siteCount; ++i) {
       const BoundSite& bound = record.sites[i];
       uint8_t call[kCallSize] = {};
@@ -404,9 +467,15 @@ void UnbindGameEvents() {
         continue;
       // Someone patched over us and may call our thunk as its callee: keep the thunk
       // alive as a forwarder.
-      NeutraliseThunk(bound);
+      if (forwarders == nullptr) {
+        forwarders = static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, kThunkBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+      }
+      NeutraliseThunk(bound, forwarders != nullptr ? forwarders + i * kThunkSlotSize : nullptr, virtualProtect);
       thunksStillReachable = true;
     }
+    DWORD old;
+    if (forwarders != nullptr) VirtualProtect(forwarders, kThunkBlockSize, PAGE_EXECUTE_READ, &old);
     // A handler running now (unbinding from inside an event), or a callee that an
     // after-thunk called, returns into its thunk.
     if (record.thunkBlock != nullptr && !thunksStillReachable && g_dispatchDepth == 0 &&

@@ -470,7 +470,8 @@ TEST_F(GameEvents, HandlersRunOnceHoweverManyModulesWrapTheSite) {
 }
 
 // Unbound while a later module's patch still leads to us: the thunk stays as a
-// plain forwarder, and that module keeps working before and after it goes too.
+// forwarder, that module keeps working, and once it has gone too the site gets
+// the game's own bytes back.
 TEST_F(GameEvents, AModuleChainedOverOurPatchKeepsWorkingAndSurvivesOurUnbinding) {
   for (const EventCase& ev : kEvents) {
     SCOPED_TRACE(ev.name);
@@ -497,6 +498,16 @@ TEST_F(GameEvents, AModuleChainedOverOurPatchKeepsWorkingAndSurvivesOurUnbinding
     ExpectCallerSawTheCalleesResults(callee);
     EXPECT_EQ(w.runs[0], 2u);
     EXPECT_EQ(w.runs[1], 2u);
+
+    // They go too and put our patch back: the next call puts the game's bytes back.
+    AimSite(caller.site, w.previous);
+    g_log.clear();
+    caller.run();
+    EXPECT_EQ(g_log, Log_{callee.expectedLog});
+    ExpectCallerSawTheCalleesResults(callee);
+    EXPECT_EQ(TargetOf(caller.site), Addr(callee.function));
+    caller.run();
+    EXPECT_EQ(g_log, (Log_{callee.expectedLog, callee.expectedLog}));
   }
 }
 

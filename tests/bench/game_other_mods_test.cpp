@@ -112,7 +112,19 @@ TEST(GameWithOtherMods, EveryCallSiteRunsTheGameTheModuleAndEachModOnce) {
   }
 }
 
-TEST(GameWithOtherMods, UnloadingInAnyOrderLeavesTheGameRunningAndNewestFirstLeavesItsBytes) {
+// Whether a stand-in mod was unloaded while a module loaded after it was still there.
+bool StandinLeftAJump(const std::vector<std::string>& loadOrder, const std::vector<std::string>& unloadOrder) {
+  for (size_t u = 0; u < unloadOrder.size(); ++u) {
+    if (unloadOrder[u] == "Kestrovan.asi") continue;
+    const auto loadedAt = std::find(loadOrder.begin(), loadOrder.end(), unloadOrder[u]);
+    for (auto later = loadedAt + 1; later != loadOrder.end(); ++later) {
+      if (std::find(unloadOrder.begin() + u + 1, unloadOrder.end(), *later) != unloadOrder.end()) return true;
+    }
+  }
+  return false;
+}
+
+TEST(GameWithOtherMods, UnloadingInAnyOrderLeavesTheGameRunningWithItsOwnBytes) {
   for (const Layout& layout : kLayouts) {
     std::vector<std::string> newestFirst(layout.loadOrder.rbegin(), layout.loadOrder.rend());
     for (const std::vector<std::string>& order : {newestFirst, layout.loadOrder}) {
@@ -142,10 +154,11 @@ TEST(GameWithOtherMods, UnloadingInAnyOrderLeavesTheGameRunningAndNewestFirstLea
       ASSERT_TRUE(game.Poke(0xB7CB4C, zero));
       uint32_t after = 0;
       ASSERT_TRUE(game.Checksum(kGameImageFirst, kGameImageEnd - kGameImageFirst, &after));
-      // Oldest first, the module unloaded first cannot take its patch back from
-      // under the later one, which still calls it: it leaves a plain jump to the
-      // game's routine, which the later one then puts at the site.
-      if (lifo) {
+      // Unloaded from under a later mod, the module leaves a forwarder that puts
+      // the game's bytes back once that mod has put our patch back (the calls
+      // above). A stand-in mod unloaded from under a later one leaves a plain jump
+      // of its own, which stays: that one is not the module's to mend.
+      if (!StandinLeftAJump(layout.loadOrder, order)) {
         EXPECT_EQ(after, before);
       }
       EXPECT_EQ(game.Quit(), 0) << game.LastError();
