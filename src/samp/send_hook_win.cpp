@@ -18,7 +18,8 @@ namespace kestrovan {
 namespace {
 
 constexpr uint32_t kSendHookRetryMs = 1000;
-// The client takes at most 128 characters a line; anything longer is cut here.
+// Typed lines are short (the client's input holds about 128 characters); a longer
+// one is cut here.
 constexpr size_t kSentLineLimit = 512;
 
 struct SendHookState {

@@ -1,8 +1,11 @@
 // End-to-end: the real Kestrovan.asi in the stand-in game beside the stand-in mod
 // that wraps every event call site the plug-in SDK way (Sidewrap.asi), loaded
-// after the module, twice after it, before it (under another name), or both. Each
+// after the module, twice after it, before it (under another name), or both. The
+// game's routines take their arguments cdecl, stdcall or thiscall, and every site
+// fails its command when the result or the stack afterwards is wrong. Each
 // execution of a call runs the game's routine once, the module's handler once and
-// each mod's wrapper once, and unloading leaves the game's bytes as they were.
+// each mod's wrapper once; unloading in any order leaves the game running, and the
+// game's bytes as they were wherever the module is the one to put them back.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // way: at load it re-aims the call at every event call site to its own wrapper,
 // which has the routine's signature, copies the arguments and calls the previous
 // target from its own code, cleaning the copies itself (cdecl) or leaving that to
-// the routine (stdcall, thiscall). Loaded from a file named
-// after Kestrovan.asi it sits on top of the module; named before, under it. Its
-// wrappers log "mod:<file name> before|after <event>" into the game's event log.
+// the routine (stdcall, thiscall). Loaded from a file named after Kestrovan.asi it
+// sits on top of the module; named before, under it. Its wrappers log
+// "mod:<file name> before|after <event>" into the game's event log.
 //
 // At unload it puts back every site that still holds its patch; a site another
 // module patched over (and that module may still call our wrapper) keeps our
