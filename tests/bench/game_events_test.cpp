@@ -648,6 +648,18 @@ TEST_F(GameEvents, FiguresCostOfABoundCall) {
   std::printf("[figures] call: direct %.1f ns, bound after-event %.1f ns, bound before-event %.1f ns\n",
               direct, perCall(after), perCall(before));
   ExpectCallerSawTheCalleesResults(quiet);
+  // The same after-event site under a later module's wrapper, which adds a call.
+  Wrapper w{Allocate(64), TargetOf(after.site), {0, 0}};
+  WriteWrapper(&w, quiet.convention);
+  Caller plain = NewCaller(quiet);
+  Wrapper alone{Allocate(64), TargetOf(plain.site), {0, 0}};
+  WriteWrapper(&alone, quiet.convention);
+  AimSite(plain.site, Addr(alone.code));
+  const double wrapperAlone = perCall(plain);
+  AimSite(after.site, Addr(w.code));
+  std::printf("[figures] call through a later module's wrapper: unbound %.1f ns, bound after-event %.1f ns\n",
+              wrapperAlone, perCall(after));
+  ExpectCallerSawTheCalleesResults(quiet);
 }
 
 TEST(GameEventSitesTable, NoCallSiteBelongsToTwoEvents) {
