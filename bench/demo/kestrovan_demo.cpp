@@ -229,8 +229,9 @@ int PlayLoginStory() {
   if (!game.Start(options)) return Fail(game, "start");
   std::string loaded;
   for (const std::string& name : game.LoadedModules()) loaded += (loaded.empty() ? "" : ", ") + name;
-  std::printf("The game folder holds Kestrovan.asi and %s; the loader loaded, in this order: %s.\n", kSecondMod,
-              loaded.c_str());
+  std::printf("The game folder holds Kestrovan.asi and %s; the loader loaded, in this order: %s.\n"
+              "%s also hooks SA-MP's dialog and chat routines, over Kestrovan's hooks, once they are in place.\n",
+              kSecondMod, loaded.c_str(), kSecondMod);
   Story story(game);
   const bool ready = story.Do("load " + ExeFolder() + "\\samp\\build6\\samp.dll") &&
                      story.Do("samp server 127.0.0.1 7777 Test Server") && story.Do("samp name Player_One") &&
@@ -279,6 +280,13 @@ int PlayLoginStory() {
   story.Say("The player presses Ctrl+S to update the saved password.");
   if (!story.CtrlS()) return Fail(game, "Ctrl+S");
   story.Tell();
+  std::string runs[2];
+  if (story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 0", &runs[0]) &&
+      story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 1", &runs[1])) {
+    std::printf("All evening SA-MP's dialog routines went through %s's hooks over Kestrovan's: Show %lu times, "
+                "Close %lu times.\n",
+                kSecondMod, std::strtoul(runs[0].c_str(), nullptr, 16), std::strtoul(runs[1].c_str(), nullptr, 16));
+  }
   return game.Quit() == 0 ? 0 : 1;
 }
 

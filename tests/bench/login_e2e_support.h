@@ -166,6 +166,13 @@ class E2eGame {
   }
 
   GameProcess& Game() { return game_; }
+  // How often the later mod's hook over a client routine ran (0 Show, 1 Close,
+  // 2 Hide, 3 send); -1 when it cannot be asked.
+  int LaterModClientHookRuns(int which) {
+    std::string text;
+    if (!Ok("invoke Sidewrap.asi Sidewrap_ClientHookRuns " + std::to_string(which), &text)) return -1;
+    return static_cast<int>(std::strtoul(text.c_str(), nullptr, 16));
+  }
   const std::string& Error() const { return error_; }
   uint32_t Fps() const { return options_.fps; }
   // The longest time one frame advances the bench clock.

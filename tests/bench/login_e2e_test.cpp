@@ -27,7 +27,15 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-class LoginRoadTest : public testing::TestWithParam<E2eClient> {};
+class LoginRoadTest : public testing::TestWithParam<E2eClient> {
+ protected:
+  // With the later mod, the dialogs went through its hooks over the module's.
+  void ExpectThroughTheLaterModsHooks(E2eGame& game) {
+    if (!GetParam().laterMod) return;
+    EXPECT_GT(game.LaterModClientHookRuns(0), 0) << "Show, " << game.Error();
+    EXPECT_GT(game.LaterModClientHookRuns(1), 0) << "Close, " << game.Error();
+  }
+};
 
 TEST_P(LoginRoadTest, CapturedPasswordIsOfferedAndSavedWithCtrlS) {
   E2eGame game(GetParam());
@@ -75,6 +83,7 @@ TEST_P(LoginRoadTest, CapturedPasswordIsOfferedAndSavedWithCtrlS) {
   EXPECT_EQ(vault.find(ToHex(kPassword)), std::string::npos) << "the vault holds the password only hex-encoded";
 
   ExpectNoModuleCopies(game, kPassword);
+  ExpectThroughTheLaterModsHooks(game);
 }
 
 TEST_P(LoginRoadTest, SavedPasswordIsFilledAndSubmitted) {
@@ -114,6 +123,7 @@ TEST_P(LoginRoadTest, SavedPasswordIsFilledAndSubmitted) {
   ASSERT_TRUE(game.FramesFor(3000));
   EXPECT_FALSE(game.Traced("offer:"));
   ExpectNoModuleCopies(game, kPassword);
+  ExpectThroughTheLaterModsHooks(game);
 }
 
 TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
@@ -171,6 +181,7 @@ TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
   ASSERT_TRUE(game.Ok("until filled 100", &reply));
   EXPECT_EQ(game.EditBox(), kPassword);
   ExpectNoModuleCopies(game, kPassword);
+  ExpectThroughTheLaterModsHooks(game);
 }
 
 std::string ClientName(const testing::TestParamInfo<E2eClient>& info) {

@@ -6,9 +6,13 @@
 // sits on top of the module; named before, under it. Its wrappers log
 // "mod:<file name> before|after <event>" into the game's event log.
 //
+// With the stand-in SA-MP client loaded it also hooks the client's dialog Show,
+// Close and Hide routines and its chat send routine the usual way, over the
+// module's hooks once they are in place, and calls through to them.
+//
 // At unload it puts back every site that still holds its patch; a site another
 // module patched over (and that module may still call our wrapper) keeps our
-// entry as a plain jump to the previous target.
+// entry as a plain jump to the previous target. Its client hooks are removed too.
 #include <windows.h>
 
 #include <array>
@@ -17,6 +21,8 @@
 #include <utility>
 
 #include "game/standin_layout.h"
+#include "platform/inline_hook.h"
+#include "samp/standin_samp_layout.h"
 
 using namespace kestrovan::bench;
 
@@ -69,25 +75,105 @@ Fn Previous(const WrappedSite& s) {
   return reinterpret_cast<Fn>(static_cast<uintptr_t>(s.previous));
 }
 
+//-----------------------------------------------------------------------------
+// Hooks over the module's hooks of the client's routines
+//-----------------------------------------------------------------------------
+
+constexpr standin_samp::Routine kClientRoutines[] = {standin_samp::kShow, standin_samp::kClose,
+                                                     standin_samp::kHide, standin_samp::kSendInput};
+constexpr size_t kClientHookCount = std::size(kClientRoutines);
+// Never destroyed at process exit: the client may be gone by then.
+kestrovan::InlineHook* const g_clientHooks = new kestrovan::InlineHook[kClientHookCount];
+volatile LONG g_clientHookRuns[kClientHookCount] = {};
+bool g_clientHooksDone = false;
+
+#define SW_THISCALL __attribute__((thiscall))
+using ShowFn = void(SW_THISCALL*)(void*, int32_t, int32_t, const char*, const char*, const char*, const char*,
+                                  int32_t);
+using CloseFn = void(SW_THISCALL*)(void*, int32_t);
+using HideFn = void(SW_THISCALL*)(void*);
+using SendFn = void(SW_THISCALL*)(void*, const char*);
+
+void SW_THISCALL OverShow(void* dialog, int32_t id, int32_t style, const char* caption, const char* body,
+                          const char* first, const char* second, int32_t serverSide) {
+  InterlockedIncrement(&g_clientHookRuns[0]);
+  g_clientHooks[0].Original<ShowFn>()(dialog, id, style, caption, body, first, second, serverSide);
+}
+void SW_THISCALL OverClose(void* dialog, int32_t button) {
+  InterlockedIncrement(&g_clientHookRuns[1]);
+  g_clientHooks[1].Original<CloseFn>()(dialog, button);
+}
+void SW_THISCALL OverHide(void* dialog) {
+  InterlockedIncrement(&g_clientHookRuns[2]);
+  g_clientHooks[2].Original<HideFn>()(dialog);
+}
+void SW_THISCALL OverSend(void* input, const char* text) {
+  InterlockedIncrement(&g_clientHookRuns[3]);
+  g_clientHooks[3].Original<SendFn>()(input, text);
+}
+void* const kClientDetours[kClientHookCount] = {reinterpret_cast<void*>(&OverShow), reinterpret_cast<void*>(&OverClose),
+                                                reinterpret_cast<void*>(&OverHide), reinterpret_cast<void*>(&OverSend)};
+
+// The module that a routine's leading jump leads into, or null.
+HMODULE JumpDestinationModule(uint32_t routine) {
+  if (At(routine)[0] != 0xE9) return nullptr;
+  const uint32_t destination = routine + 5 + static_cast<uint32_t>(RelAt(routine));
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<const char*>(static_cast<uintptr_t>(destination)), &module);
+  return module;
+}
+
+// Once per frame until done: every client routine that the module has hooked
+// gets our hook on top.
+void HookTheClientOverTheModule() {
+  if (g_clientHooksDone) return;
+  const HMODULE samp = GetModuleHandleA("samp.dll");
+  const HMODULE kestrovan = GetModuleHandleA("Kestrovan.asi");
+  if (samp == nullptr || kestrovan == nullptr) return;
+  const auto routineAddress = reinterpret_cast<uint32_t (*)(int)>(
+      reinterpret_cast<void*>(GetProcAddress(samp, "StandinSamp_RoutineAddress")));
+  if (routineAddress == nullptr) return;
+  bool all = true;
+  for (size_t i = 0; i < kClientHookCount; ++i) {
+    if (g_clientHooks[i].Valid()) continue;
+    const uint32_t routine = routineAddress(kClientRoutines[i]);
+    if (routine == 0 || JumpDestinationModule(routine) != kestrovan) {
+      all = false;
+      continue;
+    }
+    g_clientHooks[i] = kestrovan::InlineHook::Create(At(routine), kClientDetours[i]);
+    all = all && g_clientHooks[i].Valid();
+  }
+  g_clientHooksDone = all;
+}
+
+// After the game's update (and the module's frame work) the client's routines are
+// looked at.
+void AfterPrevious(const WrappedSite& s) {
+  TraceRun(s, "after");
+  if (s.event == static_cast<size_t>(StandinEvent::GameProcess)) HookTheClientOverTheModule();
+}
+
 template <size_t I>
 uint32_t __cdecl CdeclWrapper(uint32_t a, uint32_t b) {
   TraceRun(g_sites[I], "before");
   const uint32_t result = Previous<uint32_t(__cdecl*)(uint32_t, uint32_t)>(g_sites[I])(a, b);
-  TraceRun(g_sites[I], "after");
+  AfterPrevious(g_sites[I]);
   return result;
 }
 template <size_t I>
 uint32_t __stdcall StdcallWrapper(uint32_t a, uint32_t b) {
   TraceRun(g_sites[I], "before");
   const uint32_t result = Previous<uint32_t(__stdcall*)(uint32_t, uint32_t)>(g_sites[I])(a, b);
-  TraceRun(g_sites[I], "after");
+  AfterPrevious(g_sites[I]);
   return result;
 }
 template <size_t I>
 uint32_t __attribute__((thiscall)) ThiscallWrapper(void* self, uint32_t a) {
   TraceRun(g_sites[I], "before");
   const uint32_t result = Previous<uint32_t(__attribute__((thiscall))*)(void*, uint32_t)>(g_sites[I])(self, a);
-  TraceRun(g_sites[I], "after");
+  AfterPrevious(g_sites[I]);
   return result;
 }
 
@@ -153,7 +239,12 @@ void UnwrapEverySite() {
 
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+// How often the hook over the client's routine ran: 0 Show, 1 Close, 2 Hide, 3 send.
+extern "C" __declspec(dllexport) int __cdecl Sidewrap_ClientHookRuns(int which) {
+  return which >= 0 && static_cast<size_t>(which) < kClientHookCount ? g_clientHookRuns[which] : -1;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
     char path[MAX_PATH];
@@ -167,6 +258,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     WrapEverySite();
   } else if (reason == DLL_PROCESS_DETACH) {
     UnwrapEverySite();
+    // Unloaded during the game (not at its exit): our code goes, so our jumps must.
+    if (reserved == nullptr) {
+      for (size_t i = 0; i < kClientHookCount; ++i) g_clientHooks[i].Reset();
+    }
   }
   return TRUE;
 }
