@@ -184,12 +184,56 @@ TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
   ExpectThroughTheLaterModsHooks(game);
 }
 
+// The later mod's hooks sit over the module's on the client's routines. Before the
+// module cleans up, a typed password is captured and a command is taken; after it
+// cleaned up (the renderer's shutdown) dialogs and lines still reach the client
+// through the module's kept code, once each, and the module hears of none.
+class LaterModClientHooksTest : public LoginRoadTest {};
+
+TEST_P(LaterModClientHooksTest, DialogsAndLinesReachTheClientBeforeAndAfterTheModuleCleansUp) {
+  E2eGame game(GetParam());
+  ASSERT_TRUE(game.Start());
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Type(kPassword));
+  ASSERT_TRUE(game.Press(1));
+  EXPECT_TRUE(game.Traced("offer: captured"));
+  ASSERT_TRUE(game.Line("/kestrovan list"));
+  ASSERT_TRUE(game.Line("hello"));
+  EXPECT_EQ(game.Sent(), std::vector<std::string>{"hello"});
+  int runs[4];
+  for (int i = 0; i < 4; ++i) runs[i] = game.LaterModClientHookRuns(i);
+  EXPECT_EQ(runs[0], 1);  // Show
+  EXPECT_EQ(runs[1], 1);  // Close
+  EXPECT_EQ(runs[3], 2);  // both lines
+
+  ASSERT_TRUE(game.Game().Shutdown()) << game.Game().LastError();
+  game.TakeTrace();
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Type(kPassword));
+  ASSERT_TRUE(game.Press(1));
+  ASSERT_NE(game.Show(2, "Info|Nothing to see.|OK", 0), 0u);
+  ASSERT_TRUE(game.Hide());
+  ASSERT_TRUE(game.Line("hello again"));
+  const std::vector<ServerResponse> responses = game.Responses();
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[1].text, kPassword);
+  EXPECT_EQ(game.Sent(), (std::vector<std::string>{"hello", "hello again"}));
+  EXPECT_EQ(game.LaterModClientHookRuns(0), runs[0] + 2);
+  EXPECT_EQ(game.LaterModClientHookRuns(1), runs[1] + 1);
+  EXPECT_EQ(game.LaterModClientHookRuns(2), runs[2] + 1);
+  EXPECT_EQ(game.LaterModClientHookRuns(3), runs[3] + 1);
+  const std::vector<std::string> heard = game.TakeTrace();
+  EXPECT_TRUE(heard.empty()) << Joined(heard);
+}
+
 std::string ClientName(const testing::TestParamInfo<E2eClient>& info) {
   return std::string(info.param.folder) + (info.param.laterMod ? "_with_later_mod" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClient, LoginRoadTest, testing::ValuesIn(kE2eClients), ClientName);
 INSTANTIATE_TEST_SUITE_P(EveryClientWithALaterMod, LoginRoadTest, testing::ValuesIn(kE2eClientsWithLaterMod),
+                         ClientName);
+INSTANTIATE_TEST_SUITE_P(EveryClient, LaterModClientHooksTest, testing::ValuesIn(kE2eClientsWithLaterMod),
                          ClientName);
 
 }  // namespace
