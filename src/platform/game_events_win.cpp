@@ -128,16 +128,18 @@ uint32_t AddressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cas
 // Kept return addresses
 //-----------------------------------------------------------------------------
 
-// Each entry is the return address an after-thunk took off the stack and where it
-// lay (the stack pointer at entry). Live entries of one thread lie in stack order:
-// a later entry belongs to a deeper frame. An entry left behind by a frame that an
-// exception unwound is recognised by that order and dropped, so it cannot be
-// returned to.
+// Each entry is the return address an after-thunk took off the stack, where it lay
+// (the stack pointer at entry) and what lies there while the call runs (the
+// thunk's own return point, pushed by its call of the callee). Live entries of one
+// thread lie in stack order: a later entry belongs to a deeper frame. An entry left
+// behind by a frame that an exception unwound is recognised by that order, or by
+// its slot holding something else, and dropped, so it cannot be returned to.
 constexpr size_t kKeptReturnDepth = 256;
 
 struct KeptReturn {
   uint32_t address;
   uint32_t entryEsp;
+  uint32_t resumeAt;
 };
 struct KeptReturns {
   size_t depth;
@@ -172,20 +174,32 @@ void DropTop(KeptReturns* kept) {
 
 // Called by an after-thunk on entry. 0: nothing kept (no memory, or nesting too
 // deep), and the thunk forwards to the callee without handlers.
-uint32_t __cdecl KeepReturnAddress(uint32_t address, uint32_t entryEsp) {
+uint32_t __cdecl KeepReturnAddress(uint32_t address, uint32_t entryEsp, uint32_t resumeAt) {
   KeptReturns* kept = ThreadKeptReturns(true);
   if (kept == nullptr) return 0;
   // Entries at or below this frame belong to frames that are gone.
   while (kept->depth > 0 && kept->entries[kept->depth - 1].entryEsp <= entryEsp) DropTop(kept);
+  // So do those whose slot (above us on this thread's stack) no longer holds their
+  // thunk's return point: this call's arguments may lie there.
+  size_t live = 0;
+  for (size_t i = 0; i < kept->depth; ++i) {
+    const KeptReturn& entry = kept->entries[i];
+    if (*reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(entry.entryEsp)) != entry.resumeAt) {
+      InterlockedDecrement(&g_keptReturnCount);
+      continue;
+    }
+    kept->entries[live++] = entry;
+  }
+  kept->depth = live;
   if (kept->depth == kKeptReturnDepth) return 0;
-  kept->entries[kept->depth++] = {address, entryEsp};
+  kept->entries[kept->depth++] = {address, entryEsp, resumeAt};
   InterlockedIncrement(&g_keptReturnCount);
   return 1;
 }
 
-// Called by an after-thunk once the handlers ran, with the stack pointer the caller
-// will see. This frame's entry lay below it, every outer frame's above it; entries
-// between belong to frames that are gone.
+// Called by an after-thunk once its callee returned, with the stack pointer the
+// caller will see. This frame's entry lay below it, every outer frame's above it;
+// entries between belong to frames that are gone.
 uint32_t __cdecl TakeReturnAddress(uint32_t callerEsp) {
   KeptReturns* kept = ThreadKeptReturns(false);
   uint32_t address = 0;
@@ -253,7 +267,10 @@ void EmitAfterThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
   e.Bytes({0x89, 0xE3});              // mov ebx, esp
   e.Bytes({0x8D, 0x43, 0x24});        // lea eax, [ebx+36]  (the stack pointer at entry)
   e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
-  e.Bytes({0x83, 0xEC, 0x08});        // sub esp, 8
+  e.Bytes({0x83, 0xEC, 0x04});        // sub esp, 4
+  e.Bytes({0x68});                    // push resume point (patched below)
+  const size_t resumeAtImm = e.size;
+  e.Imm32(0);
   e.Bytes({0x50});                    // push eax
   e.Bytes({0xFF, 0x30});              // push dword [eax]  (the return address)
   e.Bytes({0xFC});                    // cld
@@ -268,19 +285,26 @@ void EmitAfterThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
   // The callee sees the caller's arguments where the caller put them, and returns here.
   e.Bytes({0xE8});                    // call callee
   e.Rel32To(callee);
-  // Handlers, with eax/edx/flags and the x87/SSE results of the callee kept.
+  const uint32_t resumeAt = AddressOf(e.code) + static_cast<uint32_t>(e.size);
+  std::memcpy(e.code + resumeAtImm, &resumeAt, 4);
+  // The kept address goes into a slot of our own, before the handlers run: a
+  // handler may enter this thunk again.
   e.Bytes({0x8D, 0x64, 0x24, 0xFC});  // lea esp, [esp-4]  (slot for the kept address)
   e.Bytes({0x9C});                    // pushfd
   e.Bytes({0x60});                    // pushad
   e.Bytes({0x89, 0xE3});              // mov ebx, esp
+  e.Bytes({0x8D, 0x43, 0x28});        // lea eax, [ebx+40]  (the stack pointer the caller will see)
+  e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
+  e.Bytes({0x83, 0xEC, 0x0C});        // sub esp, 12
+  e.Bytes({0x50});                    // push eax
+  e.Bytes({0xFC});                    // cld
+  EmitCall(e, reinterpret_cast<const void*>(&TakeReturnAddress));
+  e.Bytes({0x89, 0x43, 0x24});        // mov [ebx+36], eax  (into the slot)
+  e.Bytes({0x89, 0xDC});              // mov esp, ebx
+  // Handlers, with eax/edx/flags and the x87/SSE results of the callee kept.
   EmitSaveFpu(e);
   EmitCall(e, reinterpret_cast<const void*>(dispatcher));
   e.Bytes({0x0F, 0xAE, 0x0C, 0x24});  // fxrstor [esp]
-  e.Bytes({0x8D, 0x43, 0x28});        // lea eax, [ebx+40]  (the stack pointer the caller will see)
-  e.Bytes({0x83, 0xEC, 0x0C});        // sub esp, 12
-  e.Bytes({0x50});                    // push eax
-  EmitCall(e, reinterpret_cast<const void*>(&TakeReturnAddress));
-  e.Bytes({0x89, 0x43, 0x24});        // mov [ebx+36], eax  (into the slot)
   e.Bytes({0x89, 0xDC});              // mov esp, ebx
   e.Bytes({0x61});                    // popad
   e.Bytes({0x9D});                    // popfd

@@ -589,6 +589,41 @@ TEST_F(GameEvents, ACallLeftByAFaultLeavesLaterCallsReturningRight) {
     EXPECT_EQ(g_log, (Log_{"cdecl 7 5", "first"}));
     ExpectCallerSawTheCalleesResults(kCallees[0]);
   }
+
+  // A call whose arguments cover the place where the faulted call's return
+  // address lay (a stdcall routine taking 256 arguments, called from the same
+  // depth): it returns to its own caller, not to the one that faulted.
+  CodeWriter c{Allocate(64)};
+  const uint8_t* wideCallee = c.at;
+  c.Bytes({0xB8, 0x77, 0x00, 0x00, 0x00});  // mov eax, 0x77
+  c.Bytes({0xC2, 0x00, 0x04});              // ret 1024
+  CodeWriter w{Allocate(128)};
+  const auto wide = reinterpret_cast<void (*)()>(w.at);
+  w.Bytes({0x53, 0x56, 0x57, 0x55});        // push ebx, esi, edi, ebp
+  w.Bytes({0x89, 0xE0, 0x50});              // mov eax, esp; push eax
+  w.Bytes({0xB9, 0x00, 0x01, 0x00, 0x00});  // mov ecx, 256
+  w.Bytes({0x68, 0x11, 0x11, 0x11, 0x11});  // push 0x11111111
+  w.Bytes({0x49, 0x75, 0xF8});              // dec ecx; jnz push
+  uint32_t wideSite = Addr(w.at);
+  w.Bytes({0xE8});
+  w.Rel32To(wideCallee);
+  w.StoreTo({0xA3}, &g_probe.eax);
+  w.StoreTo({0x89, 0x25}, &g_probe.espAfter);
+  w.Bytes({0x8B, 0x04, 0x24, 0x83, 0xE8, 0x04});  // mov eax, [esp]; sub eax, 4
+  w.StoreTo({0xA3}, &g_probe.espBefore);
+  w.Bytes({0x58, 0x5D, 0x5F, 0x5E, 0x5B, 0xC3});  // pop eax, ebp, edi, esi, ebx; ret
+  FlushInstructionCache(GetCurrentProcess(), code_, kCodeSize);
+  ASSERT_EQ(BindEventAtSites(GameEvent::GameProcess, &wideSite, 1), 1u);
+  for (int i = 0; i < 3; ++i) {
+    g_log.clear();
+    EXPECT_FALSE(GuardedInvoke([](void* c) { static_cast<Caller*>(c)->run(); }, &bad));
+    g_log.clear();
+    g_probe = {};
+    wide();
+    EXPECT_EQ(g_log, Log_{"first"});
+    EXPECT_EQ(g_probe.eax, 0x77u);
+    EXPECT_EQ(g_probe.espAfter, g_probe.espBefore);
+  }
 }
 
 void UnbindFromInsideAHandler() {
