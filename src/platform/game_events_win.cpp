@@ -73,7 +73,7 @@ namespace {
 
 constexpr size_t kMaxHandlersPerEvent = 8;
 constexpr size_t kMaxSitesPerEvent = 32;
-constexpr size_t kThunkSlotSize = 128;
+constexpr size_t kThunkSlotSize = 128;  // the after-event thunk, the largest, takes 109 bytes
 constexpr size_t kThunkBlockSize = 4096;
 static_assert(kMaxSitesPerEvent * kThunkSlotSize <= kThunkBlockSize);
 
