@@ -72,3 +72,21 @@ target_link_options(kv_vorlets_standin PRIVATE ${KV_WIN_LINK} -Wl,--kill-at)
 if(TARGET kestrovan_bench_tests)
   add_dependencies(kestrovan_bench_tests kv_vorlets_standin)
 endif()
+
+# Stand-in for another mod that wraps the game's event call sites, loaded by the
+# game bench tests, the login roads and the demo beside the module.
+# It hooks the client's routines with the module's own hooking kit.
+add_library(kv_event_wrapper_standin SHARED ${CMAKE_SOURCE_DIR}/tests/bench/standin/event_wrapper_standin.cpp
+            ${CMAKE_SOURCE_DIR}/src/platform/inline_hook_win.cpp ${CMAKE_SOURCE_DIR}/src/platform/trampoline.cpp
+            ${CMAKE_SOURCE_DIR}/src/platform/x86_decoder.cpp ${CMAKE_SOURCE_DIR}/src/platform/guarded_memory_win.cpp)
+set_target_properties(kv_event_wrapper_standin PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Sidewrap"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
+target_include_directories(kv_event_wrapper_standin PRIVATE ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(kv_event_wrapper_standin PRIVATE ${KV_WARNINGS})
+target_link_options(kv_event_wrapper_standin PRIVATE ${KV_WIN_LINK})
+if(TARGET kestrovan_bench_tests)
+  add_dependencies(kestrovan_bench_tests kv_event_wrapper_standin)
+endif()
+if(TARGET kestrovan_demo)
+  add_dependencies(kestrovan_demo kv_event_wrapper_standin)
+endif()

@@ -3,7 +3,9 @@
 // game's own routine ran, and what the module reported. Ends by checking that the
 // game's bytes are as before once the module is unloaded. Then plays a player's
 // evening with the stand-in SA-MP client: a password typed and saved with Ctrl+S,
-// the automatic login on the next visit, and a login the server refuses.
+// the automatic login on the next visit, and a login the server refuses. All the
+// while a second mod (the stand-in Sidewrap.asi) wraps the same event call sites,
+// loaded after the module as an ASI loader would.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,15 @@ namespace {
 
 std::string Plain(const std::string& entry) {
   if (entry.rfind("callee:", 0) == 0) return "  the game's own " + entry.substr(7) + " routine ran";
+  if (entry.rfind("mod:", 0) == 0) {  // "mod:NAME before|after EVENT"
+    const std::string line = entry.substr(4);
+    const size_t space = line.find(' '), second = line.find(' ', space + 1);
+    const std::string name = line.substr(0, space), event = line.substr(second + 1);
+    if (line.compare(space + 1, second - space - 1, "before") == 0) {
+      return "  " + name + "'s wrapper of the " + event + " event began";
+    }
+    return "  " + name + "'s wrapper of the " + event + " event got the result back";
+  }
   if (entry.rfind("module:", 0) != 0) return "  " + entry;
   const std::string line = entry.substr(7);
   if (line.rfind("event: ", 0) == 0) return "  Kestrovan handled the " + line.substr(7) + " event";
@@ -58,6 +69,15 @@ bool ReadSites(GameProcess& game, std::vector<std::vector<uint8_t>>* sites) {
     }
   }
   return true;
+}
+
+constexpr char kSecondMod[] = "Sidewrap.asi";
+
+std::string SecondModPath() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string exe(path, n);
+  return exe.substr(0, exe.find_last_of("\\/")) + "\\standin\\" + kSecondMod;
 }
 
 int Fail(GameProcess& game, const char* step) {
@@ -218,7 +238,13 @@ int PlayLoginStory() {
   options.benchClock = true;
   options.width = 1280;
   options.height = 720;
+  options.extraFiles.push_back(SecondModPath());
   if (!game.Start(options)) return Fail(game, "start");
+  std::string loaded;
+  for (const std::string& name : game.LoadedModules()) loaded += (loaded.empty() ? "" : ", ") + name;
+  std::printf("The game folder holds Kestrovan.asi and %s; the loader loaded, in this order: %s.\n"
+              "%s also hooks SA-MP's dialog and chat routines, over Kestrovan's hooks, once they are in place.\n",
+              kSecondMod, loaded.c_str(), kSecondMod);
   // build/demo-screenshots, beside the folder of this exe.
   const std::string exeFolder = ExeFolder();
   const std::string shots = exeFolder.substr(0, exeFolder.find_last_of("\\/")) + "\\demo-screenshots";
@@ -276,6 +302,13 @@ int PlayLoginStory() {
   story.Say("The player presses Ctrl+S to update the saved password.");
   if (!story.CtrlS()) return Fail(game, "Ctrl+S");
   story.Tell();
+  std::string runs[2];
+  if (story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 0", &runs[0]) &&
+      story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 1", &runs[1])) {
+    std::printf("All evening SA-MP's dialog routines went through %s's hooks over Kestrovan's: Show %lu times, "
+                "Close %lu times.\n",
+                kSecondMod, std::strtoul(runs[0].c_str(), nullptr, 16), std::strtoul(runs[1].c_str(), nullptr, 16));
+  }
   std::printf("\nScreenshots of the prompts and toasts (1280x720, and their bottom bars): %s (build/demo-screenshots)\n",
               shots.c_str());
   return game.Quit() == 0 ? 0 : 1;
@@ -285,7 +318,11 @@ int main() {
   GameProcess game;
   GameOptions options;
   options.noLoad = true;  // load by hand, after a look at the game's untouched bytes
+  options.extraFiles.push_back(SecondModPath());
   std::printf("Starting the stand-in game with %s\n", ModulePath().c_str());
+  std::printf("A second mod, %s, is loaded after it (as an ASI loader would, by name): it wraps the same\n"
+              "event call sites the way the game plug-in SDK does, so the game's calls reach Kestrovan through it.\n",
+              kSecondMod);
   if (!game.Start(options)) return Fail(game, "start");
 
   std::vector<std::vector<uint8_t>> before;
@@ -300,6 +337,13 @@ int main() {
   if (!Tell(game, "Kestrovan.asi loaded (an ASI loader would do this at game start):")) return Fail(game, "log");
   std::printf("Kestrovan redirected %zu of the game's %zu event call sites to its handlers.\n", redirected,
               sitesBefore.size());
+  if (!game.Load(game.Folder() + "\\" + kSecondMod)) return Fail(game, "loading the second mod");
+  std::vector<std::vector<uint8_t>> sitesWrapped;
+  if (!ReadSites(game, &sitesWrapped)) return Fail(game, "reading the call sites");
+  size_t rewrapped = 0;
+  for (size_t i = 0; i < sitesLoaded.size(); ++i) rewrapped += sitesLoaded[i] != sitesWrapped[i];
+  std::printf("%s loaded next and re-aimed %zu of them at its own wrappers, which call Kestrovan's.\n", kSecondMod,
+              rewrapped);
 
   if (!game.Init() || !Tell(game, "\nThe game initialised its renderer:")) return Fail(game, "init");
   for (int frame = 1; frame <= 3; ++frame) {
@@ -311,7 +355,7 @@ int main() {
   if (!game.Frame(1) || !Tell(game, "\nThe next frame after the reset:")) return Fail(game, "frame after reset");
   if (!game.Shutdown() || !Tell(game, "\nThe game shut its renderer down:")) return Fail(game, "shutdown");
   uint32_t freed = 0;
-  if (!game.Unload(&freed) || !Tell(game, "\nKestrovan.asi was unloaded:")) return Fail(game, "unload");
+  if (!game.Unload(&freed) || !Tell(game, "\nBoth mods were unloaded, the later one first:")) return Fail(game, "unload");
 
   // Put back the cells the module and the game may change, then compare the rest.
   for (size_t i = 0; i < before.size(); ++i) {

@@ -80,18 +80,42 @@ void LogEntry(const char* prefix, const char* text) {
 // between the patched and the untouched call.
 bool g_quietCallees = false;
 
+// The event routines, each with its event's convention: the result tells the
+// caller whether the arguments arrived as it pushed them.
+uint32_t Answer(uint32_t a, bool argumentsRight) { return argumentsRight ? ExpectedResultAt(a) : 0; }
+
 template <StandinEvent E>
-void EventCallee() {
+uint32_t __cdecl CdeclCallee(uint32_t a, uint32_t b) {
   if (!g_quietCallees) LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
+  return Answer(a, b == ~a);
+}
+template <StandinEvent E>
+uint32_t __stdcall StdcallCallee(uint32_t a, uint32_t b) {
+  if (!g_quietCallees) LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
+  return Answer(a, b == ~a);
+}
+template <StandinEvent E>
+uint32_t __attribute__((thiscall)) ThiscallCallee(const uint32_t* self, uint32_t a) {
+  if (!g_quietCallees) LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
+  return Answer(a, self == reinterpret_cast<const uint32_t*>(kGameObjectCell) && *self == kGameObjectMagic);
+}
+
+template <StandinEvent E>
+const void* CalleeOf() {
+  switch (kEventConventions[static_cast<size_t>(E)]) {
+    case CallConvention::Cdecl: return reinterpret_cast<const void*>(&CdeclCallee<E>);
+    case CallConvention::Stdcall: return reinterpret_cast<const void*>(&StdcallCallee<E>);
+    case CallConvention::Thiscall: return reinterpret_cast<const void*>(&ThiscallCallee<E>);
+  }
+  return nullptr;
 }
 
 void PauseMenuCallee() { LogEntry("callee:", kPauseMenuName); }
 
-using Callee = void (*)();
-constexpr Callee kCallees[kStandinEventCount] = {
-    &EventCallee<StandinEvent::RendererInitialised>, &EventCallee<StandinEvent::GameProcess>,
-    &EventCallee<StandinEvent::Drawing>,             &EventCallee<StandinEvent::DeviceLost>,
-    &EventCallee<StandinEvent::DeviceReset>,         &EventCallee<StandinEvent::RendererShutdown>,
+const void* const kCallees[kStandinEventCount] = {
+    CalleeOf<StandinEvent::RendererInitialised>(), CalleeOf<StandinEvent::GameProcess>(),
+    CalleeOf<StandinEvent::Drawing>(),             CalleeOf<StandinEvent::DeviceLost>(),
+    CalleeOf<StandinEvent::DeviceReset>(),         CalleeOf<StandinEvent::RendererShutdown>(),
 };
 
 //-----------------------------------------------------------------------------
@@ -118,8 +142,8 @@ bool CheckCoverage() {
   need(kBenchCells, kBenchCellsEnd - kBenchCells);
   for (size_t e = 0; e < kStandinEventCount; ++e) {
     const SiteList list = StandinSitesOf(static_cast<StandinEvent>(e));
-    for (size_t i = 0; i < list.count; ++i) need(list.sites[i], 6);
-    need(OtherCallerOf(static_cast<StandinEvent>(e)), 6);
+    for (size_t i = 0; i < list.count; ++i) need(list.sites[i] - kSiteCallerPrologue, kSiteCallerPrologue + 26);
+    need(OtherCallerOf(static_cast<StandinEvent>(e)) - kSiteCallerPrologue, kSiteCallerPrologue + 26);
   }
   need(kFrameCounter, 4);
   need(kRwSkeleton, 0x18);
@@ -146,6 +170,50 @@ void WriteCallAndReturn(uint32_t site, const void* target) {
   p[5] = 0xC3;
 }
 
+// The callers of the event routines, one per site and one per other caller.
+struct SiteCaller {
+  uint32_t site;
+  uint32_t cells;  // esp before, result, esp after
+};
+std::vector<SiteCaller> g_siteCallers;
+
+void Put(uint8_t*& p, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) *p++ = b;
+}
+void Put32(uint8_t*& p, uint32_t value) {
+  std::memcpy(p, &value, 4);
+  p += 4;
+}
+
+// See StandinSitesOf: the caller around the call instruction at `site`.
+void WriteSiteCaller(uint32_t site, StandinEvent event) {
+  const uint32_t cells = kSiteCallerCells + 12 * static_cast<uint32_t>(g_siteCallers.size());
+  g_siteCallers.push_back({site, cells});
+  const CallConvention convention = kEventConventions[static_cast<size_t>(event)];
+  uint8_t* p = At(site - kSiteCallerPrologue);
+  Put(p, {0x89, 0x25});  // mov [esp before], esp
+  Put32(p, cells);
+  if (convention == CallConvention::Thiscall) {
+    Put(p, {0xB9});  // mov ecx, the game object
+    Put32(p, kGameObjectCell);
+  } else {
+    Put(p, {0x68});  // push ~site
+    Put32(p, ~site);
+  }
+  Put(p, {0x68});  // push site
+  Put32(p, site);
+  WriteCallAndReturn(site, kCallees[static_cast<size_t>(event)]);
+  p = At(site + 5);
+  if (convention == CallConvention::Cdecl) Put(p, {0x83, 0xC4, 0x08});  // add esp, 8
+  Put(p, {0xA3});  // mov [result], eax
+  Put32(p, cells + 4);
+  Put(p, {0x89, 0x25});  // mov [esp after], esp
+  Put32(p, cells + 8);
+  Put(p, {0x8B, 0x25});  // mov esp, [esp before]  (a wrong stack is reported, not crashed on)
+  Put32(p, cells);
+  Put(p, {0xC3});
+}
+
 // inc dword [counter]; (mov eax, [result];) ret
 void WriteCountingRoutine(uint32_t address, uint32_t counter, const uint32_t* result) {
   uint8_t* p = At(address);
@@ -162,11 +230,12 @@ void WriteCountingRoutine(uint32_t address, uint32_t counter, const uint32_t* re
 }
 
 void LayOutImage(HWND window) {
+  Cell<uint32_t>(kGameObjectCell) = kGameObjectMagic;
   for (size_t e = 0; e < kStandinEventCount; ++e) {
     const auto event = static_cast<StandinEvent>(e);
     const SiteList list = StandinSitesOf(event);
-    for (size_t i = 0; i < list.count; ++i) WriteCallAndReturn(list.sites[i], reinterpret_cast<void*>(kCallees[e]));
-    WriteCallAndReturn(OtherCallerOf(event), reinterpret_cast<void*>(kCallees[e]));
+    for (size_t i = 0; i < list.count; ++i) WriteSiteCaller(list.sites[i], event);
+    WriteSiteCaller(OtherCallerOf(event), event);
   }
   WriteCallAndReturn(kPauseMenuCall, reinterpret_cast<void*>(&PauseMenuCallee));
   WriteCountingRoutine(kGetDevice, kGetDeviceCalls, &kDeviceCell);
@@ -181,7 +250,28 @@ void LayOutImage(HWND window) {
   FlushInstructionCache(GetCurrentProcess(), gta_image, kGtaImageSize);
 }
 
-void CallSite(uint32_t address) { reinterpret_cast<void (*)()>(static_cast<uintptr_t>(address))(); }
+// The first wrong result or stack of a site's call since the last command.
+std::string g_callFault;
+
+// A site address runs the site's caller, which must see what a game without mods
+// would see; any other address is called as a void() routine.
+void CallSite(uint32_t address) {
+  for (const SiteCaller& caller : g_siteCallers) {
+    if (caller.site != address) continue;
+    Cell<uint32_t>(caller.cells + 4) = 0;
+    reinterpret_cast<void (*)()>(static_cast<uintptr_t>(address - kSiteCallerPrologue))();
+    const uint32_t before = Cell<uint32_t>(caller.cells), result = Cell<uint32_t>(caller.cells + 4),
+                   after = Cell<uint32_t>(caller.cells + 8);
+    if (g_callFault.empty() && (result != ExpectedResultAt(address) || after != before)) {
+      char text[128];
+      std::snprintf(text, sizeof text, "call at 0x%X: result 0x%08X (want 0x%08X), stack moved by %d", address,
+                    result, ExpectedResultAt(address), static_cast<int>(after - before));
+      g_callFault = text;
+    }
+    return;
+  }
+  reinterpret_cast<void (*)()>(static_cast<uintptr_t>(address))();
+}
 
 //-----------------------------------------------------------------------------
 // Window and device
@@ -828,6 +918,15 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::string why;
     return LoadModule(path, &why) ? "OK " + FileName(path) : "ERR LoadLibrary failed " + why;
   }
+  if (verb == "unload" && argc == 1) {  // unload NAME: that module alone
+    for (auto it = g_modules.begin(); it != g_modules.end(); ++it) {
+      if (_stricmp(it->name.c_str(), words[1].c_str()) != 0) continue;
+      const bool freed = FreeLibrary(it->handle) != 0;
+      g_modules.erase(it);
+      return freed ? "OK 1" : "ERR FreeLibrary failed";
+    }
+    return "ERR module not loaded";
+  }
   if (verb == "unload") {
     size_t freed = 0;
     while (!g_modules.empty()) {
@@ -974,6 +1073,11 @@ extern "C" __declspec(dllexport) void KestrovanBenchTrace(const char* line) {
   LogEntry("module:", line != nullptr ? line : "(null)");
 }
 
+// Other stand-in mods log here.
+extern "C" __declspec(dllexport) void StandinModTrace(const char* line) {
+  LogEntry("mod:", line != nullptr ? line : "(null)");
+}
+
 int main(int argc, char** argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(&OnFault);
@@ -1016,7 +1120,9 @@ int main(int argc, char** argv) {
 
   char line[4096];
   while (!g_quit && std::fgets(line, sizeof line, stdin) != nullptr) {
-    Reply(Dispatch(SplitWords(line), line));
+    const std::string reply = Dispatch(SplitWords(line), line);
+    Reply(g_callFault.empty() ? reply : "ERR " + g_callFault);
+    g_callFault.clear();
   }
   ReleaseRenderer();
   // Modules still loaded are detached by the process exit, as in the real game.

@@ -31,9 +31,22 @@ constexpr const char* kEventNames[kStandinEventCount] = {
     "renderer-initialised", "game-process", "drawing", "device-lost", "device-reset", "renderer-shutdown",
 };
 
-// Call sites of each event in GTA San Andreas 1.0. At each the game holds
-// `E8 rel32 -> the event's callee` followed by `C3`, so calling the site address
-// as a void() function runs the event.
+// How the game calls each event's routine at its sites: two 32-bit arguments
+// (thiscall: the game object in ecx and one argument) and a 32-bit result. The
+// caller cleans the arguments of a cdecl routine, the routine those of the others.
+enum class CallConvention : uint8_t { Cdecl, Stdcall, Thiscall };
+constexpr CallConvention kEventConventions[kStandinEventCount] = {
+    CallConvention::Cdecl,    CallConvention::Cdecl,   CallConvention::Thiscall,
+    CallConvention::Stdcall,  CallConvention::Stdcall, CallConvention::Cdecl,
+};
+
+// Call sites of each event in GTA San Andreas 1.0. Each is the `E8 rel32 -> the
+// event's routine` of a small caller that the game lays out around it: it records
+// the stack pointer, pushes the arguments (site address, and its complement; or
+// the site address with the game object in ecx), calls, cleans up after a cdecl
+// routine, and records the result and the stack pointer. Calling a site address
+// (the `call` command) runs that caller, and fails when the routine's result or
+// the stack pointer afterwards is not what the game expects.
 constexpr uint32_t kRendererInitialisedSites[] = {0x5BF3A1};
 constexpr uint32_t kGameProcessSites[] = {0x53C077};
 constexpr uint32_t kDrawingSites[] = {0x53E550, 0x53E83C, 0x53EBA2};
@@ -42,6 +55,12 @@ constexpr uint32_t kDeviceLostSites[] = {0x7F795B, 0x7F7A77, 0x7F817D, 0x7F831D,
 constexpr uint32_t kDeviceResetSites[] = {0x7F79E1, 0x7F7BAB, 0x7F8253, 0x7F83F3, 0x7F8714, 0x7F881B, 0x7F8BCA,
                                           0x7F8CDD, 0x7F9299, 0x7F9463, 0x7F97DB, 0x7F9A5F, 0x7F9B8C};
 constexpr uint32_t kRendererShutdownSites[] = {0x53D910};
+
+// The caller starts this far before its call instruction.
+constexpr uint32_t kSiteCallerPrologue = 16;
+// What every event routine returns to a caller that gave it the right arguments.
+constexpr uint32_t ExpectedResultAt(uint32_t site) { return site ^ 0x13572468u; }
+constexpr uint32_t kGameObjectMagic = 0x6A4E5F01u;
 
 struct SiteList {
   const uint32_t* sites;
@@ -61,9 +80,9 @@ constexpr SiteList StandinSitesOf(StandinEvent event) {
 }
 
 // One more caller of each event's callee, at a place no event lists: calling it
-// must run the callee alone. Same shape as a site (E8 rel32, C3).
+// must run the callee alone. Same shape as a site's caller.
 constexpr uint32_t kOtherCallerBase = 0x9F0000;
-constexpr uint32_t kOtherCallerStride = 0x10;
+constexpr uint32_t kOtherCallerStride = 0x40;
 constexpr uint32_t OtherCallerOf(StandinEvent event) {
   return kOtherCallerBase + kOtherCallerStride * static_cast<uint32_t>(event);
 }
@@ -78,6 +97,8 @@ constexpr uint32_t kGetDeviceCalls = kBenchCells + 0x04;    // u32: calls of 0x7
 constexpr uint32_t kResetMouseCalls = kBenchCells + 0x08;   // u32: calls of 0x541BD0
 constexpr uint32_t kWorldReadyCell = kBenchCells + 0x0C;    // u32 returned by 0x56E210
 constexpr uint32_t kWorldReadyCalls = kBenchCells + 0x10;   // u32: calls of 0x56E210
+constexpr uint32_t kGameObjectCell = kBenchCells + 0x20;    // the object thiscall routines get in ecx
+constexpr uint32_t kSiteCallerCells = kBenchCells + 0x100;  // per caller: esp before, result, esp after
 constexpr uint32_t kBenchCellsEnd = kBenchCells + 0x1000;
 
 // The window block that the RenderWare skeleton's platform pointer leads to.

@@ -123,7 +123,17 @@ bool GameProcess::Start(const GameOptions& options) {
   std::vector<std::string> files = {GamePath()};
   if (options.copyModule) files.push_back(ModulePath());
   files.insert(files.end(), options.extraFiles.begin(), options.extraFiles.end());
+  for (const std::string& entry : options.extraFiles) {
+    // "PATH>NAME": copied under another name.
+    const size_t rename = entry.find('>');
+    if (rename == std::string::npos) continue;
+    const std::string file = entry.substr(0, rename);
+    if (!CopyFileA(file.c_str(), (folder_ + "\\" + entry.substr(rename + 1)).c_str(), FALSE)) {
+      return Fail("cannot copy " + file + " (" + std::to_string(GetLastError()) + ")");
+    }
+  }
   for (const std::string& file : files) {
+    if (file.find('>') != std::string::npos) continue;
     if (!CopyFileA(file.c_str(), (folder_ + "\\" + BaseName(file)).c_str(), FALSE)) {
       return Fail("cannot copy " + file + " (" + std::to_string(GetLastError()) + ")");
     }
@@ -315,6 +325,8 @@ bool GameProcess::Unload(uint32_t* freed) {
   if (reply.ok && freed != nullptr) *freed = static_cast<uint32_t>(std::strtoul(reply.text.c_str(), nullptr, 10));
   return reply.ok;
 }
+
+bool GameProcess::UnloadModule(const std::string& name) { return Simple("unload " + name); }
 
 bool GameProcess::Peek(uint32_t address, uint32_t size, std::vector<uint8_t>* out) {
   const GameReply reply = Command("peek " + Hex(address) + " " + std::to_string(size));

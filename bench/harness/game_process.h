@@ -22,7 +22,7 @@ namespace kestrovan::bench {
 struct GameOptions {
   bool copyModule = true;        // put Kestrovan.asi into the folder
   bool noLoad = false;           // start the game with --no-load (load later with Load)
-  std::vector<std::string> extraFiles;  // further files copied into the folder
+  std::vector<std::string> extraFiles;  // further files copied into the folder ("PATH>NAME": renamed)
   std::string folder;            // scenario folder; empty = a fresh one under %TEMP%
   std::string commandLineArgs;   // appended to the game's command line, e.g. the launcher's -n/-h/-p
   int width = 800;
@@ -85,6 +85,8 @@ class GameProcess {
   bool Esc(bool down);
   bool Load(const std::string& path);
   bool Unload(uint32_t* freed = nullptr);
+  // Unloads one module by file name, leaving the others loaded.
+  bool UnloadModule(const std::string& name);
   // Returns the event log since the last call and clears it. On failure the
   // result is empty and LastError() is set.
   std::vector<std::string> Log();

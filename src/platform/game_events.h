@@ -35,7 +35,9 @@ GameEventSites SitesOf(GameEvent event);
 bool SubscribeGameEvent(GameEvent event, GameEventHandler handler);
 
 // Puts every patched call site back as it was (those still holding our patch) and
-// drops all handlers. Safe to repeat.
+// drops all handlers. A site another module has patched over keeps that patch; its
+// thunk stays as a forwarder to the game's callee, which puts the site back once
+// that module has put our patch back. Safe to repeat.
 void UnbindGameEvents();
 
 // How many call sites of the event are currently redirected.

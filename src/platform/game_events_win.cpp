@@ -1,15 +1,21 @@
 // Game events, Windows
 // - Call sites of the six events in GTA San Andreas 1.0.
 // - Event records: handlers, bound sites, the thunk block.
+// - Kept return addresses: a per-thread stack for the after-event thunks.
 // - Thunks: the machine code each redirected call runs.
 // - Binding and unbinding.
 //
 // Each bound site is a 5-byte `E8 rel32` whose rel32 is re-aimed at a per-site thunk.
-// Handlers-before thunks run the handlers and tail-jump to the game's callee, so the
-// callee returns straight to the game. Handlers-after thunks drop the return address
-// (always site+5 when we are entered from the site), call the callee with the
-// game's arguments in place, run the handlers and jump back to site+5. Every thunk
-// keeps the game's general registers, flags and x87 state across the handlers.
+// A thunk may be entered from its site or from any other code: a module loaded
+// later may re-aim the site at its own wrapper and call us as "the callee" from
+// its own frame, with the arguments copied, several such modules may be stacked,
+// and the callee may itself reach the thunk again. Handlers-before thunks run the
+// handlers and tail-jump to the game's callee, which returns straight to whoever
+// called. Handlers-after thunks take the return address off the stack and keep it
+// on a per-thread stack, call the callee with the stack exactly as the caller built
+// it (so any convention works, caller- or callee-cleaned), run the handlers and
+// return to the kept address. Every thunk keeps the general registers, flags and
+// the x87/SSE state across the handlers, so the callee's results survive.
 #include "platform/game_events.h"
 
 #include <windows.h>
@@ -67,7 +73,7 @@ namespace {
 
 constexpr size_t kMaxHandlersPerEvent = 8;
 constexpr size_t kMaxSitesPerEvent = 32;
-constexpr size_t kThunkSlotSize = 64;
+constexpr size_t kThunkSlotSize = 128;  // the after-event thunk, the largest, takes 109 bytes
 constexpr size_t kThunkBlockSize = 4096;
 static_assert(kMaxSitesPerEvent * kThunkSlotSize <= kThunkBlockSize);
 
@@ -119,6 +125,92 @@ constexpr Dispatcher kDispatchers[kGameEventCount] = {
 uint32_t AddressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 //-----------------------------------------------------------------------------
+// Kept return addresses
+//-----------------------------------------------------------------------------
+
+// Each entry is the return address an after-thunk took off the stack, where it lay
+// (the stack pointer at entry) and what lies there while the call runs (the
+// thunk's own return point, pushed by its call of the callee). Live entries of one
+// thread lie in stack order: a later entry belongs to a deeper frame. An entry left
+// behind by a frame that an exception unwound is recognised by that order, or by
+// its slot holding something else, and dropped, so it cannot be returned to.
+constexpr size_t kKeptReturnDepth = 256;
+
+struct KeptReturn {
+  uint32_t address;
+  uint32_t entryEsp;
+  uint32_t resumeAt;
+};
+struct KeptReturns {
+  size_t depth;
+  KeptReturn entries[kKeptReturnDepth];
+};
+
+DWORD g_keptReturnsTls = TLS_OUT_OF_INDEXES;
+// Entries held by all threads: while any is held a thunk is waiting for its callee
+// to return into it, so the thunk block must stay.
+volatile LONG g_keptReturnCount = 0;
+
+// The game's last-error value is not ours to change.
+KeptReturns* ThreadKeptReturns(bool create) {
+  if (g_keptReturnsTls == TLS_OUT_OF_INDEXES) return nullptr;
+  const DWORD lastError = GetLastError();
+  auto* kept = static_cast<KeptReturns*>(TlsGetValue(g_keptReturnsTls));
+  if (kept == nullptr && create) {
+    kept = static_cast<KeptReturns*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(KeptReturns)));
+    if (kept != nullptr && !TlsSetValue(g_keptReturnsTls, kept)) {
+      HeapFree(GetProcessHeap(), 0, kept);
+      kept = nullptr;
+    }
+  }
+  SetLastError(lastError);
+  return kept;
+}
+
+void DropTop(KeptReturns* kept) {
+  --kept->depth;
+  InterlockedDecrement(&g_keptReturnCount);
+}
+
+// Called by an after-thunk on entry. 0: nothing kept (no memory, or nesting too
+// deep), and the thunk forwards to the callee without handlers.
+uint32_t __cdecl KeepReturnAddress(uint32_t address, uint32_t entryEsp, uint32_t resumeAt) {
+  KeptReturns* kept = ThreadKeptReturns(true);
+  if (kept == nullptr) return 0;
+  // Entries at or below this frame belong to frames that are gone.
+  while (kept->depth > 0 && kept->entries[kept->depth - 1].entryEsp <= entryEsp) DropTop(kept);
+  // So do those whose slot (above us on this thread's stack) no longer holds their
+  // thunk's return point: this call's arguments may lie there.
+  size_t live = 0;
+  for (size_t i = 0; i < kept->depth; ++i) {
+    const KeptReturn& entry = kept->entries[i];
+    if (*reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(entry.entryEsp)) != entry.resumeAt) {
+      InterlockedDecrement(&g_keptReturnCount);
+      continue;
+    }
+    kept->entries[live++] = entry;
+  }
+  kept->depth = live;
+  if (kept->depth == kKeptReturnDepth) return 0;
+  kept->entries[kept->depth++] = {address, entryEsp, resumeAt};
+  InterlockedIncrement(&g_keptReturnCount);
+  return 1;
+}
+
+// Called by an after-thunk once its callee returned, with the stack pointer the
+// caller will see. This frame's entry lay below it, every outer frame's above it;
+// entries between belong to frames that are gone.
+uint32_t __cdecl TakeReturnAddress(uint32_t callerEsp) {
+  KeptReturns* kept = ThreadKeptReturns(false);
+  uint32_t address = 0;
+  while (kept != nullptr && kept->depth > 0 && kept->entries[kept->depth - 1].entryEsp < callerEsp) {
+    address = kept->entries[kept->depth - 1].address;
+    DropTop(kept);
+  }
+  return address;
+}
+
+//-----------------------------------------------------------------------------
 // Thunks
 //-----------------------------------------------------------------------------
 
@@ -137,62 +229,159 @@ struct Emitter {
   void Rel32To(uint32_t target) { Imm32(target - (AddressOf(code) + static_cast<uint32_t>(size) + 4)); }
 };
 
-// Runs the event's handlers with the game's registers, flags and x87 state saved
-// around them, on a 16-byte aligned stack (the game keeps only 4).
-void EmitHandlerCall(Emitter& e, Dispatcher dispatcher) {
-  e.Bytes({0x9C});                    // pushfd
-  e.Bytes({0x60});                    // pushad
-  e.Bytes({0x83, 0xEC, 0x6C});        // sub esp, 108
-  e.Bytes({0xDD, 0x34, 0x24});        // fnsave [esp]  (and leaves the FPU initialised)
-  e.Bytes({0x89, 0xE3});              // mov ebx, esp  (callee-saved in the handlers)
+// Saves the x87/SSE state on a 16-byte aligned stack (the game keeps only 4)
+// below ebx, which holds the stack pointer to come back to, and gives the
+// handlers an empty x87 stack.
+void EmitSaveFpu(Emitter& e) {
+  e.Bytes({0x81, 0xEC});              // sub esp, 528
+  e.Imm32(528);
   e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
+  e.Bytes({0x0F, 0xAE, 0x04, 0x24});  // fxsave [esp]
+  e.Bytes({0xDB, 0xE3});              // fninit
   e.Bytes({0xFC});                    // cld
-  e.Bytes({0xE8});                    // call dispatcher
-  e.Rel32To(AddressOf(reinterpret_cast<const void*>(dispatcher)));
-  e.Bytes({0x89, 0xDC});              // mov esp, ebx
-  e.Bytes({0xDD, 0x24, 0x24});        // frstor [esp]
-  e.Bytes({0x83, 0xC4, 0x6C});        // add esp, 108
-  e.Bytes({0x61});                    // popad
-  e.Bytes({0x9D});                    // popfd
+}
+
+void EmitCall(Emitter& e, const void* function) {
+  e.Bytes({0xE8});
+  e.Rel32To(AddressOf(function));
 }
 
 void EmitBeforeThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
-  EmitHandlerCall(e, dispatcher);
-  e.Bytes({0xE9});                    // jmp callee (returns to the game's site+5)
+  e.Bytes({0x9C});                    // pushfd
+  e.Bytes({0x60});                    // pushad
+  e.Bytes({0x89, 0xE3});              // mov ebx, esp  (callee-saved in the handlers)
+  EmitSaveFpu(e);
+  EmitCall(e, reinterpret_cast<const void*>(dispatcher));
+  e.Bytes({0x0F, 0xAE, 0x0C, 0x24});  // fxrstor [esp]
+  e.Bytes({0x89, 0xDC});              // mov esp, ebx
+  e.Bytes({0x61});                    // popad
+  e.Bytes({0x9D});                    // popfd
+  e.Bytes({0xE9});                    // jmp callee (it returns to whoever called us)
   e.Rel32To(callee);
 }
 
-void EmitAfterThunk(Emitter& e, uint32_t site, uint32_t callee, Dispatcher dispatcher) {
-  const uint32_t returnAddress = site + kCallSize;
-  // Entered from anywhere but the site (another module chained its own patch over
-  // ours and calls us as "the callee"), the return address is not known to be
-  // site+5: pass straight through rather than corrupt that module's frame.
-  e.Bytes({0x9C});                            // pushfd
-  e.Bytes({0x81, 0x7C, 0x24, 0x04});          // cmp dword [esp+4], site+5
-  e.Imm32(returnAddress);
-  e.Bytes({0x75, 0x00});                      // jne passthrough (patched below)
+void EmitAfterThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
+  // Keep the return address, with every register the callee may take as an argument.
+  e.Bytes({0x9C});                    // pushfd
+  e.Bytes({0x60});                    // pushad
+  e.Bytes({0x89, 0xE3});              // mov ebx, esp
+  e.Bytes({0x8D, 0x43, 0x24});        // lea eax, [ebx+36]  (the stack pointer at entry)
+  e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
+  e.Bytes({0x83, 0xEC, 0x04});        // sub esp, 4
+  e.Bytes({0x68});                    // push resume point (patched below)
+  const size_t resumeAtImm = e.size;
+  e.Imm32(0);
+  e.Bytes({0x50});                    // push eax
+  e.Bytes({0xFF, 0x30});              // push dword [eax]  (the return address)
+  e.Bytes({0xFC});                    // cld
+  EmitCall(e, reinterpret_cast<const void*>(&KeepReturnAddress));
+  e.Bytes({0x89, 0xDC});              // mov esp, ebx
+  e.Bytes({0x85, 0xC0});              // test eax, eax
+  e.Bytes({0x61});                    // popad  (flags untouched)
+  e.Bytes({0x74, 0x00});              // jz passthrough (patched below)
+  const size_t jzEnd = e.size;
+  e.Bytes({0x9D});                    // popfd
+  e.Bytes({0x8D, 0x64, 0x24, 0x04});  // lea esp, [esp+4]  (drop the kept address, keep flags)
+  // The callee sees the caller's arguments where the caller put them, and returns here.
+  e.Bytes({0xE8});                    // call callee
+  e.Rel32To(callee);
+  const uint32_t resumeAt = AddressOf(e.code) + static_cast<uint32_t>(e.size);
+  std::memcpy(e.code + resumeAtImm, &resumeAt, 4);
+  // The kept address goes into a slot of our own, before the handlers run: a
+  // handler may enter this thunk again.
+  e.Bytes({0x8D, 0x64, 0x24, 0xFC});  // lea esp, [esp-4]  (slot for the kept address)
+  e.Bytes({0x9C});                    // pushfd
+  e.Bytes({0x60});                    // pushad
+  e.Bytes({0x89, 0xE3});              // mov ebx, esp
+  e.Bytes({0x8D, 0x43, 0x28});        // lea eax, [ebx+40]  (the stack pointer the caller will see)
+  e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
+  e.Bytes({0x83, 0xEC, 0x0C});        // sub esp, 12
+  e.Bytes({0x50});                    // push eax
+  e.Bytes({0xFC});                    // cld
+  EmitCall(e, reinterpret_cast<const void*>(&TakeReturnAddress));
+  e.Bytes({0x89, 0x43, 0x24});        // mov [ebx+36], eax  (into the slot)
+  e.Bytes({0x89, 0xDC});              // mov esp, ebx
+  // Handlers, with eax/edx/flags and the x87/SSE results of the callee kept.
+  EmitSaveFpu(e);
+  EmitCall(e, reinterpret_cast<const void*>(dispatcher));
+  e.Bytes({0x0F, 0xAE, 0x0C, 0x24});  // fxrstor [esp]
+  e.Bytes({0x89, 0xDC});              // mov esp, ebx
+  e.Bytes({0x61});                    // popad
+  e.Bytes({0x9D});                    // popfd
+  e.Bytes({0xC3});                    // ret  (to the kept address)
+  e.code[jzEnd - 1] = static_cast<uint8_t>(e.size - jzEnd);
+  e.Bytes({0x9D});                    // passthrough: popfd
+  e.Bytes({0xE9});                    //              jmp callee
+  e.Rel32To(callee);
+}
+
+// A forwarder for a thunk that another module's patch still leads to after we
+// unbound: it needs none of this module's code. It jumps to the callee; and once
+// the site leads straight to the thunk again (that module went and put our patch
+// back), it first puts the site back as the game had it, with kernel32's
+// VirtualProtect, which outlives this module.
+void EmitHealingForwarder(Emitter& e, const BoundSite& bound, uint32_t virtualProtect) {
+  const uint32_t operand = bound.site + 1;
+  e.Bytes({0x81, 0x3D});              // cmp dword [site+1], patchedRel
+  e.Imm32(operand);
+  e.Imm32(static_cast<uint32_t>(bound.patchedRel));
+  e.Bytes({0x75, 0x00});              // jne forward (patched below)
   const size_t jneEnd = e.size;
-  e.Bytes({0x9D});                            // popfd
-  e.Bytes({0x8D, 0x64, 0x24, 0x04});          // lea esp, [esp+4]  (drop site+5, keep flags)
-  e.Bytes({0xE8});                            // call callee  (arguments and ecx in place)
-  e.Rel32To(callee);
-  EmitHandlerCall(e, dispatcher);             // eax/edx/st0 results survive
-  e.Bytes({0xE9});                            // jmp site+5
-  e.Rel32To(returnAddress);
+  e.Bytes({0x9C});                    // pushfd
+  e.Bytes({0x60});                    // pushad
+  e.Bytes({0x89, 0xE3});              // mov ebx, esp
+  e.Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
+  e.Bytes({0x83, 0xEC, 0x10});        // sub esp, 16
+  e.Bytes({0x89, 0xE6});              // mov esi, esp  ([esi] old protection, [esi+4] scratch)
+  e.Bytes({0x56});                    // push esi
+  e.Bytes({0x6A, 0x40});              // push PAGE_EXECUTE_READWRITE
+  e.Bytes({0x6A, 0x04});              // push 4
+  e.Bytes({0x68});                    // push site+1
+  e.Imm32(operand);
+  e.Bytes({0xB8});                    // mov eax, VirtualProtect
+  e.Imm32(virtualProtect);
+  e.Bytes({0xFF, 0xD0});              // call eax
+  e.Bytes({0x85, 0xC0});              // test eax, eax
+  e.Bytes({0x74, 0x00});              // jz done (patched below)
+  const size_t jzEnd = e.size;
+  e.Bytes({0xC7, 0x05});              // mov dword [site+1], originalRel
+  e.Imm32(operand);
+  e.Imm32(static_cast<uint32_t>(bound.originalRel));
+  e.Bytes({0x8D, 0x46, 0x04});        // lea eax, [esi+4]
+  e.Bytes({0x50});                    // push eax
+  e.Bytes({0xFF, 0x36});              // push dword [esi]
+  e.Bytes({0x6A, 0x04});              // push 4
+  e.Bytes({0x68});                    // push site+1
+  e.Imm32(operand);
+  e.Bytes({0xB8});                    // mov eax, VirtualProtect
+  e.Imm32(virtualProtect);
+  e.Bytes({0xFF, 0xD0});              // call eax
+  e.code[jzEnd - 1] = static_cast<uint8_t>(e.size - jzEnd);
+  e.Bytes({0x89, 0xDC});              // done: mov esp, ebx
+  e.Bytes({0x61});                    // popad
+  e.Bytes({0x9D});                    // popfd
   e.code[jneEnd - 1] = static_cast<uint8_t>(e.size - jneEnd);
-  e.Bytes({0x9D});                            // passthrough: popfd
-  e.Bytes({0xE9});                            //              jmp callee
-  e.Rel32To(callee);
+  e.Bytes({0xE9});                    // forward: jmp callee
+  e.Rel32To(bound.callee);
 }
 
-// Turns a thunk into a plain forwarder to the callee, so that it no longer needs
-// this module's code or handlers.
-void NeutraliseThunk(const BoundSite& bound) {
+// Turns a thunk into a forwarder to the callee, so that it no longer needs this
+// module's code or handlers. Only its first bytes change: a call in flight returns
+// into the rest. `forwarder` is a free slot for the healing forwarder, or null
+// (then the thunk jumps to the callee straight).
+void NeutraliseThunk(const BoundSite& bound, uint8_t* forwarder, uint32_t virtualProtect) {
+  uint32_t destination = bound.callee;
   DWORD old;
+  if (forwarder != nullptr && virtualProtect != 0) {
+    Emitter f{forwarder};
+    EmitHealingForwarder(f, bound, virtualProtect);
+    FlushInstructionCache(GetCurrentProcess(), forwarder, f.size);
+    destination = AddressOf(forwarder);
+  }
   if (!VirtualProtect(bound.thunk, kCallSize, PAGE_EXECUTE_READWRITE, &old)) return;
   Emitter e{bound.thunk};
   e.Bytes({0xE9});
-  e.Rel32To(bound.callee);
+  e.Rel32To(destination);
   VirtualProtect(bound.thunk, kCallSize, old, &old);
   FlushInstructionCache(GetCurrentProcess(), bound.thunk, kCallSize);
 }
@@ -228,6 +417,7 @@ bool BindSite(GameEvent event, EventRecord& record, uint32_t site) {
   std::memcpy(&originalRel, call + 1, 4);
   const uint32_t callee = site + kCallSize + static_cast<uint32_t>(originalRel);
 
+  if (g_keptReturnsTls == TLS_OUT_OF_INDEXES) g_keptReturnsTls = TlsAlloc();
   if (record.thunkBlock == nullptr) {
     record.thunkBlock = static_cast<uint8_t*>(
         VirtualAlloc(nullptr, kThunkBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
@@ -243,7 +433,7 @@ bool BindSite(GameEvent event, EventRecord& record, uint32_t site) {
   if (SitesOf(event).handlersBeforeCallee)
     EmitBeforeThunk(e, callee, dispatcher);
   else
-    EmitAfterThunk(e, site, callee, dispatcher);
+    EmitAfterThunk(e, callee, dispatcher);
   VirtualProtect(record.thunkBlock, kThunkBlockSize, PAGE_EXECUTE_READ, &old);
   FlushInstructionCache(GetCurrentProcess(), thunk, kThunkSlotSize);
 
@@ -285,8 +475,12 @@ bool SubscribeGameEvent(GameEvent event, GameEventHandler handler) {
 }
 
 void UnbindGameEvents() {
+  const auto virtualProtect = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "VirtualProtect")));
   for (EventRecord& record : g_events) {
     bool thunksStillReachable = false;
+    // Forwarders live in a block of their own, kept for the life of the process.
+    uint8_t* forwarders = nullptr;
     for (size_t i = 0; i < record.siteCount; ++i) {
       const BoundSite& bound = record.sites[i];
       uint8_t call[kCallSize] = {};
@@ -297,11 +491,19 @@ void UnbindGameEvents() {
         continue;
       // Someone patched over us and may call our thunk as its callee: keep the thunk
       // alive as a forwarder.
-      NeutraliseThunk(bound);
+      if (forwarders == nullptr) {
+        forwarders = static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, kThunkBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+      }
+      NeutraliseThunk(bound, forwarders != nullptr ? forwarders + i * kThunkSlotSize : nullptr, virtualProtect);
       thunksStillReachable = true;
     }
-    // A handler running now (unbinding from inside an event) returns into its thunk.
-    if (record.thunkBlock != nullptr && !thunksStillReachable && g_dispatchDepth == 0)
+    DWORD old;
+    if (forwarders != nullptr) VirtualProtect(forwarders, kThunkBlockSize, PAGE_EXECUTE_READ, &old);
+    // A handler running now (unbinding from inside an event), or a callee that an
+    // after-thunk called, returns into its thunk.
+    if (record.thunkBlock != nullptr && !thunksStillReachable && g_dispatchDepth == 0 &&
+        g_keptReturnCount == 0)
       VirtualFree(record.thunkBlock, 0, MEM_RELEASE);
     record = EventRecord{};
   }

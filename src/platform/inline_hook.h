@@ -40,7 +40,9 @@ class InlineHook {
   TrampolineStatus RelocationStatus() const { return trampolineStatus_; }
   uintptr_t Target() const { return target_; }
   uintptr_t Detour() const { return detour_; }
-  // Entry of the trampoline: calling it runs the target's own code.
+  // Entry of the trampoline: calling it runs the target's own code. Also after a
+  // Reset that left another module's patch in place (see Reset), so that a detour
+  // still reached through that patch can call the routine's own code.
   uintptr_t Trampoline() const { return trampoline_; }
   template <class Fn>
   Fn Original() const { return reinterpret_cast<Fn>(trampoline_); }
@@ -49,7 +51,8 @@ class InlineHook {
   // If the target no longer holds this hook's jump (another module patched over
   // it), its bytes are left alone and the trampoline is kept for the life of the
   // process: the other patch may have moved our jump and still lead through our
-  // detour into our trampoline. The hook becomes NotCreated either way.
+  // detour into our trampoline; Trampoline() then stays valid. The hook becomes
+  // NotCreated either way.
   void Reset();
 
  private:

@@ -165,10 +165,14 @@ void InlineHook::Reset() {
     BuildPatch(target_, detour_, savedSize_, expected);
     bool ours = GuardedRead(static_cast<uint32_t>(target_), current, savedSize_) &&
                 std::memcmp(current, expected, savedSize_) == 0;
-    // The trampoline is freed only once nothing can reach it any more.
-    if (ours && WriteCode(target_, saved_, savedSize_)) Pool().Free(trampoline_);
+    // The trampoline is freed only once nothing can reach it any more; otherwise
+    // it stays, and Trampoline() keeps leading to the routine's own code.
+    if (ours && WriteCode(target_, saved_, savedSize_)) {
+      Pool().Free(trampoline_);
+      trampoline_ = 0;
+    }
   }
-  target_ = detour_ = trampoline_ = 0;
+  target_ = detour_ = 0;
   std::memset(saved_, 0, sizeof saved_);
   savedSize_ = 0;
   status_ = HookStatus::NotCreated;

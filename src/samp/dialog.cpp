@@ -55,6 +55,30 @@ bool ReadForeignText(uint32_t address, size_t limit, std::string* out) {
   return true;
 }
 
+bool CopyForeignText(uint32_t address, char* out, size_t size) {
+  if (out == nullptr || size == 0) return false;
+  out[0] = '\0';
+  if (!IsAcceptedPointer(address)) return false;
+  constexpr uint32_t kPage = 0x1000;
+  // A page at a time: the text may end right before an unmapped page.
+  size_t copied = 0;
+  while (copied < size - 1) {
+    const uint32_t at = address + static_cast<uint32_t>(copied);
+    if (at < address) break;  // wrapped past the top
+    size_t chunk = kPage - (at & (kPage - 1));
+    if (chunk > size - 1 - copied) chunk = size - 1 - copied;
+    if (!GuardedRead(at, out + copied, chunk)) {
+      out[0] = '\0';
+      return false;
+    }
+    const void* end = std::memchr(out + copied, '\0', chunk);
+    if (end != nullptr) return true;
+    copied += chunk;
+  }
+  out[copied] = '\0';
+  return true;
+}
+
 uint32_t GetDialogObject() {
   ResolveClientAddresses();
   const uint32_t slot = GetClientAddresses().dialogSlot;

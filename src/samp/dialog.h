@@ -43,5 +43,8 @@ bool CloseDialogWithButton(uint32_t dialog, int32_t button);
 
 // Copies a NUL-terminated foreign text of at most `limit` bytes; false on a fault.
 bool ReadForeignText(uint32_t address, size_t limit, std::string* out);
+// The same into a fixed buffer: at most size - 1 bytes, always NUL-terminated. A
+// pointer outside the accepted range or a fault leaves the buffer empty (false).
+bool CopyForeignText(uint32_t address, char* out, size_t size);
 
 }  // namespace kestrovan

@@ -32,6 +32,8 @@ struct DialogHooks {
 
 DialogHooks g_hooks;
 // Hooks replaced by a re-hook stay installed: samp.asi's jump leads through them.
+// Removed hooks that another module had patched over join them: that module's
+// jump still leads into our detour, which goes on through the kept trampoline.
 // One list per routine, oldest first.
 std::vector<InlineHook>* const g_retiredHooks = new std::vector<InlineHook>[kHookCount];
 DialogEventSink g_sink;
@@ -50,20 +52,20 @@ using ShowFn = void(KV_THISCALL*)(void*, int32_t, int32_t, const char*, const ch
 using CloseFn = void(KV_THISCALL*)(void*, int32_t);
 using HideFn = void(KV_THISCALL*)(void*);
 
-uint32_t Handle(void* dialog) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)); }
+uint32_t Handle(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-// The valid hook `depth` levels down the chain, newest first; past the end, the
-// oldest. Null when the routine has no valid hook at all.
+// The hook with a trampoline `depth` levels down the chain, newest first; past
+// the end, the oldest. Null when the routine has none at all.
 const InlineHook* ChainHook(int index, int depth) {
   const InlineHook* found = nullptr;
   int level = 0;
-  if (g_hooks.hooks[index].Valid()) {
+  if (g_hooks.hooks[index].Trampoline() != 0) {
     found = &g_hooks.hooks[index];
     if (level++ == depth) return found;
   }
   const std::vector<InlineHook>& retired = g_retiredHooks[index];
   for (size_t i = retired.size(); i-- > 0;) {
-    if (!retired[i].Valid()) continue;
+    if (retired[i].Trampoline() == 0) continue;
     found = &retired[i];
     if (level++ == depth) return found;
   }
@@ -93,23 +95,40 @@ void CallClientCode(int index, Call call) {
   if (!ran) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 
+// The engine hears of the client's routines only while the hooks are installed;
+// after removal a detour still reached through another module's patch only
+// passes the call on.
+bool Notifying(int index) { return g_hooks.installed && t_chainDepth[index] == 0; }
+
+// The texts the client was given, copied out of its memory for the engine.
+constexpr size_t kButtonLimit = 64;
+struct ShownTexts {
+  char caption[kCaptionLimit + 1];
+  char body[kBodyLimit + 1];
+  char firstButton[kButtonLimit + 1];
+};
+
 void KV_THISCALL ShowDetour(void* dialog, int32_t id, int32_t style, const char* caption,
                             const char* body, const char* firstButton, const char* secondButton,
                             int32_t serverSide) {
-  const bool outermost = t_chainDepth[kShow] == 0;
+  const bool notify = Notifying(kShow);
   CallClientCode(kShow, [&](const InlineHook& hook) {
     hook.Original<ShowFn>()(dialog, id, style, caption, body, firstButton, secondButton,
                             serverSide);
   });
-  if (outermost && !t_inShow && g_sink.shown != nullptr) {
+  if (notify && !t_inShow && g_sink.shown != nullptr) {
     t_inShow = true;
-    g_sink.shown(Handle(dialog), id, style, caption, body, firstButton);
+    ShownTexts texts;
+    CopyForeignText(Handle(caption), texts.caption, sizeof texts.caption);
+    CopyForeignText(Handle(body), texts.body, sizeof texts.body);
+    CopyForeignText(Handle(firstButton), texts.firstButton, sizeof texts.firstButton);
+    g_sink.shown(Handle(dialog), id, style, texts.caption, texts.body, texts.firstButton);
     t_inShow = false;
   }
 }
 
 void KV_THISCALL CloseDetour(void* dialog, int32_t button) {
-  if (t_chainDepth[kClose] == 0 && !t_inClose && g_sink.closing != nullptr) {
+  if (Notifying(kClose) && !t_inClose && g_sink.closing != nullptr) {
     t_inClose = true;
     g_sink.closing(Handle(dialog), button);
     t_inClose = false;
@@ -118,7 +137,7 @@ void KV_THISCALL CloseDetour(void* dialog, int32_t button) {
 }
 
 void KV_THISCALL HideDetour(void* dialog) {
-  if (t_chainDepth[kHide] == 0 && g_sink.hidden != nullptr) g_sink.hidden(Handle(dialog));
+  if (Notifying(kHide) && g_sink.hidden != nullptr) g_sink.hidden(Handle(dialog));
   CallClientCode(kHide, [&](const InlineHook& hook) { hook.Original<HideFn>()(dialog); });
 }
 
@@ -190,7 +209,11 @@ void UpkeepDialogHooks() {
 }
 
 void RemoveDialogHooks() {
-  for (InlineHook& hook : g_hooks.hooks) hook.Reset();
+  for (int i = 0; i < kHookCount; ++i) {
+    InlineHook& hook = g_hooks.hooks[i];
+    hook.Reset();
+    if (hook.Trampoline() != 0) g_retiredHooks[i].push_back(std::move(hook));
+  }
   g_hooks.installed = false;
 }
 

@@ -3,6 +3,7 @@
 // out are refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "game/standin_layout.h"
@@ -54,6 +55,57 @@ TEST(GameCommands, RefuseWhatTheGameCannotDo) {
     const GameReply reply = game.Command(line);
     EXPECT_FALSE(reply.ok) << reply.text;
     EXPECT_TRUE(game.Running());
+  }
+  EXPECT_EQ(game.Quit(), 0) << game.LastError();
+}
+
+// A site's call that leaves the stack moved or the routine's result wrong fails
+// the command that ran it, while the game runs on.
+TEST(GameCommands, SiteCallsCheckTheResultAndTheStack) {
+  GameProcess game;
+  GameOptions options;
+  options.copyModule = false;
+  ASSERT_TRUE(game.Start(options)) << game.LastError();
+  for (uint32_t site : {kGameProcessSites[0], kDrawingSites[0], kDeviceLostSites[0]}) {
+    EXPECT_TRUE(game.Call(site)) << std::hex << site << " " << game.LastError();
+  }
+  auto aim = [&](uint32_t site, uint32_t target) {
+    const uint32_t rel = target - (site + 5);
+    return game.Poke(site + 1, {static_cast<uint8_t>(rel), static_cast<uint8_t>(rel >> 8),
+                                static_cast<uint8_t>(rel >> 16), static_cast<uint8_t>(rel >> 24)});
+  };
+  auto targetOf = [&](uint32_t site) {
+    uint32_t rel = 0;
+    EXPECT_TRUE(game.Read32(site + 1, &rel));
+    return site + 5 + rel;
+  };
+  struct Case {
+    const char* name;
+    uint32_t site;
+    uint32_t target;
+    const char* expect;
+  };
+  const Case cases[] = {
+      // A stdcall site reaching a cdecl routine: nobody pops the arguments.
+      {"arguments left on the stack", kDeviceLostSites[0], targetOf(kGameProcessSites[0]), "stack moved by -8"},
+      // A cdecl site reaching a stdcall routine: popped twice.
+      {"arguments popped twice", kGameProcessSites[0], targetOf(kDeviceResetSites[0]), "stack moved by 8"},
+      // A routine that answers something else.
+      {"wrong result", kRendererInitialisedSites[0], 0x7F9D50, "result 0x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t original = targetOf(c.site);
+    ASSERT_TRUE(aim(c.site, c.target));
+    const GameReply reply = game.Command("call 0x" + [](uint32_t v) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%X", v);
+      return std::string(text);
+    }(c.site));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.text.find(c.expect), std::string::npos) << reply.text;
+    ASSERT_TRUE(aim(c.site, original));
+    EXPECT_TRUE(game.Call(c.site)) << game.LastError();
   }
   EXPECT_EQ(game.Quit(), 0) << game.LastError();
 }

@@ -273,6 +273,12 @@ TEST(InlineHook, StackedHooksAndForeignPatches) {
   hook.Reset();
   EXPECT_FALSE(hook.Valid());
   EXPECT_EQ(Snapshot(page, kRoutine), patched);
+  // Their patch may still lead into our detour, which needs the routine's own code.
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_NE(hook.Trampoline(), 0u);
+    EXPECT_EQ(hook.Original<AddFn>()(1, 2), 3);
+    hook.Reset();  // repeating keeps it
+  }
 }
 
 TEST(InlineHook, UnusableTargetsFailCleanly) {

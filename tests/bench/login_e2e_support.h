@@ -37,10 +37,17 @@ inline constexpr uint32_t kVirtualKeyControl = 0x11;
 struct E2eClient {
   const char* folder;
   bool nameInMemory;
+  // The stand-in mod that wraps every event call site (Sidewrap.asi) is loaded
+  // after the module, as a player's other mods are.
+  bool laterMod = false;
 };
 inline constexpr E2eClient kE2eClients[] = {
     {"build1", true},  {"build2", true}, {"build3a", true}, {"build3b", true},
     {"build4", false}, {"build5", false}, {"build6", true}, {"build7", true},
+};
+inline constexpr E2eClient kE2eClientsWithLaterMod[] = {
+    {"build1", true, true},  {"build2", true, true},  {"build3a", true, true}, {"build3b", true, true},
+    {"build4", false, true}, {"build5", false, true}, {"build6", true, true},  {"build7", true, true},
 };
 
 inline std::string ToHex(std::string_view text) {
@@ -133,7 +140,12 @@ class E2eGame {
       const std::string& m = options.moduleFolder;
       game.commandLineArgs = "--asi-dir \"" + m.substr(0, m.size() - 1) + "\"";
     }
+    if (client_.laterMod) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Sidewrap.asi");
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
+    if (client_.laterMod && (game_.LoadedModules().size() < 2 || game_.LoadedModules()[0] != "Kestrovan.asi" ||
+                             game_.LoadedModules()[1] != "Sidewrap.asi")) {
+      return Fail("the later mod was not loaded after the module");
+    }
     const std::string folder = StorageFolder();
     const E2eSettings& s = options.settings;
     const std::string ini = "[Kestrovan]\r\nEnabled=" + std::to_string(s.enabled) +
@@ -186,6 +198,13 @@ class E2eGame {
   }
 
   GameProcess& Game() { return game_; }
+  // How often the later mod's hook over a client routine ran (0 Show, 1 Close,
+  // 2 Hide, 3 send); -1 when it cannot be asked.
+  int LaterModClientHookRuns(int which) {
+    std::string text;
+    if (!Ok("invoke Sidewrap.asi Sidewrap_ClientHookRuns " + std::to_string(which), &text)) return -1;
+    return static_cast<int>(std::strtoul(text.c_str(), nullptr, 16));
+  }
   const std::string& Error() const { return error_; }
   uint32_t Fps() const { return options_.fps; }
   // The longest time one frame advances the bench clock.

@@ -1,7 +1,8 @@
 // The login roads end to end in the stand-in game on every client build: a
 // captured password saved with a real Ctrl+S, an automatic login, a refused login
 // and its pause; after each road no copy of the password is left in memory the
-// module owns.
+// module owns. Every road also runs with another mod that wraps the game's event
+// call sites loaded after the module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,15 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-class LoginRoadTest : public testing::TestWithParam<E2eClient> {};
+class LoginRoadTest : public testing::TestWithParam<E2eClient> {
+ protected:
+  // With the later mod, the dialogs went through its hooks over the module's.
+  void ExpectThroughTheLaterModsHooks(E2eGame& game) {
+    if (!GetParam().laterMod) return;
+    EXPECT_GT(game.LaterModClientHookRuns(0), 0) << "Show, " << game.Error();
+    EXPECT_GT(game.LaterModClientHookRuns(1), 0) << "Close, " << game.Error();
+  }
+};
 
 TEST_P(LoginRoadTest, CapturedPasswordIsOfferedAndSavedWithCtrlS) {
   E2eGame game(GetParam());
@@ -74,6 +83,7 @@ TEST_P(LoginRoadTest, CapturedPasswordIsOfferedAndSavedWithCtrlS) {
   EXPECT_EQ(vault.find(ToHex(kPassword)), std::string::npos) << "the vault holds the password only hex-encoded";
 
   ExpectNoModuleCopies(game, kPassword);
+  ExpectThroughTheLaterModsHooks(game);
 }
 
 TEST_P(LoginRoadTest, SavedPasswordIsFilledAndSubmitted) {
@@ -113,6 +123,7 @@ TEST_P(LoginRoadTest, SavedPasswordIsFilledAndSubmitted) {
   ASSERT_TRUE(game.FramesFor(3000));
   EXPECT_FALSE(game.Traced("offer:"));
   ExpectNoModuleCopies(game, kPassword);
+  ExpectThroughTheLaterModsHooks(game);
 }
 
 TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
@@ -170,11 +181,60 @@ TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
   ASSERT_TRUE(game.Ok("until filled 100", &reply));
   EXPECT_EQ(game.EditBox(), kPassword);
   ExpectNoModuleCopies(game, kPassword);
+  ExpectThroughTheLaterModsHooks(game);
 }
 
-std::string ClientName(const testing::TestParamInfo<E2eClient>& info) { return info.param.folder; }
+// The later mod's hooks sit over the module's on the client's routines. Before the
+// module cleans up, a typed password is captured and a command is taken; after it
+// cleaned up (the renderer's shutdown) dialogs and lines still reach the client
+// through the module's kept code, once each, and the module hears of none.
+class LaterModClientHooksTest : public LoginRoadTest {};
+
+TEST_P(LaterModClientHooksTest, DialogsAndLinesReachTheClientBeforeAndAfterTheModuleCleansUp) {
+  E2eGame game(GetParam());
+  ASSERT_TRUE(game.Start());
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Type(kPassword));
+  ASSERT_TRUE(game.Press(1));
+  EXPECT_TRUE(game.Traced("offer: captured"));
+  ASSERT_TRUE(game.Line("/kestrovan list"));
+  ASSERT_TRUE(game.Line("hello"));
+  EXPECT_EQ(game.Sent(), std::vector<std::string>{"hello"});
+  int runs[4];
+  for (int i = 0; i < 4; ++i) runs[i] = game.LaterModClientHookRuns(i);
+  EXPECT_EQ(runs[0], 1);  // Show
+  EXPECT_EQ(runs[1], 1);  // Close
+  EXPECT_EQ(runs[3], 2);  // both lines
+
+  ASSERT_TRUE(game.Game().Shutdown()) << game.Game().LastError();
+  game.TakeTrace();
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Type(kPassword));
+  ASSERT_TRUE(game.Press(1));
+  ASSERT_NE(game.Show(2, "Info|Nothing to see.|OK", 0), 0u);
+  ASSERT_TRUE(game.Hide());
+  ASSERT_TRUE(game.Line("hello again"));
+  const std::vector<ServerResponse> responses = game.Responses();
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[1].text, kPassword);
+  EXPECT_EQ(game.Sent(), (std::vector<std::string>{"hello", "hello again"}));
+  EXPECT_EQ(game.LaterModClientHookRuns(0), runs[0] + 2);
+  EXPECT_EQ(game.LaterModClientHookRuns(1), runs[1] + 1);
+  EXPECT_EQ(game.LaterModClientHookRuns(2), runs[2] + 1);
+  EXPECT_EQ(game.LaterModClientHookRuns(3), runs[3] + 1);
+  const std::vector<std::string> heard = game.TakeTrace();
+  EXPECT_TRUE(heard.empty()) << Joined(heard);
+}
+
+std::string ClientName(const testing::TestParamInfo<E2eClient>& info) {
+  return std::string(info.param.folder) + (info.param.laterMod ? "_with_later_mod" : "");
+}
 
 INSTANTIATE_TEST_SUITE_P(EveryClient, LoginRoadTest, testing::ValuesIn(kE2eClients), ClientName);
+INSTANTIATE_TEST_SUITE_P(EveryClientWithALaterMod, LoginRoadTest, testing::ValuesIn(kE2eClientsWithLaterMod),
+                         ClientName);
+INSTANTIATE_TEST_SUITE_P(EveryClient, LaterModClientHooksTest, testing::ValuesIn(kE2eClientsWithLaterMod),
+                         ClientName);
 
 }  // namespace
 }  // namespace kestrovan::bench

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inline_hook.h"
 #include "samp_standin.h"
 
 namespace kestrovan::bench {
@@ -110,6 +111,50 @@ TEST_P(SampChatTest, ClientTableRunsCommandsWithoutTheSendHook) {
   EXPECT_EQ(g_calls, std::vector<std::string>{"kestrovan:list"});
   EXPECT_EQ(client_.SentCount(), 0);
   EXPECT_EQ(GetBridgeStatus().sendHook, 0);
+}
+
+// Another module hooks the send routine over ours and calls through to us: lines
+// still reach the client once, commands still run once, before and after our
+// removal, and with our hook installed again on top of theirs.
+InlineHook* g_overSend = nullptr;
+int g_overSendRuns = 0;
+void __attribute__((thiscall)) OverSend(void* input, const char* text) {
+  ++g_overSendRuns;
+  g_overSend->Original<void(__attribute__((thiscall))*)(void*, const char*)>()(input, text);
+}
+
+TEST_P(SampChatTest, AModuleHookedOverTheSendHookCallsThroughBeforeAndAfterRemoval) {
+  RegisterAll();
+  ASSERT_TRUE(IsSendHookInstalled());
+  InlineHook over = InlineHook::Create(reinterpret_cast<void*>(client_.Routine(kSendInput)),
+                                       reinterpret_cast<void*>(&OverSend));
+  ASSERT_TRUE(over.Valid());
+  g_overSend = &over;
+  g_overSendRuns = 0;
+  int sent = 0, runs = 0;
+  // theirRuns: how many of the two lines pass through their hook.
+  auto typeBoth = [&](const char* stage, int theirRuns) {
+    SCOPED_TRACE(stage);
+    g_calls.clear();
+    client_.TypeLine("/kestrovan list");
+    EXPECT_EQ(g_calls, std::vector<std::string>{"kestrovan:list"});
+    client_.TypeLine("hello");
+    ASSERT_EQ(client_.SentCount(), ++sent);
+    EXPECT_EQ(client_.Sent(sent - 1), "hello");
+    runs += theirRuns;
+    EXPECT_EQ(g_overSendRuns, runs);
+  };
+  typeBoth("installed under their hook", 2);
+  RemoveSendHook();  // their patch stays; the client's own table takes the command
+  typeBoth("removed under their hook", 2);
+  ForgetSendHookAttemptForTesting();
+  UpkeepChatCommands();
+  ASSERT_TRUE(IsSendHookInstalled());
+  typeBoth("installed again over their hook", 1);  // ours, first, takes the command
+  RemoveSendHook();
+  over.Reset();  // puts our first jump back
+  typeBoth("both removed, our old jump left", 0);
+  g_overSend = nullptr;
 }
 
 TEST_P(SampChatTest, CommandsAreAddedAgainToARecreatedInputObject) {

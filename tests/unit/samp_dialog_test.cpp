@@ -140,6 +140,44 @@ TEST_F(DialogTest, BadPointersFailQuietly) {
   EXPECT_FALSE(SetDialogInputText(dialog, nullptr));
 }
 
+// Texts the detours take from the client: bounded, NUL-terminated, and a text
+// that runs into unmapped memory or lies outside the accepted range is empty.
+TEST_F(DialogTest, ForeignTextIsCopiedIntoABoundedBuffer) {
+  const uint32_t page = 0x60000000;
+  fake::Map(page, 0x2000);
+  const std::string longText(0x1800, 'a');
+  fake::PutText(page + 0x100, "Login");
+  fake::PutText(page + 0x200, longText);  // crosses into the second page
+  std::vector<uint8_t> tail(16, 'z');     // no NUL before the end of the region
+  fake::PutBytes(page + 0x2000 - 16, tail);
+  struct Case {
+    const char* name;
+    uint32_t address;
+    size_t size;
+    bool ok;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"short text", page + 0x100, 65, true, "Login"},
+      {"cut at the buffer", page + 0x100, 4, true, "Log"},
+      {"across a page, cut", page + 0x200, 1024, true, std::string(1023, 'a')},
+      {"runs into unmapped memory", page + 0x2000 - 16, 64, false, ""},
+      {"ends right at the buffer", page + 0x2000 - 16, 17, true, std::string(16, 'z')},
+      {"null", 0, 64, false, ""},
+      {"below the accepted range", 0x1000, 64, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> buffer(c.size, 'x');
+    EXPECT_EQ(CopyForeignText(c.address, buffer.data(), buffer.size()), c.ok);
+    EXPECT_EQ(std::string(buffer.data()), c.expected);
+  }
+  char one = 'x';
+  EXPECT_TRUE(CopyForeignText(page + 0x100, &one, 1));
+  EXPECT_EQ(one, '\0');
+  EXPECT_FALSE(CopyForeignText(page + 0x100, nullptr, 8));
+}
+
 TEST_F(DialogTest, CloseRoutineIsCalledWithTheButton) {
   std::vector<uint32_t> buttons;
   fake::g_world.routines[GetDialogCloseRoutine()] = [&](uint32_t object,
