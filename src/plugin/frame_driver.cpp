@@ -17,6 +17,10 @@
 #include "samp/send_hook.h"
 #include "storage/settings.h"
 #include "ui/esc_grace_gate.h"
+#include "ui/overlay_device.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "windows/overlay_frame.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -100,8 +104,10 @@ void Cleanup() {
   LoginEngine::Shutdown();
   RemoveSendHook();
   CloseSettingsWindow();
+  ReleaseDeviceResources();
   // ESC held as the game shuts down must not open its pause menu either.
   HandBackEscAndChat();
+  ReleaseBadgeTexture();
 }
 
 //-----------------------------------------------------------------------------
@@ -128,9 +134,14 @@ void OnDrawing() {
   void* device = GetGameDevice();
   if (device == nullptr) return;
   Trace("drawing: device %p", device);
+  ComposeOverlay(WrapGameDevice(device));
 }
 
-void OnDeviceLost() { Trace("event: device lost"); }
+void OnDeviceLost() {
+  Trace("event: device lost");
+  // Fonts and the state block are made again on the next drawn frame.
+  ReleaseDeviceResources();
+}
 
 void OnDeviceReset() { Trace("event: device reset"); }
 
