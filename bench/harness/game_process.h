@@ -31,6 +31,8 @@ struct GameOptions {
   // The module's GetTickCount reads the game's bench clock (--clock bench), which
   // moves only with frames and the clock commands.
   bool benchClock = false;
+  // The module finds no d3dx9_43.dll (--no-d3dx).
+  bool noD3dx = false;
 };
 
 // The game's answer to one command: ok, and the text after "OK " (or the reason).

@@ -103,6 +103,10 @@ struct E2eOptions {
   bool seededNeverAsk = false;
   uint32_t fps = 60;
   bool benchClock = true;
+  int width = 800;  // the game's back buffer
+  int height = 600;
+  bool noD3dx = false;  // the module finds no d3dx9_43.dll
+  std::string nickname = kNick;  // the player's name
 };
 
 class E2eGame {
@@ -114,6 +118,9 @@ class E2eGame {
     options_ = options;
     GameOptions game;
     game.benchClock = options.benchClock;
+    game.width = options.width;
+    game.height = options.height;
+    game.noD3dx = options.noD3dx;
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
     const std::string folder = game_.Folder() + "\\";
@@ -140,12 +147,12 @@ class E2eGame {
       }
     }
     // Builds without the name in memory take it from the launcher's -n, as SA-MP starts the game.
-    if (!client_.nameInMemory && !Ok("cmdline -n " + std::string(kNick))) return false;
+    if (!client_.nameInMemory && !Ok("cmdline -n " + options.nickname)) return false;
     if (!game_.Load(Narrow(BenchFolder()) + "samp\\" + client_.folder + "\\samp.dll")) {
       return Fail("load samp.dll: " + game_.LastError());
     }
     if (!Ok("samp server 127.0.0.1 7777 Test Server")) return false;
-    if (client_.nameInMemory && !Ok("samp name " + std::string(kNick))) return false;
+    if (client_.nameInMemory && !Ok("samp name " + options.nickname)) return false;
     if (!Ok("fps " + std::to_string(options.fps)) || !Ok("frames lean")) return false;
     if (!game_.Init()) return Fail("init: " + game_.LastError());
     if (!game_.Frame(2)) return Fail("frames: " + game_.LastError());
