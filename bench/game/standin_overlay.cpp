@@ -153,6 +153,11 @@ bool DispatchOverlayCommand(const std::vector<std::string>& words, HWND window, 
     *reply = text;
     return true;
   }
+  if (verb == "wndproc") {  // whose procedure the game window has now: "game" or "other"
+    const auto now = reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+    *reply = now == &GameWindowProc ? "OK game" : "OK other";
+    return true;
+  }
   if (verb == "mouse") {
     *reply = Mouse(words, window);
     return true;

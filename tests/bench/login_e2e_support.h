@@ -97,6 +97,7 @@ struct E2eSettings {
 struct E2eOptions {
   E2eSettings settings;
   bool vorlets = false;       // the stand-in Vorlets.asi beside the module
+  std::vector<std::string> extraFiles;  // further modules copied beside it
   bool seedPassword = false;  // the vault already holds kPassword for Player_One
   const char* seeded = kPassword;
   bool seededLoginEnabled = true;
@@ -122,6 +123,7 @@ class E2eGame {
     game.height = options.height;
     game.noD3dx = options.noD3dx;
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
+    game.extraFiles.insert(game.extraFiles.end(), options.extraFiles.begin(), options.extraFiles.end());
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
     const std::string folder = game_.Folder() + "\\";
     const E2eSettings& s = options.settings;
