@@ -137,6 +137,7 @@ void SettingsWindowFrame(benchmark::State& state, int tab, int accounts) {
   state.counters["text_measures"] = static_cast<double>(device.measures) / frames;
   state.counters["state_calls"] = static_cast<double>(device.states) / frames;
   ReleaseDeviceResources();
+  AbandonDeviceResources();  // the fonts of both scales with it
   g_fontSet = FontSet{};
 }
 

@@ -27,6 +27,7 @@ class SettingsWindowFixture : public LoginFixture {
   }
   void TearDown() override {
     ReleaseDeviceResources();  // the fonts belong to this test's device
+    AbandonDeviceResources();
     g_fontSet = FontSet{};
     g_widgetStyle = WidgetStyle{};
     LoginFixture::TearDown();
