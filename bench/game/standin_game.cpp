@@ -25,6 +25,7 @@
 #include "game/device_recorder.h"
 #include "game/standin_layout.h"
 #include "game/standin_login.h"
+#include "game/standin_overlay.h"
 
 using namespace kestrovan::bench;
 
@@ -110,7 +111,10 @@ const void* CalleeOf() {
   return nullptr;
 }
 
-void PauseMenuCallee() { LogEntry("callee:", kPauseMenuName); }
+uint32_t __fastcall PauseMenuCallee(void* menu, void* edx) {
+  LogEntry("callee:", kPauseMenuName);
+  return PauseMenuRoutine(menu, edx);
+}
 
 const void* const kCallees[kStandinEventCount] = {
     CalleeOf<StandinEvent::RendererInitialised>(), CalleeOf<StandinEvent::GameProcess>(),
@@ -296,7 +300,7 @@ void PumpMessages() {
 
 bool CreateRenderer(int width, int height) {
   WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpfnWndProc = GameWindowProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "Grand theft auto San Andreas";
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -817,6 +821,7 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
   if (words.empty()) return "ERR empty command";
   std::string loginReply;
   if (DispatchLoginCommand(words, raw, g_renderer.window, &loginReply)) return loginReply;
+  if (DispatchOverlayCommand(words, g_renderer.window, &loginReply)) return loginReply;
   const std::string& verb = words[0];
   const size_t argc = words.size() - 1;
   uint32_t a = 0, b = 0;

@@ -53,6 +53,12 @@ class CountingDevice final : public OverlayDevice {
     out->height = 1080;
     return true;
   }
+  uint32_t GetRenderState(uint32_t) override { return 0; }
+  bool GetScissorRect(OverlayRect* out) override {
+    *out = OverlayRect{};
+    return true;
+  }
+  void SetScissorRect(const OverlayRect&) override { ++states; }
   DeviceStateBlock* CreateStateBlock(uint32_t) override { return &block; }
   DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return nullptr; }
   DeviceFont* CreateFontA(const FontRequest&) override { return &font; }

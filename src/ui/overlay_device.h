@@ -104,6 +104,11 @@ class OverlayDevice {
   // Stride 20 (OverlayVertex).
   virtual void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) = 0;
   virtual bool GetViewport(OverlayViewport* out) = 0;
+  // The scissor test that clips the settings window's account list, saved and
+  // given back around it.
+  virtual uint32_t GetRenderState(uint32_t state) = 0;
+  virtual bool GetScissorRect(OverlayRect* out) = 0;
+  virtual void SetScissorRect(const OverlayRect& rect) = 0;
   virtual DeviceStateBlock* CreateStateBlock(uint32_t type) = 0;  // null on failure
   virtual DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool) = 0;  // null on failure

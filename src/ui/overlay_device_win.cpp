@@ -146,6 +146,21 @@ class D3d9Device final : public OverlayDevice {
     out->maxZ = vp.MaxZ;
     return true;
   }
+  uint32_t GetRenderState(uint32_t state) override {
+    DWORD value = 0;
+    device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
+    return value;
+  }
+  bool GetScissorRect(OverlayRect* out) override {
+    RECT rect = {};
+    if (FAILED(device_->GetScissorRect(&rect))) return false;
+    *out = OverlayRect{rect.left, rect.top, rect.right, rect.bottom};
+    return true;
+  }
+  void SetScissorRect(const OverlayRect& r) override {
+    const RECT rect = {r.left, r.top, r.right, r.bottom};
+    device_->SetScissorRect(&rect);
+  }
   DeviceStateBlock* CreateStateBlock(uint32_t type) override {
     IDirect3DStateBlock9* block = nullptr;
     if (FAILED(device_->CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(type), &block)) || block == nullptr) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,8 @@ struct E2eSettings {
 struct E2eOptions {
   E2eSettings settings;
   bool vorlets = false;       // the stand-in Vorlets.asi beside the module
+  std::vector<std::string> extraFiles;  // further modules copied beside it
+  int otherAccounts = 0;      // saved accounts Player_00.. on another server, besides any seeded one
   bool seedPassword = false;  // the vault already holds kPassword for Player_One
   const char* seeded = kPassword;
   bool seededLoginEnabled = true;
@@ -141,6 +144,7 @@ class E2eGame {
       game.commandLineArgs = "--asi-dir \"" + m.substr(0, m.size() - 1) + "\"";
     }
     if (client_.laterMod) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Sidewrap.asi");
+    game.extraFiles.insert(game.extraFiles.end(), options.extraFiles.begin(), options.extraFiles.end());
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
     if (client_.laterMod && (game_.LoadedModules().size() < 2 || game_.LoadedModules()[0] != "Kestrovan.asi" ||
                              game_.LoadedModules()[1] != "Sidewrap.asi")) {
@@ -156,7 +160,7 @@ class E2eGame {
     if (options.moduleFolder.empty() && !WriteFileBytes(Widen(folder + "Kestrovan.ini"), ini)) {
       return Fail("cannot write Kestrovan.ini");
     }
-    if (options.seedPassword || options.seededNeverAsk) {
+    if (options.seedPassword || options.seededNeverAsk || options.otherAccounts > 0) {
       // Sealed here as the module seals it: same user, same entropy.
       StartRunIn(Widen(folder));
       std::string sealed;
@@ -164,11 +168,21 @@ class E2eGame {
           !SealPassword(options.seeded, std::string_view(options.seeded).size(), sealed)) {
         return Fail("cannot seal the seeded password");
       }
-      if (!StoreAccount(kServerKey, "Test Server", kServerKey, kNick, sealed, options.seededLoginEnabled)) {
+      if ((options.seedPassword || options.seededNeverAsk) &&
+          !StoreAccount(kServerKey, "Test Server", kServerKey, kNick, sealed, options.seededLoginEnabled)) {
         return Fail("cannot store the seeded account");
       }
       if (options.seededNeverAsk && !SetNeverAsk(kServerKey, "Test Server", kServerKey, kNick, true)) {
         return Fail("cannot mark never-ask");
+      }
+      for (int i = 0; i < options.otherAccounts; ++i) {
+        char nick[16];
+        std::snprintf(nick, sizeof nick, "Player_%02d", i);
+        std::string other;
+        if (!SealPassword("other-pass", 10, other) ||
+            !StoreAccount("10.0.0.9:7777", "Other Server", "10.0.0.9:7777", nick, other, i % 3 != 0)) {
+          return Fail("cannot store the other accounts");
+        }
       }
     }
     // Builds without the name in memory take it from the launcher's -n, as SA-MP starts the game.

@@ -198,13 +198,22 @@ TEST_F(OverlayFrameTest, SettingsWindowHidesThePromptAndAToastPostedDuringTheFra
     if (c.name == "Capture") PostToast("Saved", 1000);
   };
   ComposeOverlay(&device);
-  EXPECT_TRUE(device.Draws().empty()) << "the prompt or the toast was drawn";
+  std::vector<std::string> layers = Layers();
+  ASSERT_FALSE(layers.empty()) << "the window was not drawn";
+  for (const std::string& layer : layers) {
+    EXPECT_NE(layer, "text Saved") << "the toast was drawn in the frame it was posted in";
+    EXPECT_NE(layer, "text Save password for Nick?") << "the prompt was drawn under the window";
+  }
   EXPECT_EQ(device.Calls("Apply").size(), 1u);
   device.onCall = nullptr;
   device.Clear();
   ComposeOverlay(&device);
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"text Saved", "draw 38", "draw 74", "text Saved"}));
-  g_settingsWindow.open = false;
+  // The toast comes last, over the window.
+  layers = Layers();
+  ASSERT_GE(layers.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(layers.end() - 4, layers.end()),
+            (std::vector<std::string>{"text Saved", "draw 38", "draw 74", "text Saved"}));
+  CloseSettingsWindow();
 }
 
 TEST_F(OverlayFrameTest, PromptBarWithItsMessageAndKeyBadges) {

@@ -24,6 +24,7 @@ void ResetFakeWorld() {
   g_frameDriver = FrameDriverState{};
   g_settingsWindow = SettingsWindowState{};
   // The overlay's records point at fake devices of finished tests: forget, never release.
+  AbandonDeviceResources();  // the fonts of both scales with it
   g_fontSet = FontSet{};
   g_overlayStateBlock = OverlayStateBlock{};
   g_badge = BadgeCache{};
@@ -43,6 +44,21 @@ void ReleaseGameEscKey() {
 void* GetGameDevice() {
   ++g_fakeGame.deviceFetches;
   return g_fakeGame.device;
+}
+
+uint32_t ReadGameWindowHandle() { return g_fakeGame.window; }
+
+uintptr_t ReplaceGameWindowProc(uint32_t window) {
+  g_fakeGame.procCalls.push_back("replace " + std::to_string(window));
+  if (g_fakeGame.replaceFails) return 0;
+  const uintptr_t previous = g_fakeGame.windowProc;
+  g_fakeGame.windowProc = g_fakeGame.overlayProc;
+  return previous;
+}
+
+void RestoreGameWindowProc(uint32_t window, uintptr_t previous) {
+  g_fakeGame.procCalls.push_back("restore " + std::to_string(window) + " " + std::to_string(previous));
+  g_fakeGame.windowProc = previous;
 }
 
 void LoadStorage() { g_fakeGame.calls.emplace_back("LoadStorage"); }

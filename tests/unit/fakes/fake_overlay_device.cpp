@@ -121,6 +121,7 @@ void FakeOverlayDevice::SetFVF(uint32_t fvf) { Record(DeviceCall("SetFVF", fvf))
 
 void FakeOverlayDevice::SetRenderState(uint32_t state, uint32_t value) {
   Record(DeviceCall("SetRenderState", state, value));
+  renderStates[state] = value;
 }
 
 void FakeOverlayDevice::SetVertexShader(void* shader) {
@@ -148,6 +149,25 @@ bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
   if (viewportFails) return false;
   *out = viewport;
   return true;
+}
+
+uint32_t FakeOverlayDevice::GetRenderState(uint32_t state) {
+  Record(DeviceCall("GetRenderState", state));
+  const auto it = renderStates.find(state);
+  return it != renderStates.end() ? it->second : 0;
+}
+
+bool FakeOverlayDevice::GetScissorRect(OverlayRect* out) {
+  Record(DeviceCall("GetScissorRect"));
+  *out = scissor;
+  return true;
+}
+
+void FakeOverlayDevice::SetScissorRect(const OverlayRect& rect) {
+  DeviceCall call("SetScissorRect");
+  call.rect = rect;
+  Record(std::move(call));
+  scissor = rect;
 }
 
 DeviceStateBlock* FakeOverlayDevice::CreateStateBlock(uint32_t type) {

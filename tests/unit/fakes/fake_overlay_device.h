@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ class FakeOverlayDevice final : public OverlayDevice {
   void SetPixelShader(void* shader) override;
   void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) override;
   bool GetViewport(OverlayViewport* out) override;
+  uint32_t GetRenderState(uint32_t state) override;
+  bool GetScissorRect(OverlayRect* out) override;
+  void SetScissorRect(const OverlayRect& rect) override;
   DeviceStateBlock* CreateStateBlock(uint32_t type) override;
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override;
@@ -108,6 +112,8 @@ class FakeOverlayDevice final : public OverlayDevice {
   bool addFontOk = true;           // AddFontMemResource returns a handle
   uint32_t addFontCount = 1;       // and reports this many fonts
   uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
+  std::map<uint32_t, uint32_t> renderStates;  // what GetRenderState reports (0 when absent)
+  OverlayRect scissor;             // the scissor rectangle GetScissorRect reports
 
   // Every object handed out (kept alive until the device goes, so tests can look at them).
   std::vector<FakeDeviceFont*> fonts;
