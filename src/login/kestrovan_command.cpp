@@ -6,6 +6,7 @@
 #include "storage/account_store.h"
 #include "storage/settings.h"
 #include "ui/toast.h"
+#include "windows/settings_window.h"
 
 namespace kestrovan {
 
@@ -19,18 +20,26 @@ void SetEnabled(bool on) {
 
 }  // namespace
 
-// "on", "off" and "save" (while an offer is visible) act here. Every other form
-// ("list", "accounts", "save" with no offer, any other word, no word) is the way to
-// the settings window, which the module does not have yet: those change nothing.
 void OnKestrovanCommand(const char* arguments) {
-  if (arguments == nullptr) return;
+  if (arguments == nullptr || *arguments == '\0') {
+    ToggleSettingsWindow();
+    return;
+  }
   while (*arguments == ' ') ++arguments;
   if (TextEqualsIgnoreCase(arguments, "on")) {
     SetEnabled(true);
   } else if (TextEqualsIgnoreCase(arguments, "off")) {
     SetEnabled(false);
-  } else if (TextEqualsIgnoreCase(arguments, "save") && LoginEngine::IsSaveOfferVisible()) {
-    LoginEngine::AcceptSaveOffer();
+  } else if (TextEqualsIgnoreCase(arguments, "save")) {
+    if (LoginEngine::IsSaveOfferVisible()) {
+      LoginEngine::AcceptSaveOffer();
+    } else {
+      OpenSettingsWindowOnTab(1);
+    }
+  } else if (TextEqualsIgnoreCase(arguments, "list") || TextEqualsIgnoreCase(arguments, "accounts")) {
+    OpenSettingsWindowOnTab(1);
+  } else {
+    ToggleSettingsWindow();  // any other word, or only spaces
   }
 }
 

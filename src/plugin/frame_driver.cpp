@@ -16,6 +16,7 @@
 #include "samp/dialog_hooks.h"
 #include "samp/send_hook.h"
 #include "storage/settings.h"
+#include "ui/esc_grace_gate.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -39,6 +40,20 @@ void RegisterCommandsWhenReady() {
   LogStage("cmds_registered");
 }
 
+// The overlay's window procedure goes on the game window once the client is
+// ready; without a window, or when the call fails, the next frame tries again.
+void ReplaceWindowProcOnce() {
+  FrameDriverState& d = g_frameDriver;
+  if (d.previousWindowProc != 0 || !IsClientReady()) return;
+  const uint32_t window = ReadGameWindowHandle();
+  if (window == 0) return;
+  const uintptr_t previous = ReplaceGameWindowProc(window);
+  if (previous == 0) return;
+  d.gameWindow = window;
+  d.previousWindowProc = previous;
+  Trace("window procedure replaced");
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -59,6 +74,8 @@ void RunFrame() {
   // Chat-send hook and command table follow the client's input object.
   UpkeepChatCommands();
 
+  ReplaceWindowProcOnce();
+
   LoginEngine::Tick();
 
   // Keep ESC away from the game while the settings window is up.
@@ -74,8 +91,17 @@ void RunFrame() {
 
 void Cleanup() {
   Trace("cleanup");
+  FrameDriverState& d = g_frameDriver;
+  if (d.gameWindow != 0 && d.previousWindowProc != 0) {
+    RestoreGameWindowProc(d.gameWindow, d.previousWindowProc);
+    d.gameWindow = 0;
+    d.previousWindowProc = 0;
+  }
   LoginEngine::Shutdown();
   RemoveSendHook();
+  CloseSettingsWindow();
+  // ESC held as the game shuts down must not open its pause menu either.
+  HandBackEscAndChat();
 }
 
 //-----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The per-frame driver and the handlers of the six game events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrovan {
@@ -10,6 +11,8 @@ struct FrameDriverState {
   bool commandsRegistered = false;
   uint32_t lastRegistrationAttemptMs = 0;
   uint32_t bodyRuns = 0;               // how often the body of RunFrame ran (diagnostics)
+  uint32_t gameWindow = 0;             // window whose procedure was replaced; 0 = none
+  uintptr_t previousWindowProc = 0;    // its procedure before; 0 = not replaced
 };
 
 extern FrameDriverState g_frameDriver;

@@ -13,4 +13,12 @@ void ReleaseGameEscKey();
 // The current Direct3D 9 device (an IDirect3DDevice9*), or null.
 void* GetGameDevice();
 
+// The game window: the handle in the RenderWare skeleton's platform block, else the
+// one at 0xC97C1C; 0 when neither holds one.
+uint32_t ReadGameWindowHandle();
+// Puts the overlay's window procedure on the window (SetWindowLongA, GWL_WNDPROC);
+// the previous procedure, 0 when the call failed.
+uintptr_t ReplaceGameWindowProc(uint32_t window);
+void RestoreGameWindowProc(uint32_t window, uintptr_t previous);
+
 }  // namespace kestrovan

@@ -1,14 +1,68 @@
-// The settings window's module-level state.
+// The settings window: its module-level state, opening and closing, and the frame
+// that draws it (both tabs). The window procedure that feeds it keys lives in
+// ui/input_routing.h.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace kestrovan {
 
+// Longest password the entry holds; a byte more is dropped.
+inline constexpr size_t kPasswordEntryCapacity = 128;
+
+// The Accounts tab's password entry. A fixed buffer, never a growable string: the
+// text is a plain password and must not leave copies behind. Wiped on every close
+// and after every save attempt (ClearPasswordEntry).
+struct PasswordEntry {
+  char text[kPasswordEntryCapacity + 1] = {};  // always NUL-terminated
+  size_t length = 0;
+  bool focused = false;
+  bool showPlain = false;
+};
+
+// The Accounts tab's two-step Delete: armed for one row until the deadline.
+struct DeleteConfirm {
+  std::string serverKey;
+  std::string nickname;
+  uint32_t deadline = 0;  // tick count; 0 = not armed
+};
+
+inline constexpr int32_t kNoActiveSlider = -1;
+inline constexpr int32_t kDelaySliderId = 1;
+
 struct SettingsWindowState {
-  bool open = false;  // the window is up: input goes to the overlay, ESC is kept from the game
+  bool open = false;          // the window is up: input goes to the overlay, ESC is kept from the game
+  uint8_t selectedTab = 0;    // 0 = Settings, 1 = Accounts; kept across closing
+  bool mouseWasDown = false;  // left button on the previous frame (click edge)
+  bool escWasDown = false;    // ESC on the previous frame
+  bool cursorCaptured = false;
+  int32_t activeSliderId = kNoActiveSlider;
+  PasswordEntry entry;
+  float listScroll = 0;       // Accounts list offset in pixels, >= 0
+  DeleteConfirm confirm;
 };
 
 extern SettingsWindowState g_settingsWindow;
 
 inline bool IsSettingsWindowOpen() { return g_settingsWindow.open; }
+
+// Opens the window and takes the mouse; a press still held now is not a click.
+void OpenSettingsWindow();
+// Selects the Accounts tab when `tab` is non-zero, else Settings, then opens.
+void OpenSettingsWindowOnTab(int tab);
+// Closes the window, wipes the entry and hands the input back; nothing when closed.
+void CloseSettingsWindow();
+// Closes when open, otherwise opens on the tab shown last.
+void ToggleSettingsWindow();
+// Overwrites the entry text with zeros, empties it, drops focus and Show.
+void ClearPasswordEntry();
+
+// Stores the entry text for the current session's account (Enter or "Save").
+void SaveTypedPassword();
+
+// The explanation line of an option row, or nullptr.
+const char* OptionTooltip(const char* label);
 
 }  // namespace kestrovan

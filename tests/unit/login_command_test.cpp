@@ -38,7 +38,7 @@ TEST_F(CommandTest, OnAndOffIgnoreCaseAndLeadingSpaces) {
       {"onn", false, false, nullptr},
       {"\ton", false, false, nullptr},  // only the space is skipped
       {"of", true, true, nullptr},
-      {"   ", true, true, nullptr},
+      {"   ", true, true, nullptr},  // the window toggles instead
       {"", true, true, nullptr},
       {nullptr, true, true, nullptr},
   };
@@ -72,24 +72,51 @@ TEST_F(CommandTest, SaveAcceptsAVisibleOffer) {
   }
 }
 
-TEST_F(CommandTest, SaveWithoutAVisibleOfferAndTheWindowWordsChangeNothingYet) {
-  // They open the settings window, which the module does not have yet.
+TEST_F(CommandTest, OtherFormsOpenOrToggleTheSettingsWindow) {
+  enum Effect { kAccounts, kToggle };
   const struct {
     const char* arguments;
-    bool offerWaiting;
-  } rows[] = {{"save", false}, {"save", true}, {"list", false}, {"accounts", true},
-              {"ACCOUNTS", false}, {"save ", true}, {"help", false}};
+    bool offerWaiting;  // captured, still in its wait: not visible
+    Effect effect;
+  } rows[] = {
+      {"save", false, kAccounts},  {"save", true, kAccounts},     {"list", false, kAccounts},
+      {"accounts", true, kAccounts}, {"  ACCOUNTS", false, kAccounts}, {"LiSt", false, kAccounts},
+      {"save ", true, kToggle},    {"help", false, kToggle},      {"   ", false, kToggle},
+      {"", false, kToggle},        {nullptr, false, kToggle},     {"listen", false, kToggle},
+  };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.arguments);
-    ResetAll();
-    if (row.offerWaiting) Offer(false);
-    OnKestrovanCommand(row.arguments);
-    EXPECT_EQ(Account(), nullptr);
-    EXPECT_EQ(g_loginEngine.offer.exists, row.offerWaiting);
-    EXPECT_FALSE(IsToastVisible());
-    EXPECT_TRUE(g_login.chat.empty());
-    EXPECT_EQ(g_login.saveSettingsCalls, 0);
+    SCOPED_TRACE(row.arguments != nullptr ? row.arguments : "null");
+    for (const bool openBefore : {false, true}) {
+      SCOPED_TRACE(openBefore ? "window open" : "window closed");
+      ResetAll();
+      if (row.offerWaiting) Offer(false);
+      if (openBefore) OpenSettingsWindowOnTab(0);
+      OnKestrovanCommand(row.arguments);
+      if (row.effect == kAccounts) {
+        // Opens (or stays open) on Accounts.
+        EXPECT_TRUE(g_settingsWindow.open);
+        EXPECT_EQ(g_settingsWindow.selectedTab, 1);
+      } else {
+        // Toggles, keeping the tab shown last.
+        EXPECT_EQ(g_settingsWindow.open, !openBefore);
+        EXPECT_EQ(g_settingsWindow.selectedTab, 0);
+      }
+      EXPECT_EQ(Account(), nullptr);
+      EXPECT_EQ(g_loginEngine.offer.exists, row.offerWaiting);
+      EXPECT_FALSE(IsToastVisible());
+      EXPECT_TRUE(g_login.chat.empty());
+      EXPECT_EQ(g_login.saveSettingsCalls, 0);
+    }
   }
+}
+
+TEST_F(CommandTest, ToggleKeepsTheTabShownLast) {
+  OpenSettingsWindowOnTab(1);
+  OnKestrovanCommand(nullptr);
+  EXPECT_FALSE(g_settingsWindow.open);
+  OnKestrovanCommand("");
+  EXPECT_TRUE(g_settingsWindow.open);
+  EXPECT_EQ(g_settingsWindow.selectedTab, 1);
 }
 
 class CheckboxQueryTest : public LoginFixture {

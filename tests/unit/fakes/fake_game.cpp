@@ -33,6 +33,21 @@ void* GetGameDevice() {
   return g_fakeGame.device;
 }
 
+uint32_t ReadGameWindowHandle() { return g_fakeGame.window; }
+
+uintptr_t ReplaceGameWindowProc(uint32_t window) {
+  g_fakeGame.procCalls.push_back("replace " + std::to_string(window));
+  if (g_fakeGame.replaceFails) return 0;
+  const uintptr_t previous = g_fakeGame.windowProc;
+  g_fakeGame.windowProc = g_fakeGame.overlayProc;
+  return previous;
+}
+
+void RestoreGameWindowProc(uint32_t window, uintptr_t previous) {
+  g_fakeGame.procCalls.push_back("restore " + std::to_string(window) + " " + std::to_string(previous));
+  g_fakeGame.windowProc = previous;
+}
+
 void LoadStorage() { g_fakeGame.calls.emplace_back("LoadStorage"); }
 void SetDialogEventSink(const DialogEventSink& sink) {
   g_fakeGame.calls.emplace_back(sink.shown != nullptr ? "SetDialogEventSink" : "SetDialogEventSink empty");

@@ -13,6 +13,11 @@ struct FakeGame {
   uint16_t prevEscWord = 0;   // previous keyboard state's ESC word
   void* device = nullptr;
   int deviceFetches = 0;
+  uint32_t window = 0;               // what the skeleton or the fallback cell holds
+  uintptr_t windowProc = 0x1234;     // the window's procedure now
+  uintptr_t overlayProc = 0xAB00;    // ours, as SetWindowLongA would install it
+  bool replaceFails = false;         // SetWindowLongA returns 0
+  std::vector<std::string> procCalls;  // "replace W", "restore W P"
   bool recordTrace = true;
   std::vector<std::string> trace;
   std::vector<std::string> calls;  // storage, dialog-hook and log calls, in order

@@ -14,7 +14,10 @@
 #include "storage/account_store.h"
 #include "storage/settings.h"
 #include "storage/vault.h"
+#include "fakes/fake_input_platform.h"
+#include "ui/esc_grace_gate.h"
 #include "ui/toast.h"
+#include "windows/settings_window.h"
 
 namespace kestrovan {
 
@@ -36,6 +39,9 @@ class LoginFixture : public ::testing::Test {
     MutableAccountStore().clear();
     fakes::ResetStorageFake();
     g_toast = ToastSlot();
+    g_settingsWindow = SettingsWindowState();
+    g_escGrace = EscGraceState();
+    fake::ResetInputPlatform();
     fake::g_world.tick = kStart;
     fake::g_login.identity = SessionIdentity{kServerKey, "Example RP", "1.2.3.4:7777", "Nick"};
   }

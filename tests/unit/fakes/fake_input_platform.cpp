@@ -1,0 +1,25 @@
+#include "fakes/fake_input_platform.h"
+
+#include "ui/input_platform.h"
+
+namespace kestrovan {
+
+namespace fake {
+InputPlatform g_input;
+void ResetInputPlatform() { g_input = InputPlatform{}; }
+}  // namespace fake
+
+bool IsKeyHeld(int virtualKey) { return fake::g_input.held.count(virtualKey) != 0; }
+
+void ReadClipboardText(ClipboardText* out) {
+  ++fake::g_input.clipboardReads;
+  if (!fake::g_input.clipboardOpen) return;
+  AppendClipboardBytes(fake::g_input.clipboard.c_str(), out);
+}
+
+void ReadCursorPosition(float* x, float* y) {
+  *x = fake::g_input.cursorX;
+  *y = fake::g_input.cursorY;
+}
+
+}  // namespace kestrovan
