@@ -8,6 +8,10 @@
 #include "login/login_engine.h"
 #include "samp/chat.h"
 #include "samp/client_build.h"
+#include "fakes/fake_input_platform.h"
+#include "samp/dialog.h"
+#include "ui/esc_grace_gate.h"
+#include "ui/input_routing.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -137,6 +141,83 @@ TEST_F(FrameDriverTest, TheLoginEngineTicksOncePerFrameAndShutsDownInCleanup) {
   EXPECT_EQ(fake::g_login.removeCalls, 2);
   EXPECT_FALSE(g_loginEngine.offer.exists);
   fake::ResetLoginClient();
+}
+
+class WindowProcTest : public FrameDriverTest {
+ protected:
+  void SetUp() override {
+    FrameDriverTest::SetUp();
+    fake::ResetInputPlatform();
+    g_escGrace = EscGraceState{};
+    fake::LoadFakeClient(fake::EntryPointOf(4));
+    dialogSlot_ = fake::kClientBase + KnownBuildAddresses(4).dialogSlot;
+  }
+  void TearDown() override {
+    ResetChatStateForTesting();
+    fake::ResetForeignWorld();
+  }
+  void ClientReady() { fake::Put32(dialogSlot_, fake::NewObject(0x100)); }
+  static void Frame() {
+    ++g_fakeGame.frameCounter;
+    RunFrame();
+  }
+  uint32_t dialogSlot_ = 0;
+};
+
+TEST_F(WindowProcTest, ReplacedOnceTheClientIsReadyAndAWindowExistsRetriedUntilThen) {
+  g_fakeGame.window = 0x77;
+  Frame();  // client not ready
+  EXPECT_TRUE(g_fakeGame.procCalls.empty());
+  ClientReady();
+  g_fakeGame.window = 0;
+  Frame();  // no window yet
+  EXPECT_TRUE(g_fakeGame.procCalls.empty());
+  g_fakeGame.window = 0x77;
+  g_fakeGame.replaceFails = true;
+  Frame();  // SetWindowLongA gave 0: counts as not replaced
+  EXPECT_EQ(g_frameDriver.previousWindowProc, 0u);
+  g_fakeGame.replaceFails = false;
+  Frame();
+  EXPECT_EQ(g_frameDriver.gameWindow, 0x77u);
+  EXPECT_EQ(g_frameDriver.previousWindowProc, 0x1234u);
+  Frame();
+  Frame();
+  const std::vector<std::string> expected = {"replace 119", "replace 119"};
+  EXPECT_EQ(g_fakeGame.procCalls, expected);
+}
+
+TEST_F(WindowProcTest, CleanupRestoresTheProcedureOnceAndClosesTheWindowWiped) {
+  ClientReady();
+  g_fakeGame.window = 0x77;
+  Frame();
+  OpenSettingsWindow();
+  g_settingsWindow.entry.focused = true;
+  for (char c : std::string("typed-pw")) HandleOverlayMessage(win_msg::kChar, static_cast<uint8_t>(c), 0);
+  ASSERT_EQ(g_settingsWindow.entry.length, 8u);
+  Cleanup();
+  Cleanup();
+  const std::vector<std::string> expected = {"replace 119", "restore 119 4660"};
+  EXPECT_EQ(g_fakeGame.procCalls, expected);
+  EXPECT_EQ(g_fakeGame.windowProc, 0x1234u);
+  EXPECT_EQ(g_frameDriver.previousWindowProc, 0u);
+  EXPECT_FALSE(g_settingsWindow.open);
+  EXPECT_EQ(g_settingsWindow.entry.length, 0u);
+  for (char c : g_settingsWindow.entry.text) ASSERT_EQ(c, 0);
+}
+
+TEST_F(WindowProcTest, CleanupWithEscHeldArmsTheGraceOnlyWithoutTheSuiteEscModules) {
+  fake::g_world.tick = 40000;
+  fake::g_input.held.insert(vk::kEscape);
+  g_escGrace.until = 40100;
+  Cleanup();
+  EXPECT_EQ(g_escGrace.until, 40280u);
+  g_escGrace.until = 50000;  // a later deadline is kept
+  Cleanup();
+  EXPECT_EQ(g_escGrace.until, 50000u);
+  g_escGrace.until = 0;
+  fake::g_world.modules["Pauvrel.asi"] = 0x61000000;
+  Cleanup();
+  EXPECT_EQ(g_escGrace.until, 0u);
 }
 
 }  // namespace
