@@ -57,7 +57,7 @@ void SetChatWindowHidden(bool hide);
 void ToggleSettingsWindow();
 // The one-time installation of the game-menu ESC gate (attempted once per process).
 void InstallEscGateOnce();
-// Raises the ESC grace deadline to `until` when it is earlier.
-void RaiseEscGrace(uint32_t until);
+// Raises the ESC grace deadline to now + ms when that is later.
+void RaiseEscGrace(uint32_t now, uint32_t ms);
 
 }  // namespace kestrovan::suite_services

@@ -220,8 +220,8 @@ void SetChatWindowHidden(bool hide) { g_suite.calls.push_back(hide ? "chat hide"
 
 void ToggleSettingsWindow() { g_suite.calls.push_back("toggle window"); }
 void InstallEscGateOnce() { g_suite.calls.push_back("install gate"); }
-void RaiseEscGrace(uint32_t until) {
-  if (until > g_suite.escGraceUntil) g_suite.escGraceUntil = until;
+void RaiseEscGrace(uint32_t now, uint32_t ms) {
+  if (now + ms > g_suite.escGraceUntil) g_suite.escGraceUntil = now + ms;
 }
 
 }  // namespace suite_services
