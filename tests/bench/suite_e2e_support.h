@@ -33,6 +33,7 @@ struct SuiteOptions {
   int width = 800;
   int height = 600;
   bool leanFrames = true;
+  bool worldReady = true;  // what the game's world-ready routine answers from the start
 };
 
 class SuiteGame {
@@ -75,6 +76,7 @@ class SuiteGame {
     }
     if (!Ok("fps " + std::to_string(options.fps))) return false;
     if (options.leanFrames && !Ok("frames lean")) return false;
+    if (!options.worldReady && !Ok("world 0")) return false;
     if (!game_.Init()) return Fail("init: " + game_.LastError());
     return Frames(2);
   }
@@ -139,6 +141,14 @@ class SuiteGame {
     return Ok("samp sent", &text) ? SplitBars(text) : std::vector<std::string>{};
   }
   bool Line(const std::string& text) { return Ok("samp line " + text); }
+  // The chat lines of the suite's welcome tip.
+  std::vector<std::string> TipLines() {
+    std::vector<std::string> tips;
+    for (const std::string& line : Chat()) {
+      if (line.find("[tesavo]") != std::string::npos) tips.push_back(line);
+    }
+    return tips;
+  }
   std::string Env(const std::string& name) {
     std::string text;
     return Ok("env " + name, &text) ? text : "<" + error_ + ">";
