@@ -31,6 +31,8 @@ bool IsClientInputBusy();
 
 // Settings file and window.
 void SaveSettings();
+// The five options back to their defaults, file rewritten.
+void ResetSettings();
 bool IsSettingsWindowOpen();
 
 // Keyboard: the foreground window belongs to this process; a key is down now

@@ -47,6 +47,7 @@ bool AddChatMessage(const char* text, uint32_t colour) {
 bool IsClientInputBusy() { return kestrovan::IsClientInputBusy(); }
 
 void SaveSettings() { kestrovan::SaveSettings(); }
+void ResetSettings() { kestrovan::ResetSettings(); }
 bool IsSettingsWindowOpen() { return kestrovan::IsSettingsWindowOpen(); }
 
 bool IsForegroundWindowOurs() {

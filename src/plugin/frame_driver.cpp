@@ -19,6 +19,10 @@
 #include "suite/mods_command.h"
 #include "suite/welcome_tip.h"
 #include "ui/esc_grace_gate.h"
+#include "ui/overlay_device.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "windows/overlay_frame.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -109,8 +113,10 @@ void Cleanup() {
   LoginEngine::Shutdown();
   RemoveSendHook();
   CloseSettingsWindow();
+  ReleaseDeviceResources();
   // ESC held as the game shuts down must not open its pause menu either.
   HandBackEscAndChat();
+  ReleaseBadgeTexture();
 }
 
 //-----------------------------------------------------------------------------
@@ -137,9 +143,14 @@ void OnDrawing() {
   void* device = GetGameDevice();
   if (device == nullptr) return;
   Trace("drawing: device %p", device);
+  ComposeOverlay(WrapGameDevice(device));
 }
 
-void OnDeviceLost() { Trace("event: device lost"); }
+void OnDeviceLost() {
+  Trace("event: device lost");
+  // Fonts and the state block are made again on the next drawn frame.
+  ReleaseDeviceResources();
+}
 
 void OnDeviceReset() { Trace("event: device reset"); }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/overlay_device.h"
+
 namespace kestrovan {
 
 struct ToastSlot {
@@ -19,5 +21,11 @@ extern ToastSlot g_toast;
 void PostToast(const char* text, uint32_t durationMs);
 bool IsToastVisibleAt(const ToastSlot& toast, uint32_t now);
 bool IsToastVisible();
+
+// The scale of the toast and the save prompt: viewport height / 1080, 0.72 .. 1.35.
+float BottomBarScale(float viewportHeight);
+// Draws the toast at the bottom centre while it is visible: a dark rounded box with
+// an accent outline and the translated text centred in the small font.
+void DrawToast(OverlayDevice* device, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

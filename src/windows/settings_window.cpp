@@ -1,11 +1,33 @@
 // Settings window
-// - Module-level state.
-// - Option explanations (OptionTooltip).
+// - Module-level state
+// - Option explanations (OptionTooltip)
+// - The frame: scale, input, frame and title, tabs, the Settings tab, the bottom
+//   elements both tabs share, the pointer
 #include "windows/settings_window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "login/login_engine.h"
+#include "login/login_services.h"
+#include "samp/client_input.h"
+#include "samp/client_platform.h"
+#include "storage/account_store.h"
+#include "storage/settings.h"
+#include "ui/esc_grace_gate.h"
+#include "ui/input_platform.h"
+#include "ui/input_routing.h"
+#include "ui/localization.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "ui/toast.h"
+#include "ui/widgets.h"
+#include "windows/settings_layout.h"
 
 namespace kestrovan {
 
@@ -54,6 +76,287 @@ const char* OptionTooltip(const char* label) {
   const auto& table = TooltipTable();
   const auto it = table.find(std::string_view(label));
   return it != table.end() ? it->second : nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// The frame
+//-----------------------------------------------------------------------------
+
+namespace {
+
+using namespace settings_layout;
+
+constexpr uint32_t kCardFill = 0xD8131520;
+constexpr uint32_t kCardHoverFill = 0xE6181B29;
+constexpr uint32_t kCardOutline = 0x24FFFFFF;
+constexpr uint32_t kCardHoverOutline = 0x44FF505E;
+
+struct StatusPill {
+  const char* label;
+  uint32_t fill;
+  uint32_t colour;
+};
+
+StatusPill PillFor(const AccountRecord* account) {
+  if (LoginEngine::IsPaused()) return {"Paused", 0x33F59E0B, palette::kAmber};
+  if (account != nullptr && !account->sealedPassword.empty()) {
+    return account->loginEnabled ? StatusPill{"Saved (ON)", 0x2A22C55E, palette::kGreen}
+                                 : StatusPill{"Saved (OFF)", 0x33F59E0B, palette::kAmber};
+  }
+  return {"Not saved", 0xFF252836, palette::kMuted};
+}
+
+void DrawFitted(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
+  const std::string fitted = FitText(font, text, w);
+  DrawTextRaw(font, fitted.c_str(), x, y, w, h, text_format::kLeftNoClip, colour);
+}
+
+// The status card: who is playing and whether the password is saved.
+void DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+  OverlayDevice* device = f.device;
+  const float s = f.s;
+  const AccountRecord* account =
+      known ? FindAccount(session.serverKey, session.altServerKey, session.nickname) : nullptr;
+  const float x = f.X(274), y = f.y0, w = f.X(kContentRight) - x, h = 58 * s;
+  const bool hovered = f.Hit(x, y, w, h);
+  FillRoundRect(device, x, y, w, h, 6 * s, hovered ? kCardHoverFill : kCardFill);
+  StrokeRoundRect(device, x, y, w, h, 6 * s, s, hovered ? kCardHoverOutline : kCardOutline);
+  FillRect(device, x, y + 10 * s, 3 * s, 38 * s, palette::kAccent);
+  // The Accounts tab is drawn from the next frame on.
+  if (hovered && f.mouse.pressed) g_settingsWindow.selectedTab = 1;
+
+  const StatusPill pill = PillFor(account);
+  FillPill(device, f.X(605.88f), y + 16 * s, 112 * s, 26 * s, 13 * s, pill.fill);
+  DrawTextTr(g_fontSet.small, pill.label, f.X(605.88f), y + 16 * s, 112 * s, 26 * s, text_format::kCentreNoClip,
+             pill.colour);
+  FillRoundRect(device, f.X(292), y + 18 * s, 8 * s, 8 * s, 4 * s, pill.colour);
+
+  const char* name = known ? session.nickname.c_str() : (romanian ? "Neconectat la server" : "Not connected");
+  DrawFitted(g_fontSet.body, name, f.X(306), y + 8 * s, 285.88f * s, 26 * s, palette::kText);
+  std::string where;
+  if (!known) {
+    where = romanian ? "Intra pe un server SA-MP pentru detectare automata"
+                     : "Join a SA-MP server for automatic detection";
+  } else if (session.serverLabel.empty() || session.serverKey.rfind(session.serverLabel, 0) == 0) {
+    where = session.serverLabel;
+  } else {
+    where = session.serverLabel + "  |  " + session.serverKey;
+  }
+  DrawFitted(g_fontSet.small, where.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
+}
+
+// The captured password waiting for a decision, with Save and Never.
+void DrawCaptureCard(const WindowFrame& f, float y) {
+  OverlayDevice* device = f.device;
+  const float s = f.s;
+  const float x = f.X(274), w = f.X(kContentRight) - x;
+  FillRoundRect(device, x, y, w, 46 * s, 6 * s, 0x2222C55E);
+  StrokeRoundRect(device, x, y, w, 46 * s, 6 * s, s, 0x5522C55E);
+  DrawTextTr(g_fontSet.body, "Captured login password ready", f.X(288), y, 225.88f * s, 46 * s,
+             text_format::kLeftNoClip, palette::kGreen);
+  ButtonColours save{palette::kAccent, palette::kAccentLight, 0xFFFFFFFF, 0, 0, 0};
+  if (Button(device, f.X(517.88f), y + 9 * s, 104 * s, 28 * s, s, "Save", save, f.mouse)) {
+    LoginEngine::AcceptSaveOffer();
+  }
+  ButtonColours never{0xFF232531, 0xFF323546, palette::kSoft, 0, 0, 0};
+  if (Button(device, f.X(629.88f), y + 9 * s, 92 * s, 28 * s, s, "Never", never, f.mouse)) {
+    LoginEngine::DeclineSaveOffer(true);
+  }
+}
+
+// 50 ms steps over 100..1500: 29 slider positions.
+int32_t DelayFromSliderPosition(float t) {
+  const int32_t ms = 50 * (static_cast<int32_t>(std::trunc(t * 28 + 0.5f)) + 2);
+  return std::clamp(ms, kMinSubmitDelayMs, kMaxSubmitDelayMs);
+}
+
+void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+  OverlayDevice* device = f.device;
+  const float s = f.s;
+  g_settingsWindow.entry.focused = false;
+  DrawStatusCard(f, session, known, romanian);
+
+  float y = f.y0 + 72 * s;
+  if (LoginEngine::IsSaveOfferVisible()) {
+    DrawCaptureCard(f, y);
+    y += 56 * s;
+  }
+
+  FillRect(device, f.X(274), y + 6 * s, 3 * s, 14 * s, palette::kAccent);
+  DrawTextTr(g_fontSet.small, "OPTIONS", f.X(286), y, 445.88f * s, 26 * s, text_format::kLeftNoClip,
+             palette::kMuted);
+  y += 28 * s;
+
+  g_widgetStyle.uiScale = s;
+  Settings& settings = GetSettings();
+  OptionRowsLayout rows;
+  rows.device = device;
+  rows.contentLeft = f.X(274);
+  rows.contentWidth = f.X(kContentRight) - rows.contentLeft;
+  rows.y = y;
+  rows.rowHeight = 48 * s;
+  rows.rowGap = 4 * s;
+  rows.mouse = f.mouse;
+  ToggleRowAt(rows, "Kestrovan", settings.Enabled);
+  ToggleRowAt(rows, "Auto-Submit Login", settings.AutoSubmit);
+
+  char delayText[16];
+  std::snprintf(delayText, sizeof delayText, "%d ms", static_cast<int>(settings.SubmitDelayMs));
+  const float t = static_cast<float>(settings.SubmitDelayMs - kMinSubmitDelayMs) /
+                  static_cast<float>(kMaxSubmitDelayMs - kMinSubmitDelayMs);
+  const float moved = SliderRow(device, g_fontSet.body, "Submit Delay", delayText, rows.contentLeft, rows.y,
+                                rows.contentWidth, rows.rowHeight, t, f.mouse, g_settingsWindow.activeSliderId,
+                                kDelaySliderId, kNoActiveSlider);
+  // A value off the grid (333) stays as it is until the slider moves.
+  if (std::fabs(moved - t) > 0.0001f) {
+    const int32_t ms = DelayFromSliderPosition(moved);
+    if (ms != settings.SubmitDelayMs) {
+      settings.SubmitDelayMs = ms;
+      rows.changed = true;
+    }
+  }
+  rows.y += rows.rowGap + rows.rowHeight;
+
+  ToggleRowAt(rows, "Capture Password on Login", settings.CaptureOnLogin);
+  // With the capture card the last row would end below the buttons.
+  if (rows.y + rows.rowHeight <= f.F - 62 * s) ToggleRowAt(rows, "Chat Notifications", settings.ChatNotifications);
+
+  if (rows.changed) {
+    login_services::SaveSettings();
+    PostToast("Saved", 1000);
+  }
+}
+
+void DrawSecurityNote(const WindowFrame& f, float F, bool romanian) {
+  OverlayDevice* device = f.device;
+  const float s = f.s;
+  const float x = f.X(274), w = f.X(kContentRight) - x;
+  FillRoundRect(device, x, F - 56 * s, w, 48 * s, 6 * s, 0xB811161C);
+  StrokeRoundRect(device, x, F - 56 * s, w, 48 * s, 6 * s, s, 0x2622C55E);
+  FillRect(device, x, F - 48 * s, 3 * s, 32 * s, palette::kGreen);
+  // Padlock: shackle, body, keyhole.
+  StrokeRoundRect(device, f.X(292.5f), F - 40.5f * s, 7 * s, 9 * s, 3.5f * s, 1.5f * s, palette::kGreen);
+  FillRoundRect(device, f.X(290), F - 33.5f * s, 12 * s, 9 * s, 2 * s, palette::kGreen);
+  FillRect(device, f.X(295), F - 30.5f * s, 2 * s, 3.5f * s, 0xFF11161C);
+  DrawFitted(g_fontSet.small,
+             romanian ? "Parole salvate local si criptate (Windows DPAPI)"
+                      : "Passwords saved locally & encrypted (Windows DPAPI)",
+             f.X(312), F - 51 * s, 409.88f * s, 19 * s, palette::kSoft);
+  DrawFitted(g_fontSet.small,
+             romanian ? "Blocate pe acest PC, nu pot fi citite pe altul."
+                      : "Locked to this Windows user, even if folder is shared.",
+             f.X(312), F - 32 * s, 409.88f * s, 19 * s, palette::kMuted);
+}
+
+// The window's own pointer, drawn last.
+void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
+  const OverlayVertex v[3] = {{mx, my, 0, 1, 0xFFFFFFFF},
+                              {mx + 14 * s, my + 10 * s, 0, 1, 0xFFFFFFFF},
+                              {mx + 5 * s, my + 14.5f * s, 0, 1, 0xFFFFFFFF}};
+  PrepareSolidDraw(device);
+  device->DrawPrimitiveUP(d3d::kTriangleFan, 1, v);
+  const float t = 1.4f * s;
+  DrawLine(device, v[0].x, v[0].y, v[1].x, v[1].y, t, 0xFF0A0A0E);
+  DrawLine(device, v[1].x, v[1].y, v[2].x, v[2].y, t, 0xFF0A0A0E);
+  DrawLine(device, v[2].x, v[2].y, v[0].x, v[0].y, t, 0xFF0A0A0E);
+}
+
+}  // namespace
+
+void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) {
+  SettingsWindowState& w = g_settingsWindow;
+  const float W = static_cast<float>(viewport.width);
+  const float H = static_cast<float>(viewport.height);
+
+  // 1. Scale and fonts.
+  const float s = std::min(W / 1210.0f, H / 1110.0f);
+  EnsureFonts(device, s);
+  if (g_fontSet.title == nullptr || g_fontSet.body == nullptr || g_fontSet.small == nullptr) return;
+
+  // 2. Input: the cursor stays SA-MP's and the game's mouse stays still every frame.
+  SetClientCursor(true);
+  ResetGameMouse(true);
+  w.cursorCaptured = true;
+  WindowFrame f;
+  f.device = device;
+  f.s = s;
+  ReadCursorPosition(&f.mouse.x, &f.mouse.y);
+  f.mouse.down = IsKeyHeld(vk::kLButton);
+  f.mouse.pressed = f.mouse.down && !w.mouseWasDown;
+  w.mouseWasDown = f.mouse.down;
+  if (!f.mouse.down) w.activeSliderId = kNoActiveSlider;
+  const bool escDown = IsKeyHeld(vk::kEscape);
+  if (escDown && !w.escWasDown) {
+    w.escWasDown = true;
+    if (w.entry.focused) {
+      w.entry.focused = false;  // the first ESC only leaves the entry
+    } else {
+      CloseSettingsWindow();
+      return;
+    }
+  } else {
+    w.escWasDown = escDown;
+  }
+
+  // 3. Frame.
+  const float T = std::max(0.0f, std::min(38 * s, H - 624 * s));
+  f.T = T;
+  FillHorizontalGradient(device, f.X(232), f.X(kBackdropSplit), H, 0xF80B0C11, 0xEE0B0C11);
+  FillHorizontalGradient(device, f.X(kBackdropSplit), W, H, 0x700B0C11, 0x060B0C11);
+
+  // 4. Title bar and the close cross.
+  DrawTextTr(g_fontSet.title, "Settings - Kestrovan", f.X(274), T, 415.88f * s, 48 * s, text_format::kLeftNoClip,
+             palette::kText);
+  const float cx = f.X(703.88f), cw = 42 * s, ch = 48 * s;
+  const bool crossHovered = f.Hit(cx, T, cw, ch);
+  const float mx = cx + cw / 2, my = T + ch / 2, e = 6 * s;
+  const uint32_t crossColour = crossHovered ? 0xFFFFFFFF : palette::kMuted;
+  DrawLine(device, mx - e, my - e, mx + e, my + e, 1.8f * s, crossColour);
+  DrawLine(device, mx - e, my + e, mx + e, my - e, 1.8f * s, crossColour);
+  if (crossHovered && f.mouse.pressed) {
+    CloseSettingsWindow();
+    return;
+  }
+
+  // 5. The suite sidebar (DrawSuiteSidebar, page 14) is drawn here once the suite
+  // integration lands; it also installs the ESC gate on its first frame, which
+  // happens here until then.
+  InstallEscGraceGate();
+
+  // 6. Tabs.
+  TabBar(device, g_fontSet.small, f.X(274), T + 52 * s, f.X(kContentRight) - f.X(274), "Settings", "Accounts",
+         f.mouse, s, w.selectedTab);
+  f.y0 = T + 100 * s;
+  f.F = T + 534 * s;
+
+  // 7. The selected tab.
+  const SessionIdentity session = LoginEngine::GetCachedSession();
+  const bool known = !session.serverKey.empty() && !session.nickname.empty();
+  const bool romanian = IsRomanianUi();
+  float F = f.F;
+  if (w.selectedTab == 0) {
+    DrawSettingsTab(f, session, known, romanian);
+  } else {
+    F = DrawAccountsTab(f, viewport, session, known, romanian);
+  }
+
+  // 11. to 14. Below both tabs.
+  DrawSecurityNote(f, F, romanian);
+  const float half = kHalfContentWidth * s;
+  if (RowButton(device, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
+    login_services::ResetSettings();
+    LoginEngine::ClearPause();
+    PostToast("Reset!", 1000);
+  }
+  if (RowButton(device, f.X(274) + half + 12 * s, F, half, 50 * s, "Close", palette::kAccent, f.mouse)) {
+    CloseSettingsWindow();
+    return;
+  }
+  DrawTextTr(g_fontSet.small, "Auto-saved to .ini | /kestrovan  /mods", f.X(274), F + 64 * s,
+             f.X(kContentRight) - f.X(274), 20 * s, text_format::kCentreNoClip, palette::kMuted);
+
+  // 15. Pointer.
+  DrawPointer(device, f.mouse.x, f.mouse.y, s);
 }
 
 }  // namespace kestrovan

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/overlay_device.h"
+
 namespace kestrovan {
 
 // Longest password the entry holds; a byte more is dropped.
@@ -64,5 +66,8 @@ void SaveTypedPassword();
 
 // The explanation line of an option row, or nullptr.
 const char* OptionTooltip(const char* label);
+
+// Draws the open window (with its sidebar) inside the frame's overlay bracket.
+void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

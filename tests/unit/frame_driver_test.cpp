@@ -4,6 +4,7 @@
 
 #include "fakes/fake_game.h"
 #include "fakes/fake_login_services.h"
+#include "fakes/fake_overlay_device.h"
 #include "fakes/fake_samp_client.h"
 #include "fakes/fake_suite_services.h"
 #include "login/login_engine.h"
@@ -75,7 +76,7 @@ TEST_F(FrameDriverTest, DrawingFetchesTheDeviceEveryTimeAndSkipsTheOverlayWithou
   OnDrawing();
   EXPECT_EQ(g_fakeGame.deviceFetches, 2);
   EXPECT_EQ(g_frameDriver.bodyRuns, 1u);
-  int device = 0;
+  FakeOverlayDevice device;
   g_fakeGame.device = &device;
   g_fakeGame.trace.clear();
   OnDrawing();

@@ -8,6 +8,10 @@
 #include "samp/dialog_hooks.h"
 #include "storage/settings.h"
 #include "plugin/game.h"
+#include "fakes/fake_overlay_device.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "ui/toast.h"
 #include "platform/trace.h"
 #include "windows/settings_window.h"
 
@@ -19,7 +23,15 @@ void ResetFakeWorld() {
   g_fakeGame = FakeGame{};
   g_frameDriver = FrameDriverState{};
   g_settingsWindow = SettingsWindowState{};
+  // The overlay's records point at fake devices of finished tests: forget, never release.
+  g_fontSet = FontSet{};
+  g_overlayStateBlock = OverlayStateBlock{};
+  g_badge = BadgeCache{};
+  g_toast = ToastSlot{};
 }
+
+// The native tests hand a FakeOverlayDevice to the fake game.
+OverlayDevice* WrapGameDevice(void* nativeDevice) { return static_cast<FakeOverlayDevice*>(nativeDevice); }
 
 uint32_t ReadGameFrameCounter() { return g_fakeGame.frameCounter; }
 

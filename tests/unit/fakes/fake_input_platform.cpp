@@ -1,5 +1,6 @@
 #include "fakes/fake_input_platform.h"
 
+#include "ui/esc_grace_gate.h"
 #include "ui/input_platform.h"
 
 namespace kestrovan {
@@ -16,6 +17,9 @@ void ReadClipboardText(ClipboardText* out) {
   if (!fake::g_input.clipboardOpen) return;
   AppendClipboardBytes(fake::g_input.clipboard.c_str(), out);
 }
+
+// The game's code is not there natively; the installation is counted.
+void InstallEscGraceGate() { ++fake::g_input.gateInstalls; }
 
 void ReadCursorPosition(float* x, float* y) {
   *x = fake::g_input.cursorX;

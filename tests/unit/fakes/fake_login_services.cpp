@@ -5,6 +5,7 @@
 #include "login/login_engine.h"
 #include "login/login_services.h"
 #include "fakes/fake_foreign_memory.h"
+#include "storage/settings.h"
 
 namespace kestrovan {
 
@@ -100,6 +101,10 @@ bool AddChatMessage(const char* text, uint32_t colour) {
 bool IsClientInputBusy() { return g_login.chatInputOpen || g_login.dialogActive; }
 
 void SaveSettings() { ++g_login.saveSettingsCalls; }
+void ResetSettings() {
+  GetSettings() = Settings();
+  ++g_login.saveSettingsCalls;
+}
 bool IsSettingsWindowOpen() { return g_login.settingsWindowOpen; }
 
 bool IsForegroundWindowOurs() { return g_login.foregroundOurs; }

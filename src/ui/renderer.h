@@ -1,0 +1,82 @@
+// The overlay's lowest drawing layer: solid shapes in viewport pixels, submitted at
+// once with DrawPrimitiveUP (no retained geometry), the bracket that saves the
+// game's device state before the overlay and gives it back afterwards, and the
+// suite badge texture. Vertices are built here; the device calls go through the
+// seam (ui/overlay_device.h).
+//
+// Within a frame: BeginOverlayDraw, then any shapes and texts, then EndOverlayDraw.
+// Text drawing changes the texture-stage state, so every shape sets the solid-colour
+// state again right before it draws.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/overlay_device.h"
+
+namespace kestrovan {
+
+// The overlay's palette (ARGB).
+namespace palette {
+constexpr uint32_t kAccent = 0xFFFF505E;
+constexpr uint32_t kAccentLight = 0xFFFF7882;
+constexpr uint32_t kText = 0xFFF9F8FA;
+constexpr uint32_t kSoft = 0xFFC5CBDA;
+constexpr uint32_t kMuted = 0xFF9A9AB0;
+constexpr uint32_t kGreen = 0xFF22C55E;
+constexpr uint32_t kAmber = 0xFFF59E0B;
+constexpr uint32_t kRed = 0xFFEF4444;
+}  // namespace palette
+
+// The state block saved around the overlay, and the device it was made for.
+struct OverlayStateBlock {
+  DeviceStateBlock* block = nullptr;
+  const void* device = nullptr;
+};
+extern OverlayStateBlock g_overlayStateBlock;
+
+// The badge texture and the device it was made for.
+struct BadgeCache {
+  DeviceTexture* texture = nullptr;
+  const void* device = nullptr;
+};
+extern BadgeCache g_badge;
+
+constexpr int kBadgeSize = 96;  // pixels per side
+
+// Texture stage 0 to the vertex colour, no texture, FVF 0x44.
+void PrepareSolidDraw(OverlayDevice* device);
+
+// Corners (x, y), (x+w, y), (x, y+h), (x+w, y+h) as a 2-triangle strip.
+void FillRect(OverlayDevice* device, float x, float y, float w, float h, uint32_t colour);
+// A band from y = 0 down to height, colours interpolated left to right.
+void FillHorizontalGradient(OverlayDevice* device, float x0, float x1, float height, uint32_t leftColour,
+                            uint32_t rightColour);
+// Square ends, not extended; nothing for a segment shorter than 0.001.
+void DrawLine(OverlayDevice* device, float x1, float y1, float x2, float y2, float thickness, uint32_t colour);
+// A 38-vertex fan (8 segments per corner); radius clamped to half the shorter side,
+// a plain rectangle when it is 0.5 or less.
+void FillRoundRect(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour);
+// Only the top corners rounded (radius clamped to w/2 and h): a 22-vertex fan.
+void FillTopRoundRect(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour);
+// An outline of the given thickness inside the rectangle: a 74-vertex strip.
+void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, float radius, float thickness,
+                     uint32_t colour);
+// A capsule with half-circle ends of the given radius (a circle when w = h = 2r):
+// a 28-point fan.
+void FillPill(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour);
+
+// The suite badge (96 x 96, A8R8G8B8, managed pool) for this device, made once per
+// device; null for a null device or when the texture cannot be made.
+DeviceTexture* GetBadgeTexture(OverlayDevice* device);
+// Releases the cached badge and forgets its device (clean-up).
+void ReleaseBadgeTexture();
+// The badge's pixels (A8R8G8B8 as uint32), rows `pitch` bytes apart.
+void GenerateBadgePixels(void* bits, int32_t pitch);
+
+// Saves the game's device state (a state block per device) and sets the overlay's
+// 2-D state.
+void BeginOverlayDraw(OverlayDevice* device);
+// Gives the saved state back and marks the game's state cache unknown.
+void EndOverlayDraw(OverlayDevice* device);
+
+}  // namespace kestrovan

@@ -1,0 +1,74 @@
+#include "windows/save_prompt.h"
+
+#include <cstdio>
+
+#include "login/login_engine.h"
+#include "ui/localization.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "ui/toast.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+
+namespace {
+
+constexpr float kBarHeight = 44.0f;
+constexpr float kBarLift = 108.0f;    // bar top above the bottom edge
+constexpr float kPadding = 16.0f;
+constexpr float kGap = 10.0f;
+constexpr float kBadgePadding = 22.0f;
+constexpr float kBadgeTop = 8.0f;
+constexpr float kBadgeHeight = 28.0f;
+constexpr uint32_t kBarColour = 0xF2101119;
+constexpr uint32_t kNeverBadgeColour = 0xFF232531;
+
+}  // namespace
+
+void FormatSavePromptMessage(bool isUpdate, bool romanian, const char* nickname,
+                             char (&out)[kSavePromptMessageBytes]) {
+  const char* format = isUpdate ? (romanian ? "Actualizezi parola pentru %s?" : "Update saved password for %s?")
+                                : (romanian ? "Salvezi parola pentru %s?" : "Save password for %s?");
+  std::snprintf(out, sizeof out, format, nickname != nullptr ? nickname : "");
+}
+
+void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
+  if (IsSettingsWindowOpen() || !LoginEngine::IsSaveOfferVisible()) return;
+  const float W = static_cast<float>(viewport.width);
+  const float H = static_cast<float>(viewport.height);
+  const float s = BottomBarScale(H);
+  EnsureFonts(device, s);
+  DeviceFont* body = g_fontSet.body;
+  DeviceFont* small = g_fontSet.small;
+  if (body == nullptr || small == nullptr) return;
+
+  const SaveOffer& offer = LoginEngine::GetSaveOffer();
+  const bool romanian = IsRomanianUi();
+  char message[kSavePromptMessageBytes];
+  FormatSavePromptMessage(offer.isUpdate, romanian, offer.identity.nickname.c_str(), message);
+  const char* saveHint = romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save";
+  const char* neverHint = romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never";
+
+  // Design lengths are multiplied by s; measured widths are pixels already.
+  const float m = MeasureTextWidth(body, message);
+  const float a = MeasureTextWidth(small, saveHint) + kBadgePadding * s;
+  const float b = MeasureTextWidth(small, neverHint) + kBadgePadding * s;
+  const float barW = kPadding * s + m + kGap * s + a + kGap * s + b + kPadding * s;
+  const float barH = kBarHeight * s;
+  const float x = (W - barW) * 0.5f;  // centred, not clamped: a long message may pass both edges
+  const float y = H - kBarLift * s;
+  FillRoundRect(device, x, y, barW, barH, 6.0f * s, kBarColour);
+  StrokeRoundRect(device, x, y, barW, barH, 6.0f * s, 1.2f * s, palette::kAccent);
+  DrawTextRaw(body, message, x + kPadding * s, y, m + 8.0f * s, barH, text_format::kLeftNoClip, palette::kText);
+
+  const float saveX = x + kPadding * s + m + kGap * s;
+  const float badgeY = y + kBadgeTop * s;
+  const float badgeH = kBadgeHeight * s;
+  FillRoundRect(device, saveX, badgeY, a, badgeH, 4.0f * s, palette::kAccent);
+  DrawTextRaw(small, saveHint, saveX, badgeY, a, badgeH, text_format::kCentreNoClip, 0xFFFFFFFF);
+  const float neverX = saveX + a + kGap * s;
+  FillRoundRect(device, neverX, badgeY, b, badgeH, 4.0f * s, kNeverBadgeColour);
+  DrawTextRaw(small, neverHint, neverX, badgeY, b, badgeH, text_format::kCentreNoClip, palette::kSoft);
+}
+
+}  // namespace kestrovan

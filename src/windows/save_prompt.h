@@ -1,0 +1,20 @@
+// The save-password prompt: a bar at the bottom centre asking whether to store the
+// password the login engine captured, with the Ctrl+S / Ctrl+N key hints. It only
+// draws; the keys are read by the login engine.
+#pragma once
+
+#include <cstddef>
+
+#include "ui/overlay_device.h"
+
+namespace kestrovan {
+
+constexpr size_t kSavePromptMessageBytes = 160;  // the message buffer, terminator included
+
+// "Save password for %s?" (or the update / Romanian forms) cut to the buffer.
+void FormatSavePromptMessage(bool isUpdate, bool romanian, const char* nickname,
+                             char (&out)[kSavePromptMessageBytes]);
+// Draws the bar while an offer is visible and the settings window is closed.
+void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport);
+
+}  // namespace kestrovan

@@ -1,0 +1,264 @@
+#include "fakes/fake_overlay_device.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kestrovan {
+
+int FakeGlyphWidth(unsigned char c) {
+  switch (c) {
+    case 'i': case 'l': case '.': case ',': case '!': return 3;
+    case 'm': case 'w': case 'M': case 'W': return 11;
+    case ' ': return 4;
+    default: return 7;
+  }
+}
+
+//-----------------------------------------------------------------------------
+// Objects
+//-----------------------------------------------------------------------------
+
+FakeDeviceFont::FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& request)
+    : owner(owner), request(request), face(request.face != nullptr ? request.face : "") {
+  this->request.face = face.c_str();
+}
+
+int FakeDeviceFont::DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) {
+  DeviceCall call("DrawText", format, colour);
+  call.object = this;
+  const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+  call.text.assign(text, n);
+  if (rect != nullptr) call.rect = *rect;
+  owner->Record(call);
+  if (rect != nullptr && (format & 0x400) != 0) {  // DT_CALCRECT
+    int width = 0;
+    for (size_t i = 0; i < n; ++i) width += FakeGlyphWidth(static_cast<unsigned char>(text[i]));
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + request.height;
+  }
+  return request.height;
+}
+
+void FakeDeviceFont::Release() {
+  DeviceCall call("ReleaseFont");
+  call.object = this;
+  owner->Record(call);
+  released = true;
+}
+
+void FakeStateBlock::Capture() {
+  DeviceCall call("Capture");
+  call.object = this;
+  owner->Record(call);
+}
+
+void FakeStateBlock::Apply() {
+  DeviceCall call("Apply");
+  call.object = this;
+  owner->Record(call);
+}
+
+void FakeStateBlock::Release() {
+  DeviceCall call("ReleaseStateBlock");
+  call.object = this;
+  owner->Record(call);
+  released = true;
+}
+
+FakeTexture::FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t height)
+    : owner(owner), width(width), height(height), pitch(static_cast<int32_t>(width * 4 + 64)),
+      bits(static_cast<size_t>(pitch) * height, 0xCD) {}
+
+bool FakeTexture::LockRect(uint32_t level, OverlayLockedRect* out) {
+  DeviceCall call("LockRect", level);
+  call.object = this;
+  owner->Record(call);
+  if (owner->lockFails) return false;
+  out->pitch = pitch;
+  out->bits = bits.data();
+  return true;
+}
+
+void FakeTexture::UnlockRect(uint32_t level) {
+  DeviceCall call("UnlockRect", level);
+  call.object = this;
+  owner->Record(call);
+}
+
+void FakeTexture::Release() {
+  DeviceCall call("ReleaseTexture");
+  call.object = this;
+  owner->Record(call);
+  released = true;
+}
+
+//-----------------------------------------------------------------------------
+// Device
+//-----------------------------------------------------------------------------
+
+FakeOverlayDevice::FakeOverlayDevice() {
+  viewport.width = 1920;
+  viewport.height = 1080;
+}
+
+FakeOverlayDevice::~FakeOverlayDevice() {
+  for (FakeDeviceFont* f : fonts) delete f;
+  for (FakeStateBlock* b : stateBlocks) delete b;
+  for (FakeTexture* t : textures) delete t;
+}
+
+void FakeOverlayDevice::SetTexture(uint32_t stage, DeviceTexture* texture) {
+  DeviceCall call("SetTexture", stage);
+  call.object = texture;
+  Record(call);
+}
+
+void FakeOverlayDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+  Record(DeviceCall("SetTextureStageState", stage, type, value));
+}
+
+void FakeOverlayDevice::SetFVF(uint32_t fvf) { Record(DeviceCall("SetFVF", fvf)); }
+
+void FakeOverlayDevice::SetRenderState(uint32_t state, uint32_t value) {
+  Record(DeviceCall("SetRenderState", state, value));
+  renderStates[state] = value;
+}
+
+void FakeOverlayDevice::SetVertexShader(void* shader) {
+  DeviceCall call("SetVertexShader");
+  call.object = shader;
+  Record(call);
+}
+
+void FakeOverlayDevice::SetPixelShader(void* shader) {
+  DeviceCall call("SetPixelShader");
+  call.object = shader;
+  Record(call);
+}
+
+void FakeOverlayDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount,
+                                        const OverlayVertex* vertices) {
+  DeviceCall call("DrawPrimitiveUP", primitiveType, primitiveCount);
+  const uint32_t count = primitiveCount + 2;  // strips and fans
+  call.vertices.assign(vertices, vertices + count);
+  Record(call);
+}
+
+bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
+  Record(DeviceCall("GetViewport"));
+  if (viewportFails) return false;
+  *out = viewport;
+  return true;
+}
+
+uint32_t FakeOverlayDevice::GetRenderState(uint32_t state) {
+  Record(DeviceCall("GetRenderState", state));
+  const auto it = renderStates.find(state);
+  return it != renderStates.end() ? it->second : 0;
+}
+
+bool FakeOverlayDevice::GetScissorRect(OverlayRect* out) {
+  Record(DeviceCall("GetScissorRect"));
+  *out = scissor;
+  return true;
+}
+
+void FakeOverlayDevice::SetScissorRect(const OverlayRect& rect) {
+  DeviceCall call("SetScissorRect");
+  call.rect = rect;
+  Record(std::move(call));
+  scissor = rect;
+}
+
+DeviceStateBlock* FakeOverlayDevice::CreateStateBlock(uint32_t type) {
+  DeviceCall call("CreateStateBlock", type);
+  if (stateBlockFails) {
+    Record(call);
+    return nullptr;
+  }
+  auto* block = new FakeStateBlock(this);
+  stateBlocks.push_back(block);
+  call.object = block;
+  Record(call);
+  return block;
+}
+
+DeviceTexture* FakeOverlayDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                                uint32_t format, uint32_t pool) {
+  DeviceCall call("CreateTexture", width, height, levels);
+  call.font.weight = usage;  // unused fields carry the rest
+  call.font.charSet = format;
+  call.font.quality = pool;
+  if (textureFails) {
+    Record(call);
+    return nullptr;
+  }
+  auto* texture = new FakeTexture(this, width, height);
+  textures.push_back(texture);
+  call.object = texture;
+  Record(call);
+  return texture;
+}
+
+DeviceFont* FakeOverlayDevice::CreateFontA(const FontRequest& request) {
+  DeviceCall call("CreateFont", static_cast<uint32_t>(request.height), request.weight);
+  call.font = request;
+  call.text = request.face != nullptr ? request.face : "";
+  call.font.face = "";
+  if (fontsFail || (!failingFace.empty() && call.text == failingFace)) {
+    Record(call);
+    return nullptr;
+  }
+  auto* font = new FakeDeviceFont(this, request);
+  fonts.push_back(font);
+  call.object = font;
+  Record(call);
+  return font;
+}
+
+bool FakeOverlayDevice::AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) {
+  DeviceCall call("AddFontMemResource", length);
+  call.object = block;
+  Record(call);
+  *fontsAdded = addFontOk ? addFontCount : 0;
+  return addFontOk;
+}
+
+void FakeOverlayDevice::MarkGameDeviceStateUnknown() {
+  ++gameStateMarks;
+  Record(DeviceCall("MarkGameDeviceStateUnknown"));
+}
+
+std::vector<const DeviceCall*> FakeOverlayDevice::Calls(const std::string& name) const {
+  std::vector<const DeviceCall*> out;
+  for (const DeviceCall& c : calls) {
+    if (c.name == name) out.push_back(&c);
+  }
+  return out;
+}
+
+std::vector<std::string> FakeOverlayDevice::Lines() const {
+  std::vector<std::string> out;
+  char line[160];
+  for (const DeviceCall& c : calls) {
+    if (c.name == "SetRenderState" || c.name == "SetTextureStageState") {
+      if (c.name == "SetRenderState") {
+        std::snprintf(line, sizeof line, "%s %u %u", c.name.c_str(), c.a, c.b);
+      } else {
+        std::snprintf(line, sizeof line, "%s %u %u %u", c.name.c_str(), c.a, c.b, c.c);
+      }
+    } else if (c.name == "DrawPrimitiveUP") {
+      std::snprintf(line, sizeof line, "%s %u %u", c.name.c_str(), c.a, c.b);
+    } else if (c.name == "SetFVF" || c.name == "SetTexture" || c.name == "CreateStateBlock") {
+      std::snprintf(line, sizeof line, "%s %u", c.name.c_str(), c.a);
+    } else if (c.name == "DrawText") {
+      std::snprintf(line, sizeof line, "DrawText 0x%X %s", c.a, c.text.c_str());
+    } else {
+      std::snprintf(line, sizeof line, "%s", c.name.c_str());
+    }
+    out.emplace_back(line);
+  }
+  return out;
+}
+
+}  // namespace kestrovan

@@ -1,0 +1,125 @@
+// A recording device for the overlay's native tests: every call through the seam is
+// kept in order with its arguments (vertices and texts copied), the fonts it makes
+// measure with known glyph widths, and failures can be switched on per call kind.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/overlay_device.h"
+
+namespace kestrovan {
+
+struct DeviceCall {
+  explicit DeviceCall(std::string name, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0)
+      : name(std::move(name)), a(a), b(b), c(c) {}
+  std::string name;            // the seam method ("SetRenderState", "DrawPrimitiveUP", ...)
+  uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order
+  std::vector<OverlayVertex> vertices;  // DrawPrimitiveUP
+  std::string text;            // DrawText text, CreateFont face
+  OverlayRect rect;            // DrawText rectangle as passed
+  FontRequest font;            // CreateFont
+  const void* object = nullptr;  // the state block, texture or font the call concerns
+};
+
+class FakeOverlayDevice;
+
+// Widths: 'i', 'l', '.', ',' and '!' are 3 px, 'm', 'w', 'M' and 'W' 11 px, ' ' 4 px,
+// every other byte 7 px; the line height is the font's height.
+int FakeGlyphWidth(unsigned char c);
+
+class FakeDeviceFont final : public DeviceFont {
+ public:
+  FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& request);
+  int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) override;
+  void Release() override;
+
+  FakeOverlayDevice* owner;
+  FontRequest request;
+  std::string face;
+  bool released = false;
+};
+
+class FakeStateBlock final : public DeviceStateBlock {
+ public:
+  explicit FakeStateBlock(FakeOverlayDevice* owner) : owner(owner) {}
+  void Capture() override;
+  void Apply() override;
+  void Release() override;
+
+  FakeOverlayDevice* owner;
+  bool released = false;
+};
+
+class FakeTexture final : public DeviceTexture {
+ public:
+  FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t height);
+  bool LockRect(uint32_t level, OverlayLockedRect* out) override;
+  void UnlockRect(uint32_t level) override;
+  void Release() override;
+  void* Native() override { return this; }
+
+  FakeOverlayDevice* owner;
+  uint32_t width, height;
+  int32_t pitch;              // wider than a row, so row addressing by pitch shows
+  std::vector<uint8_t> bits;
+  bool released = false;
+};
+
+class FakeOverlayDevice final : public OverlayDevice {
+ public:
+  FakeOverlayDevice();
+  ~FakeOverlayDevice();
+
+  const void* Identity() const override { return this; }
+  void SetTexture(uint32_t stage, DeviceTexture* texture) override;
+  void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+  void SetFVF(uint32_t fvf) override;
+  void SetRenderState(uint32_t state, uint32_t value) override;
+  void SetVertexShader(void* shader) override;
+  void SetPixelShader(void* shader) override;
+  void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) override;
+  bool GetViewport(OverlayViewport* out) override;
+  uint32_t GetRenderState(uint32_t state) override;
+  bool GetScissorRect(OverlayRect* out) override;
+  void SetScissorRect(const OverlayRect& rect) override;
+  DeviceStateBlock* CreateStateBlock(uint32_t type) override;
+  DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                               uint32_t pool) override;
+  DeviceFont* CreateFontA(const FontRequest& request) override;
+  bool AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) override;
+  void MarkGameDeviceStateUnknown() override;
+
+  // The calls named `name`, in order.
+  std::vector<const DeviceCall*> Calls(const std::string& name) const;
+  // "SetRenderState 7 0"-style lines of every call, for sequence checks.
+  std::vector<std::string> Lines() const;
+  // Only the draws.
+  std::vector<const DeviceCall*> Draws() const { return Calls("DrawPrimitiveUP"); }
+  void Clear() { calls.clear(); }
+
+  std::vector<DeviceCall> calls;
+  OverlayViewport viewport;        // what GetViewport reports (1920 x 1080 at start)
+  bool viewportFails = false;
+  bool stateBlockFails = false;
+  bool textureFails = false;
+  bool lockFails = false;
+  bool fontsFail = false;          // every CreateFont fails
+  std::string failingFace;         // CreateFont with this face fails
+  bool addFontOk = true;           // AddFontMemResource returns a handle
+  uint32_t addFontCount = 1;       // and reports this many fonts
+  uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
+  std::map<uint32_t, uint32_t> renderStates;  // what GetRenderState reports (0 when absent)
+  OverlayRect scissor;             // the scissor rectangle GetScissorRect reports
+
+  // Every object handed out (kept alive until the device goes, so tests can look at them).
+  std::vector<FakeDeviceFont*> fonts;
+  std::vector<FakeStateBlock*> stateBlocks;
+  std::vector<FakeTexture*> textures;
+
+  void Record(DeviceCall call) { calls.push_back(std::move(call)); }
+};
+
+}  // namespace kestrovan

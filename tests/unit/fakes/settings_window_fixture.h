@@ -1,0 +1,99 @@
+// The settings window on a recording device at 1210 x 1110, where one design unit
+// is one pixel: the window top is 38, the first content row 138, the button row 572.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_input_platform.h"
+#include "fakes/fake_overlay_device.h"
+#include "fakes/login_fixture.h"
+#include "ui/input_routing.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "ui/widgets.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+
+class SettingsWindowFixture : public LoginFixture {
+ protected:
+  static constexpr float kTop = 38, kY0 = 138, kF = 572;
+
+  void SetUp() override {
+    LoginFixture::SetUp();
+    device_.viewport.width = 1210;
+    device_.viewport.height = 1110;
+  }
+  void TearDown() override {
+    ReleaseDeviceResources();  // the fonts belong to this test's device
+    g_fontSet = FontSet{};
+    g_widgetStyle = WidgetStyle{};
+    LoginFixture::TearDown();
+  }
+
+  void Open(int tab = 0) { OpenSettingsWindowOnTab(tab); }
+  // One frame of the open window with the cursor where it is.
+  void Frame() {
+    device_.Clear();
+    if (g_settingsWindow.open) DrawSettingsWindow(&device_, device_.viewport);
+  }
+  void MoveTo(float x, float y) {
+    fake::g_input.cursorX = x;
+    fake::g_input.cursorY = y;
+  }
+  // Press (one frame) and release (one frame) at (x, y); the press frame is recorded
+  // in `pressFrame` when given.
+  void Click(float x, float y, std::vector<DeviceCall>* pressFrame = nullptr) {
+    MoveTo(x, y);
+    fake::g_input.held.insert(vk::kLButton);
+    Frame();
+    if (pressFrame != nullptr) *pressFrame = device_.calls;
+    fake::g_input.held.erase(vk::kLButton);
+    Frame();
+  }
+  void PressEsc() {
+    fake::g_input.held.insert(vk::kEscape);
+    Frame();
+    fake::g_input.held.erase(vk::kEscape);
+    Frame();
+  }
+
+  // The texts drawn in the last frame (measurements left out), in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const DeviceCall* c : device_.Calls("DrawText")) {
+      if (c->a != text_format::kMeasure) out.push_back(c->text);
+    }
+    return out;
+  }
+  bool Drew(const std::string& text) const {
+    for (const std::string& t : Texts()) {
+      if (t == text) return true;
+    }
+    return false;
+  }
+  const DeviceCall* TextCall(const std::string& text) const {
+    for (const DeviceCall* c : device_.Calls("DrawText")) {
+      if (c->a != text_format::kMeasure && c->text == text) return c;
+    }
+    return nullptr;
+  }
+  // How many shapes of the last frame have a vertex of this colour.
+  int ShapesOfColour(uint32_t colour) const {
+    int n = 0;
+    for (const DeviceCall* c : device_.Draws()) {
+      for (const OverlayVertex& v : c->vertices) {
+        if (v.colour == colour) {
+          ++n;
+          break;
+        }
+      }
+    }
+    return n;
+  }
+
+  FakeOverlayDevice device_;
+};
+
+}  // namespace kestrovan

@@ -1,0 +1,326 @@
+// The settings window on a recording device: the frame's input, the Settings tab's
+// options and status, and the bottom elements both tabs share.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fakes/settings_window_fixture.h"
+
+namespace kestrovan {
+namespace {
+
+using fake::g_input;
+
+class SettingsTabTest : public SettingsWindowFixture {
+ protected:
+  // Rows without the capture card: Kestrovan, Auto-Submit, delay, capture, chat.
+  static constexpr float kRowY[] = {238, 290, 342, 394, 446};
+  static constexpr float kTrackX = 274 + 0.54f * 457.88f;
+  static constexpr float kTrackW = 0.46f * 457.88f;
+  static float SliderX(int ms) { return kTrackX + kTrackW * (ms - 100) / 1400.0f; }
+};
+
+TEST_F(SettingsTabTest, EveryToggleRowFlipsItsOptionSavesAndShowsSaved) {
+  const struct {
+    const char* label;
+    float y;
+    bool Settings::*option;
+  } rows[] = {{"Kestrovan", kRowY[0], &Settings::Enabled},
+              {"Auto-Submit Login", kRowY[1], &Settings::AutoSubmit},
+              {"Capture Password on Login", kRowY[3], &Settings::CaptureOnLogin},
+              {"Chat Notifications", kRowY[4], &Settings::ChatNotifications}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    ResetAll();
+    Open();
+    Frame();
+    ASSERT_TRUE(Drew(row.label));
+    Click(300, row.y + 20);
+    EXPECT_FALSE(GetSettings().*row.option);
+    EXPECT_EQ(fake::g_login.saveSettingsCalls, 1);
+    EXPECT_EQ(g_toast.text, "Saved");
+    EXPECT_EQ(g_toast.until, Now() + 1000);
+    EXPECT_TRUE(Drew("OFF"));
+    Click(700, row.y + 1);  // the switch end of the row, and its top edge
+    EXPECT_TRUE(GetSettings().*row.option);
+    EXPECT_EQ(fake::g_login.saveSettingsCalls, 2);
+    // The row's bottom edge belongs to the gap: nothing flips.
+    Click(300, row.y + 48);
+    EXPECT_TRUE(GetSettings().*row.option);
+    EXPECT_EQ(fake::g_login.saveSettingsCalls, 2);
+  }
+}
+
+TEST_F(SettingsTabTest, DelaySliderMovesInFiftyMillisecondStepsAndLeavesAnOffGridValueAlone) {
+  GetSettings().SubmitDelayMs = 333;
+  Open();
+  Frame();
+  EXPECT_TRUE(Drew("333 ms"));
+  // Pressing the label side of the row starts no drag.
+  Click(300, kRowY[2] + 24);
+  EXPECT_EQ(GetSettings().SubmitDelayMs, 333);
+  EXPECT_EQ(fake::g_login.saveSettingsCalls, 0);
+  // Moving over it without a button changes nothing either.
+  MoveTo(SliderX(900), kRowY[2] + 24);
+  Frame();
+  EXPECT_EQ(GetSettings().SubmitDelayMs, 333);
+
+  // A press on the track jumps to the cursor; the drag follows while held, beyond
+  // the row and both ends.
+  MoveTo(SliderX(333), kRowY[2] + 24);
+  g_input.held.insert(vk::kLButton);
+  Frame();
+  EXPECT_EQ(GetSettings().SubmitDelayMs, 333);  // pressed right on the value: not moved
+  MoveTo(SliderX(340), kRowY[2] + 24);
+  Frame();
+  EXPECT_EQ(GetSettings().SubmitDelayMs, 350);  // the nearest step
+  const struct {
+    float x, y;
+    int ms;
+  } drag[] = {{SliderX(612), kRowY[2] + 24, 600}, {SliderX(640), 900, 650},  {SliderX(1000), 10, 1000},
+              {kTrackX - 300, kRowY[2], 100},     {kTrackX + kTrackW + 400, 0, 1500}, {SliderX(126), 500, 150}};
+  for (const auto& step : drag) {
+    MoveTo(step.x, step.y);
+    Frame();
+    EXPECT_EQ(GetSettings().SubmitDelayMs, step.ms) << step.x;
+    EXPECT_EQ(GetSettings().SubmitDelayMs % 50, 0);
+  }
+  const int saves = fake::g_login.saveSettingsCalls;
+  EXPECT_EQ(saves, 7);
+  // Released anywhere: the drag ends.
+  g_input.held.erase(vk::kLButton);
+  Frame();
+  EXPECT_TRUE(Drew("150 ms"));
+  MoveTo(SliderX(1200), kRowY[2] + 24);
+  Frame();
+  EXPECT_EQ(GetSettings().SubmitDelayMs, 150);
+  EXPECT_EQ(g_settingsWindow.activeSliderId, kNoActiveSlider);
+}
+
+TEST_F(SettingsTabTest, ResetToDefaultsRestoresTheFiveOptionsAndClearsThePause) {
+  GetSettings() = Settings{false, false, 1250, false, false};
+  g_loginEngine.paused = true;
+  SaveAccount("pw");
+  Open();
+  Click(300, kF + 25);
+  const Settings& s = GetSettings();
+  EXPECT_TRUE(s.Enabled && s.AutoSubmit && s.CaptureOnLogin && s.ChatNotifications);
+  EXPECT_EQ(s.SubmitDelayMs, 300);
+  EXPECT_FALSE(g_loginEngine.paused);
+  EXPECT_EQ(g_toast.text, "Reset!");
+  EXPECT_EQ(fake::g_login.saveSettingsCalls, 1);
+  EXPECT_EQ(SavedPlain(), "pw");  // accounts are not touched
+}
+
+TEST_F(SettingsTabTest, StatusPillFollowsPauseAndTheSavedAccount) {
+  const struct {
+    const char* name;
+    bool paused;
+    const char* password;  // null: no account
+    bool loginEnabled;
+    const char* pill;
+    uint32_t colour;
+  } rows[] = {
+      {"paused", true, "pw", true, "Paused", palette::kAmber},
+      {"saved on", false, "pw", true, "Saved (ON)", palette::kGreen},
+      {"saved off", false, "pw", false, "Saved (OFF)", palette::kAmber},
+      {"never-ask only", false, "", true, "Not saved", palette::kMuted},
+      {"no account", false, nullptr, true, "Not saved", palette::kMuted},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetAll();
+    g_loginEngine.paused = row.paused;
+    if (row.password != nullptr) SaveAccount(row.password, row.loginEnabled);
+    Open();
+    Frame();
+    const DeviceCall* pill = TextCall(row.pill);
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->b, row.colour);
+    EXPECT_TRUE(Drew("Nick"));
+    EXPECT_TRUE(Drew("Example RP  |  play.example.ro:7777"));
+  }
+}
+
+TEST_F(SettingsTabTest, WithoutASessionTheCardSaysNotConnectedInTheUiLanguage) {
+  fake::g_login.identity = SessionIdentity{};
+  Open();
+  Frame();
+  EXPECT_TRUE(Drew("Not connected"));
+  EXPECT_TRUE(Drew("Join a SA-MP server for automatic detection"));
+  EXPECT_TRUE(Drew("Not saved"));
+  fakes::Storage().romanianUi = true;
+  Frame();
+  EXPECT_TRUE(Drew("Neconectat la server"));
+  EXPECT_TRUE(Drew("Setari - Kestrovan"));
+  EXPECT_TRUE(Drew("Nesalvat"));
+  EXPECT_TRUE(Drew("DA"));
+}
+
+TEST_F(SettingsTabTest, ClickingTheStatusCardShowsAccountsFromTheNextFrame) {
+  Open();
+  std::vector<DeviceCall> pressFrame;
+  Click(400, kY0 + 30, &pressFrame);
+  EXPECT_EQ(g_settingsWindow.selectedTab, 1);
+  bool pressFrameShowedOptions = false;
+  for (const DeviceCall& c : pressFrame) pressFrameShowedOptions |= c.text == "OPTIONS";
+  EXPECT_TRUE(pressFrameShowedOptions);
+  EXPECT_TRUE(Drew("SAVED ACCOUNTS"));
+  EXPECT_FALSE(Drew("OPTIONS"));
+}
+
+TEST_F(SettingsTabTest, TheTabBarSwitchesAtItsMiddleAndKeepsTheTab) {
+  Open();
+  Click(502.94f, 100);  // exactly the middle: the right tab
+  EXPECT_EQ(g_settingsWindow.selectedTab, 1);
+  Click(502.9f, 100);
+  EXPECT_EQ(g_settingsWindow.selectedTab, 0);
+  Click(731.88f, 100);  // the bar's right edge is outside
+  EXPECT_EQ(g_settingsWindow.selectedTab, 0);
+}
+
+TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndPushesChatNotificationsOut) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "Save" : "Never");
+    ResetAll();
+    ShowLogin();
+    fake::UserCloses("typed-pw", 1);
+    TickAt(Now() + 2500);
+    ASSERT_TRUE(LoginEngine::IsSaveOfferVisible());
+    Open();
+    Frame();
+    EXPECT_TRUE(Drew("Captured login password ready"));
+    EXPECT_TRUE(Drew("Capture Password on Login"));
+    EXPECT_FALSE(Drew("Chat Notifications"));
+    Click(save ? 560 : 670, 210 + 20);
+    EXPECT_FALSE(g_loginEngine.offer.exists);
+    if (save) {
+      EXPECT_EQ(SavedPlain(), "typed-pw");
+    } else {
+      ASSERT_NE(Account(), nullptr);
+      EXPECT_TRUE(Account()->neverAsk);
+      EXPECT_TRUE(Account()->sealedPassword.empty());
+    }
+    Frame();
+    EXPECT_FALSE(Drew("Captured login password ready"));
+    EXPECT_TRUE(Drew("Chat Notifications"));
+  }
+}
+
+//-----------------------------------------------------------------------------
+// Input, closing, both tabs
+//-----------------------------------------------------------------------------
+
+class SettingsWindowTest : public SettingsWindowFixture {};
+
+TEST_F(SettingsWindowTest, CloseCrossCloseButtonAndEscCloseTheWindow) {
+  const struct {
+    const char* name;
+    float x, y;  // a click; negative: ESC
+  } rows[] = {{"cross", 724.88f, 62}, {"cross corner", 703.88f, 38}, {"Close", 600, kF + 25}, {"ESC", -1, -1}};
+  for (const int tab : {0, 1}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.name << " tab " << tab);
+      ResetAll();
+      Open(tab);
+      g_settingsWindow.entry.focused = false;
+      Frame();
+      if (row.x < 0) {
+        PressEsc();
+      } else {
+        Click(row.x, row.y);
+      }
+      EXPECT_FALSE(g_settingsWindow.open);
+    }
+  }
+}
+
+TEST_F(SettingsWindowTest, EscWithTheEntryFocusedOnlyUnfocusesTheSecondCloses) {
+  Open(1);
+  Click(400, 190);  // into the entry
+  ASSERT_TRUE(g_settingsWindow.entry.focused);
+  PressEsc();
+  EXPECT_TRUE(g_settingsWindow.open);
+  EXPECT_FALSE(g_settingsWindow.entry.focused);
+  PressEsc();
+  EXPECT_FALSE(g_settingsWindow.open);
+}
+
+TEST_F(SettingsWindowTest, APressOrEscHeldWhileOpeningIsNotAClickOrAClose) {
+  MoveTo(300, 238 + 20);
+  g_input.held = {vk::kLButton, vk::kEscape};
+  Open();
+  Frame();
+  Frame();
+  EXPECT_TRUE(g_settingsWindow.open);
+  EXPECT_TRUE(GetSettings().Enabled);
+  g_input.held.clear();
+  Frame();
+  Click(300, 238 + 20);  // the next press is a click
+  EXPECT_FALSE(GetSettings().Enabled);
+  PressEsc();
+  EXPECT_FALSE(g_settingsWindow.open);
+}
+
+TEST_F(SettingsWindowTest, EveryFrameKeepsTheCursorAndTheGamesMouseAndDrawsThePointerLast) {
+  Open();
+  fake::g_world.plainCalls.clear();
+  g_settingsWindow.cursorCaptured = false;
+  MoveTo(500, 400);
+  Frame();
+  Frame();
+  EXPECT_EQ(fake::g_world.plainCalls.size(), 2u);  // the game's mouse reset, each frame
+  EXPECT_TRUE(g_settingsWindow.cursorCaptured);
+  const std::vector<const DeviceCall*> draws = device_.Draws();
+  ASSERT_GE(draws.size(), 4u);
+  const DeviceCall* pointer = draws[draws.size() - 4];
+  ASSERT_EQ(pointer->vertices.size(), 3u);
+  EXPECT_FLOAT_EQ(pointer->vertices[0].x, 500);
+  EXPECT_FLOAT_EQ(pointer->vertices[1].x, 514);
+  EXPECT_FLOAT_EQ(pointer->vertices[2].y, 414.5f);
+  EXPECT_EQ(pointer->vertices[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(draws.back()->vertices[0].colour, 0xFF0A0A0Eu);
+}
+
+TEST_F(SettingsWindowTest, WithoutFontsNothingIsDrawnAndTheWindowStaysOpen) {
+  device_.fontsFail = true;
+  Open();
+  Frame();
+  EXPECT_TRUE(device_.Draws().empty());
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_TRUE(g_settingsWindow.open);
+}
+
+TEST_F(SettingsWindowTest, ScaleFollowsTheSmallerSide) {
+  const struct {
+    uint32_t w, h;
+    float s, top;
+  } rows[] = {{1210, 1110, 1, 38}, {2420, 1110, 1, 38}, {1920, 1080, 1080 / 1110.0f, 1080 / 1110.0f * 38},
+              {605, 1110, 0.5f, 19}, {1210, 600, 600 / 1110.0f, 600 / 1110.0f * 38}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.w << "x" << row.h);
+    ResetAll();
+    ReleaseDeviceResources();
+    device_.viewport.width = row.w;
+    device_.viewport.height = row.h;
+    Open();
+    Frame();
+    EXPECT_NEAR(g_fontSet.scale, row.s, 1e-5);
+    const DeviceCall* title = TextCall("Settings - Kestrovan");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->rect.top, static_cast<int32_t>(row.top));
+    EXPECT_EQ(title->rect.left, static_cast<int32_t>(274 * row.s));
+  }
+}
+
+TEST(OptionTooltips, KnownLabelsOnlyExactCase) {
+  EXPECT_STREQ(OptionTooltip("Kestrovan"), "Fill or submit your saved password on login dialogs.");
+  EXPECT_STREQ(OptionTooltip("Chat Notifications"), "Show subtle chat notices when auto-login triggers.");
+  EXPECT_NE(OptionTooltip("Suggest Copy for Alt Accounts"), nullptr);
+  EXPECT_EQ(OptionTooltip("kestrovan"), nullptr);
+  EXPECT_EQ(OptionTooltip("Submit Delay"), nullptr);
+  EXPECT_EQ(OptionTooltip(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrovan
