@@ -4,6 +4,7 @@
 // - Window and Direct3D 9 device, as the game has them.
 // - ASI loading: every *.asi of a folder, alphabetical, like an ASI loader.
 // - Commands on stdin, one reply line each on stdout (see Dispatch).
+// - Frame timing: what the module adds to the two per-frame events.
 // - Event log shared by the game's callees and the module's trace export.
 #include <windows.h>
 #include <d3d9.h>
@@ -70,9 +71,13 @@ void LogEntry(const char* prefix, const char* text) {
   g_log.push_back(std::move(entry));
 }
 
+// While frames are timed the callees do nothing, so only the module's work differs
+// between the patched and the untouched call.
+bool g_quietCallees = false;
+
 template <StandinEvent E>
 void EventCallee() {
-  LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
+  if (!g_quietCallees) LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
 }
 
 void PauseMenuCallee() { LogEntry("callee:", kPauseMenuName); }
@@ -279,6 +284,107 @@ void RunFrame() {
   if (g_captureFrames) CaptureBackBuffer();
   if (g_presentFrames) device->Present(nullptr, nullptr, nullptr, nullptr);
   PumpMessages();
+}
+
+//-----------------------------------------------------------------------------
+// Frame cost
+//-----------------------------------------------------------------------------
+
+double MicrosecondsBetween(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  static const double perTick = [] {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1e6 / static_cast<double>(frequency.QuadPart);
+  }();
+  return static_cast<double>(to.QuadPart - from.QuadPart) * perTick;
+}
+
+LARGE_INTEGER Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t;
+}
+
+// Waits until `deadline`, sleeping while more than two milliseconds remain.
+void WaitUntil(const LARGE_INTEGER& deadline) {
+  for (double left = MicrosecondsBetween(Now(), deadline); left > 0; left = MicrosecondsBetween(Now(), deadline)) {
+    if (left > 2000) Sleep(1);
+  }
+}
+
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// Runs `frames` game frames, each `spacingUs` after the previous one starts (0 =
+// back to back), and times the frame's two events at their patched call sites
+// (the module and the game's callee) and at the untouched other call sites of
+// the same callees (the callee alone). What the module adds to a frame is the
+// difference. "OK frames=N median=.. p99=.. max=.. over500=N worst=FRAME
+// base=.." in microseconds; worst is the frame's index.
+std::string TimeFrames(uint32_t frames, uint32_t spacingUs) {
+  if (frames == 0 || frames > 1000000) return "ERR bad frame count";
+  std::vector<double> added, base;
+  added.reserve(frames);
+  base.reserve(frames);
+  g_quietCallees = true;
+  const uint32_t gameProcess = kGameProcessSites[0], drawing = kDrawingSites[0];
+  const uint32_t gameProcessCallee = OtherCallerOf(StandinEvent::GameProcess);
+  const uint32_t drawingCallee = OtherCallerOf(StandinEvent::Drawing);
+  IDirect3DDevice9* device = g_renderer.device;
+  LARGE_INTEGER next = Now();
+  const LONGLONG spacingTicks = [&] {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart * spacingUs / 1000000;
+  }();
+  for (uint32_t i = 0; i < frames; ++i) {
+    AdvanceFrameClock();
+    ++Cell<uint32_t>(kFrameCounter);
+    Cell<uint32_t>(kWorldReadyCell) = 1;
+    const LARGE_INTEGER t0 = Now();
+    CallSite(gameProcess);
+    const LARGE_INTEGER t1 = Now();
+    device->BeginScene();
+    const LARGE_INTEGER t2 = Now();
+    CallSite(drawing);
+    const LARGE_INTEGER t3 = Now();
+    device->EndScene();
+    const LARGE_INTEGER t4 = Now();
+    CallSite(gameProcessCallee);
+    CallSite(drawingCallee);
+    const LARGE_INTEGER t5 = Now();
+    const double withModule = MicrosecondsBetween(t0, t1) + MicrosecondsBetween(t2, t3);
+    const double alone = MicrosecondsBetween(t4, t5);
+    added.push_back(withModule - alone);
+    base.push_back(alone);
+    PumpMessages();
+    if (spacingUs != 0) {
+      next.QuadPart += spacingTicks;
+      WaitUntil(next);
+    }
+  }
+  g_quietCallees = false;
+  const size_t worst = static_cast<size_t>(std::max_element(added.begin(), added.end()) - added.begin());
+  const size_t over = static_cast<size_t>(std::count_if(added.begin(), added.end(), [](double us) { return us > 500; }));
+  const double maxUs = added[worst];
+  std::sort(added.begin(), added.end());
+  std::sort(base.begin(), base.end());
+  auto at = [](const std::vector<double>& sorted, double q) {
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())))];
+  };
+  return "OK frames=" + std::to_string(frames) + " median=" + Fixed(at(added, 0.5)) + " p99=" +
+         Fixed(at(added, 0.99)) + " max=" + Fixed(maxUs) + " over500=" + std::to_string(over) +
+         " worst=" + std::to_string(worst) + " base=" + Fixed(at(base, 0.5));
+}
+
+// The time one call site takes, in microseconds ("OK US").
+std::string TimeCall(uint32_t site) {
+  const LARGE_INTEGER t0 = Now();
+  CallSite(site);
+  return "OK " + Fixed(MicrosecondsBetween(t0, Now()));
 }
 
 //-----------------------------------------------------------------------------
@@ -514,6 +620,13 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     for (uint32_t i = 0; i < n; ++i) RunFrame();
     return "OK " + std::to_string(Cell<uint32_t>(kFrameCounter));
   }
+  if (verb == "timeframes") {  // timeframes N SPACING_US: what the module adds to each frame
+    if (argc != 2 || !ParseNumber(words[1], &a) || !ParseNumber(words[2], &b)) {
+      return "ERR usage: timeframes N SPACING_US";
+    }
+    return TimeFrames(a, b);
+  }
+  if (verb == "timeinit") return TimeCall(kRendererInitialisedSites[0]);  // the init event, timed
   if (verb == "until") {  // until filled|response MAX: frames until it happens; "OK FRAMES CLOCK"
     if (argc != 2 || (words[1] != "filled" && words[1] != "response") || !ParseNumber(words[2], &a)) {
       return "ERR usage: until filled|response MAX";
@@ -718,6 +831,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--clock" && i + 1 < argc && std::strcmp(argv[i + 1], "bench") == 0) {
       EnableBenchClock();
       ++i;
+    } else if (arg == "--trace" && i + 1 < argc && std::strcmp(argv[i + 1], "off") == 0) {
+      // The module's developer trace costs what the real game never pays.
+      SetEnvironmentVariableA("KESTROVAN_BENCH_TRACE", "off");
+      ++i;
     } else if (arg == "--no-load") {
       load = false;
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
@@ -725,7 +842,7 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg.rfind("--", 0) == 0) {
       std::fprintf(stderr,
-                   "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [--clock bench] [launcher arguments]\n");
+                   "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [--clock bench] [--trace off] [launcher arguments]\n");
       return 2;
     }
     // Anything else is the SA-MP launcher's (-c, -n NAME, -h HOST, -p PORT, ...):

@@ -152,6 +152,7 @@ bool GameProcess::Start(const GameOptions& options) {
                             std::to_string(options.height);
   if (options.noLoad) commandLine += " --no-load";
   if (options.benchClock) commandLine += " --clock bench";
+  if (options.traceOff) commandLine += " --trace off";
   if (!options.commandLineArgs.empty()) commandLine += " " + options.commandLineArgs;
   PROCESS_INFORMATION info = {};
   const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,

@@ -31,6 +31,8 @@ struct GameOptions {
   // The module's GetTickCount reads the game's bench clock (--clock bench), which
   // moves only with frames and the clock commands.
   bool benchClock = false;
+  // The module's developer trace off (--trace off), as in the real game: for timing.
+  bool traceOff = false;
 };
 
 // The game's answer to one command: ok, and the text after "OK " (or the reason).

@@ -1,5 +1,5 @@
 // Stand-in samp.dll for one client build (KV_SAMP_BUILD 1..7, 0 = a build no
-// table knows). It keeps a large code area at the start of its ".text" section;
+// table knows; with KV_SAMP_BARE its code holds none of the patterns). It keeps a large code area at the start of its ".text" section;
 // at load it writes the client's routines into that area at the build's
 // addresses (real MSVC-style starts followed by a jump into the routines below),
 // and the globals at the build's slots pointing to objects laid out as the client
@@ -77,7 +77,13 @@ constexpr BuildLayout kLayouts[8] = {
      kBuild7Anchor, 0x3DE, 0x8},
 };
 
+#ifdef KV_SAMP_BARE
+// An unknown build whose code holds none of the patterns: nothing to find.
+constexpr BuildLayout kBareLayout = {0, 0, 0, 0, 0, {}, 0, 0x3DE, 0x8};
+constexpr const BuildLayout& kLayout = kBareLayout;
+#else
 constexpr const BuildLayout& kLayout = kLayouts[KV_SAMP_BUILD];
+#endif
 
 uint32_t g_base = 0;
 
@@ -427,7 +433,18 @@ void LayOutCode() {
     }
   }
   if (kLayout.anchor != 0) EmitAnchor(kLayout.anchor);
-#if KV_SAMP_BUILD == 0
+#ifdef KV_SAMP_BARE
+  // Code-like bytes (prologue and mov bytes often) with no pattern in them: a
+  // search has to read every byte, as in a real client that holds none.
+  uint32_t state = 0x2545F491u;
+  uint8_t* p = At(kAreaRva);
+  static const uint8_t common[] = {0x83, 0xEC, 0x8B, 0x51, 0x56, 0x81, 0x55, 0xE8, 0x00, 0xFF};
+  for (uint32_t i = 0; i < kAreaSize; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const uint8_t noise = static_cast<uint8_t>(state >> 24);
+    p[i] = (state >> 8) % 3 == 0 ? common[(state >> 12) % 10] : noise;
+  }
+#elif KV_SAMP_BUILD == 0
   // The close routine's middle, its prologue 36 bytes before it; never called.
   Emit(kUnknownClosePrologue, kClosePrologue, sizeof kClosePrologue);
   std::memset(At(kUnknownClosePrologue + 6), 0x90, 30);

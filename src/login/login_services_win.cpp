@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/loaded_modules.h"
 #include "samp/chat.h"
 #include "samp/client_input.h"
 #include "samp/dialog_hooks.h"
@@ -18,7 +19,7 @@ constexpr const char* kVorletsModule = "Vorlets.asi";
 // Looked up at every use: the sibling may be loaded or unloaded at any time.
 template <typename Fn>
 Fn VorletsExport(const char* name) {
-  HMODULE module = GetModuleHandleA(kVorletsModule);
+  HMODULE module = reinterpret_cast<HMODULE>(LoadedModuleHandle(kVorletsModule));
   if (module == nullptr) return nullptr;
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }

@@ -1,11 +1,28 @@
-// Is a module loaded, by file name, with GetModuleHandleA's naming rules. Modules
-// come and go, so callers look them up at each use. The Windows implementation is
-// loaded_modules_win.cpp.
+// Is a module loaded, by file name, with GetModuleHandleA's naming rules, at a
+// cost of microseconds whether the module is there or not. (Under Wine,
+// GetModuleHandleA of an absent module searches the disk: about 2 ms.) Modules
+// come and go, so callers look them up at each use.
+// The Windows implementation is loaded_modules_win.cpp; the name rules are
+// portable (loaded_modules.cpp).
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 namespace kestrovan {
 
 // A module named `fileName` is loaded in the process.
 bool IsModuleLoaded(const char* fileName);
+// Its handle (base address), 0 when it is not loaded.
+uintptr_t LoadedModuleHandle(const char* fileName);
+
+// GetModuleHandleA's rules for a requested name against a loaded module's name:
+// ASCII letters compare ignoring case; a name without an extension means ".dll",
+// one ending in a dot means no extension; a name holding a path separator is
+// compared with the module's full path, any other with its file name. `request`
+// is the requested name widened from the ANSI code page (NUL-terminated);
+// `moduleName` and `modulePath` are UTF-16 units with their lengths.
+bool ModuleNameMatches(const uint16_t* request, const uint16_t* moduleName, size_t nameLength,
+                       const uint16_t* modulePath, size_t pathLength);
 
 }  // namespace kestrovan

@@ -1,9 +1,121 @@
+// Loaded-module look-up by name: a walk of the loader's module list (the process
+// environment block's loader data, in memory order) under the loader lock, so a
+// module being loaded or unloaded on another thread is seen whole or not at all.
+// GetModuleHandleA answers the same, but under Wine it searches the disk for an
+// absent module (about 2 ms); the walk costs the same either way.
 #include "platform/loaded_modules.h"
 
 #include <windows.h>
 
 namespace kestrovan {
 
-bool IsModuleLoaded(const char* fileName) { return fileName != nullptr && GetModuleHandleA(fileName) != nullptr; }
+namespace {
+
+struct ListLinks {
+  ListLinks* next;
+  ListLinks* previous;
+};
+
+struct CountedText {
+  USHORT length;  // in bytes
+  USHORT capacity;
+  wchar_t* units;
+};
+
+// The loader's record of one module (the documented start of LDR_DATA_TABLE_ENTRY).
+struct LoaderEntry {
+  ListLinks loadOrder;
+  ListLinks memoryOrder;
+  ListLinks initialisationOrder;
+  void* base;
+  void* entryPoint;
+  ULONG imageSize;
+  CountedText fullName;
+  CountedText baseName;
+};
+
+// The start of PEB_LDR_DATA.
+struct LoaderData {
+  ULONG length;
+  BOOLEAN initialised;
+  void* ssHandle;
+  ListLinks loadOrder;
+  ListLinks memoryOrder;
+};
+
+using LockLoaderFn = LONG(NTAPI*)(ULONG flags, ULONG* state, ULONG_PTR* cookie);
+using UnlockLoaderFn = LONG(NTAPI*)(ULONG flags, ULONG_PTR cookie);
+
+struct LoaderLock {
+  LockLoaderFn lock = nullptr;
+  UnlockLoaderFn unlock = nullptr;
+};
+
+const LoaderLock& Lock() {
+  static const LoaderLock found = [] {
+    LoaderLock l;
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll != nullptr) {
+      l.lock = reinterpret_cast<LockLoaderFn>(
+          reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
+      l.unlock = reinterpret_cast<UnlockLoaderFn>(
+          reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+    }
+    if (l.lock == nullptr || l.unlock == nullptr) l = {};
+    return l;
+  }();
+  return found;
+}
+
+LoaderData* ProcessLoaderData() {
+  uintptr_t peb = 0;
+#if defined(__x86_64__)
+  asm("movq %%gs:0x60, %0" : "=r"(peb));
+  return *reinterpret_cast<LoaderData**>(peb + 0x18);
+#else
+  asm("movl %%fs:0x30, %0" : "=r"(peb));
+  return *reinterpret_cast<LoaderData**>(peb + 0x0C);
+#endif
+}
+
+const uint16_t* Units(const CountedText& text) {
+  return reinterpret_cast<const uint16_t*>(text.units);
+}
+
+}  // namespace
+
+uintptr_t LoadedModuleHandle(const char* fileName) {
+  if (fileName == nullptr || fileName[0] == '\0') return 0;
+  wchar_t request[MAX_PATH];
+  const LoaderLock& loader = Lock();
+  LoaderData* data = ProcessLoaderData();
+  if (loader.lock == nullptr || data == nullptr ||
+      MultiByteToWideChar(CP_ACP, 0, fileName, -1, request, MAX_PATH) <= 0) {
+    // No list to walk (or a name too long for one): the system's own look-up.
+    return reinterpret_cast<uintptr_t>(GetModuleHandleA(fileName));
+  }
+  ULONG state = 0;
+  ULONG_PTR cookie = 0;
+  if (loader.lock(0, &state, &cookie) < 0) {
+    return reinterpret_cast<uintptr_t>(GetModuleHandleA(fileName));
+  }
+  uintptr_t found = 0;
+  const ListLinks* head = &data->memoryOrder;
+  for (const ListLinks* at = head->next; at != nullptr && at != head; at = at->next) {
+    const auto* entry = reinterpret_cast<const LoaderEntry*>(reinterpret_cast<const char*>(at) -
+                                                             offsetof(LoaderEntry, memoryOrder));
+    if (entry->base == nullptr) continue;
+    if (ModuleNameMatches(reinterpret_cast<const uint16_t*>(request), Units(entry->baseName),
+                          entry->baseName.length / 2, Units(entry->fullName),
+                          entry->fullName.length / 2)) {
+      found = reinterpret_cast<uintptr_t>(entry->base);
+      break;
+    }
+  }
+  loader.unlock(0, cookie);
+  return found;
+}
+
+bool IsModuleLoaded(const char* fileName) { return LoadedModuleHandle(fileName) != 0; }
 
 }  // namespace kestrovan

@@ -17,6 +17,12 @@ TraceSink Sink() {
     looked = true;
     sink = reinterpret_cast<TraceSink>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "KestrovanBenchTrace")));
+    // A bench run that times frames turns the trace off, as the real game has none.
+    char off[4] = {};
+    if (sink != nullptr && GetEnvironmentVariableA("KESTROVAN_BENCH_TRACE", off, sizeof off) == 3 &&
+        lstrcmpiA(off, "off") == 0) {
+      sink = nullptr;
+    }
   }
   return sink;
 }

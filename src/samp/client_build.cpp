@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "platform/guarded_memory.h"
+#include "platform/trace.h"
 #include "samp/client_platform.h"
 
 namespace kestrovan {
@@ -92,8 +98,8 @@ ChatEntries ChatEntriesForBuild(ClientBuild build) {
 // Pattern search
 //-----------------------------------------------------------------------------
 
-const uint8_t* ScanPattern(const uint8_t* start, size_t size, const uint8_t* pattern,
-                           const char* mask, size_t n) {
+const uint8_t* ScanPatternPlain(const uint8_t* start, size_t size, const uint8_t* pattern,
+                                const char* mask, size_t n) {
   if (start == nullptr || size == 0 || n == 0 || size < n) return nullptr;
   // The first byte is the fastest filter when it must match.
   const bool firstFixed = mask[0] == 'x';
@@ -106,8 +112,210 @@ const uint8_t* ScanPattern(const uint8_t* start, size_t size, const uint8_t* pat
   return nullptr;
 }
 
+namespace {
+
+bool MatchesAt(const uint8_t* at, const uint8_t* pattern, const char* mask, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    if (mask[k] == 'x' && at[k] != pattern[k]) return false;
+  }
+  return true;
+}
+
+// How often a byte opens or fills x86 code, roughly: the bytes of this list are
+// the common ones, most common first; every other byte counts as rare.
+constexpr uint8_t kCommonCodeBytes[] = {
+    0x00, 0xFF, 0x8B, 0x89, 0x24, 0xE8, 0x83, 0x04, 0x08, 0x10, 0x44, 0x45, 0x0F, 0x85, 0x74,
+    0x75, 0xC7, 0x01, 0x50, 0x8D, 0x5D, 0x56, 0x57, 0x55, 0x53, 0x51, 0x52, 0xC3, 0xCC, 0x90,
+    0xC0, 0x4C, 0x14, 0x18, 0x1C, 0x0C, 0x20, 0x84, 0xEB, 0x6A, 0x33, 0x3B, 0x46, 0x06, 0xEC,
+    0xE5, 0x5E, 0x5F, 0x5B, 0x59, 0x02, 0x03, 0xF8, 0xC4, 0xE4, 0x80, 0xB8, 0x68, 0x40, 0x30};
+
+int Rarity(uint8_t b) {
+  for (size_t i = 0; i < sizeof kCommonCodeBytes; ++i) {
+    if (kCommonCodeBytes[i] == b) return static_cast<int>(i);
+  }
+  return 100;
+}
+
+// The two neighbouring fixed bytes of the pattern least likely to appear together
+// in code; false when no two neighbours are both fixed.
+bool RarePair(const uint8_t* pattern, const char* mask, size_t n, size_t* at) {
+  int best = -1;
+  for (size_t j = 0; j + 1 < n; ++j) {
+    if (mask[j] != 'x' || mask[j + 1] != 'x') continue;
+    const int rarity = Rarity(pattern[j]) + Rarity(pattern[j + 1]);
+    if (rarity > best) {
+      best = rarity;
+      *at = j;
+    }
+  }
+  return best >= 0;
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+
+bool HasSse2() {
+#if defined(__SSE2__)
+  return true;
+#else
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0;
+  }();
+  return has;
+#endif
+}
+
+// Sixteen candidate positions per vector: the rare pair compared as two vectors,
+// the whole pattern only where both bytes matched; four vectors are tested with
+// one branch. Positions the vectors do not reach are left to the plain scan.
+__attribute__((target("sse2"))) inline unsigned PairBits(const uint8_t* at, __m128i first,
+                                                         __m128i second) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+}
+
+__attribute__((target("sse2"))) inline __m128i PairVector(const uint8_t* at, __m128i first,
+                                                          __m128i second) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second));
+}
+
+__attribute__((target("sse2"))) const uint8_t* ScanPatternSse2(const uint8_t* start, size_t size,
+                                                               const uint8_t* pattern,
+                                                               const char* mask, size_t n,
+                                                               size_t pair, size_t* done) {
+  const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[pair]));
+  const __m128i second = _mm_set1_epi8(static_cast<char>(pattern[pair + 1]));
+  // Candidates i .. i+w-1 must all be possible positions (i + w - 1 <= size - n);
+  // the loads then end at i + pair + w + 1 <= size.
+  auto fits = [&](size_t i, size_t w) { return size >= n + w - 1 && i <= size - n - (w - 1); };
+  auto check = [&](size_t i, unsigned bits) -> const uint8_t* {
+    for (; bits != 0; bits &= bits - 1) {
+      const size_t k = static_cast<size_t>(__builtin_ctz(bits));
+      if (MatchesAt(start + i + k, pattern, mask, n)) return start + i + k;
+    }
+    return nullptr;
+  };
+  const uint8_t* base = start + pair;
+  size_t i = 0;
+  for (; fits(i, 64); i += 64) {
+    const __m128i v0 = PairVector(base + i, first, second);
+    const __m128i v1 = PairVector(base + i + 16, first, second);
+    const __m128i v2 = PairVector(base + i + 32, first, second);
+    const __m128i v3 = PairVector(base + i + 48, first, second);
+    const __m128i any = _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    for (size_t j = 0; j < 64; j += 16) {
+      if (const uint8_t* hit = check(i + j, PairBits(base + i + j, first, second))) {
+        *done = i;
+        return hit;
+      }
+    }
+  }
+  for (; fits(i, 16); i += 16) {
+    if (const uint8_t* hit = check(i, PairBits(base + i, first, second))) {
+      *done = i;
+      return hit;
+    }
+  }
+  *done = i;
+  return nullptr;
+}
+
+// The same with 32 positions per vector, where the processor and the system
+// have AVX2.
+__attribute__((target("avx2"))) inline __m256i PairVector32(const uint8_t* at, __m256i first,
+                                                            __m256i second) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second));
+}
+
+__attribute__((target("avx2"))) const uint8_t* ScanPatternAvx2(const uint8_t* start, size_t size,
+                                                               const uint8_t* pattern,
+                                                               const char* mask, size_t n,
+                                                               size_t pair, size_t* done) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(pattern[pair]));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(pattern[pair + 1]));
+  auto fits = [&](size_t i, size_t w) { return size >= n + w - 1 && i <= size - n - (w - 1); };
+  const uint8_t* base = start + pair;
+  size_t i = 0;
+  for (; fits(i, 64); i += 64) {
+    const __m256i v0 = PairVector32(base + i, first, second);
+    const __m256i v1 = PairVector32(base + i + 32, first, second);
+    if (_mm256_testz_si256(_mm256_or_si256(v0, v1), _mm256_or_si256(v0, v1))) continue;
+    for (size_t j = 0; j < 64; j += 32) {
+      unsigned bits = static_cast<unsigned>(
+          _mm256_movemask_epi8(PairVector32(base + i + j, first, second)));
+      for (; bits != 0; bits &= bits - 1) {
+        const size_t k = static_cast<size_t>(__builtin_ctz(bits));
+        if (MatchesAt(start + i + j + k, pattern, mask, n)) {
+          *done = i;
+          return start + i + j + k;
+        }
+      }
+    }
+  }
+  *done = i;
+  return nullptr;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+#endif
+
+}  // namespace
+
+ScanVectors WidestScanVectors() {
+#if defined(__i386__) || defined(__x86_64__)
+  if (!HasSse2()) return ScanVectors::Plain;
+  return HasAvx2() ? ScanVectors::Avx2 : ScanVectors::Sse2;
+#else
+  return ScanVectors::Plain;
+#endif
+}
+
+const uint8_t* ScanPatternUsing(ScanVectors widest, const uint8_t* start, size_t size,
+                                const uint8_t* pattern, const char* mask, size_t n) {
+  if (start == nullptr || size == 0 || n == 0 || size < n) return nullptr;
+#if defined(__i386__) || defined(__x86_64__)
+  size_t pair = 0;
+  if (widest > WidestScanVectors()) widest = WidestScanVectors();
+  if (n >= 2 && widest != ScanVectors::Plain && RarePair(pattern, mask, n, &pair)) {
+    size_t done = 0;
+    const uint8_t* hit = nullptr;
+    if (widest == ScanVectors::Avx2) {
+      hit = ScanPatternAvx2(start, size, pattern, mask, n, pair, &done);
+      if (hit != nullptr) return hit;
+    }
+    // The rest: the positions from `done` on, first in vectors, then byte by byte.
+    size_t more = 0;
+    hit = ScanPatternSse2(start + done, size - done, pattern, mask, n, pair, &more);
+    if (hit != nullptr) return hit;
+    done += more;
+    return ScanPatternPlain(start + done, size - done, pattern, mask, n);
+  }
+#endif
+  return ScanPatternPlain(start, size, pattern, mask, n);
+}
+
+const uint8_t* ScanPattern(const uint8_t* start, size_t size, const uint8_t* pattern,
+                           const char* mask, size_t n) {
+  return ScanPatternUsing(ScanVectors::Avx2, start, size, pattern, mask, n);
+}
+
 uint32_t ScanForeignPattern(const CodeSection& section, const uint8_t* pattern, const char* mask,
-                            size_t n) {
+                            size_t n, bool* complete) {
+  if (complete != nullptr) *complete = true;
   if (section.start == 0 || section.size < n || n == 0) return 0;
   // Foreign code is copied in chunks that overlap by n - 1 bytes, so a match across
   // a chunk boundary is still seen and a fault costs only this scan.
@@ -117,7 +325,10 @@ uint32_t ScanForeignPattern(const CodeSection& section, const uint8_t* pattern, 
   uint32_t offset = 0;
   while (offset + n <= section.size) {
     const size_t length = std::min<size_t>(kChunk + n - 1, section.size - offset);
-    if (!GuardedRead(section.start + offset, buffer.data(), length)) return 0;
+    if (!GuardedRead(section.start + offset, buffer.data(), length)) {
+      if (complete != nullptr) *complete = false;
+      return 0;
+    }
     const uint8_t* hit = ScanPattern(buffer.data(), length, pattern, mask, n);
     if (hit != nullptr) return section.start + offset + static_cast<uint32_t>(hit - buffer.data());
     offset += kChunk;
@@ -181,15 +392,25 @@ struct DetectionState {
   bool buildCached = false;
   ClientBuild build = 0;
   bool resolved = false;
+  // The client image whose code was searched to its end: searching the same
+  // unchanged image again can only fail again.
+  uint32_t searchedBase = 0;
   ClientAddresses addresses;
 };
 
 DetectionState g_detection;
 
+// Every scan leaves a trace line, so the bench can count them.
 template <size_t N>
-uint32_t Scan(const CodeSection& section, const uint8_t (&pattern)[N]) {
+uint32_t Scan(const CodeSection& section, const uint8_t (&pattern)[N], const char* name,
+              bool* complete) {
   static_assert(N < sizeof kFullMask);
-  return ScanForeignPattern(section, pattern, kFullMask, N);
+  bool whole = true;
+  const uint32_t hit = ScanForeignPattern(section, pattern, kFullMask, N, &whole);
+  if (!whole) *complete = false;
+  Trace("client scan: %s in 0x%08X+0x%X: %s", name, section.start, section.size,
+        hit != 0 ? "found" : (whole ? "none" : "fault"));
+  return hit;
 }
 
 // Target of a rel32 instruction whose displacement sits at `displacementAt`.
@@ -227,25 +448,27 @@ void Relocate(uint32_t base, ClientAddresses* a) {
 
 }  // namespace
 
-void CompleteAddresses(uint32_t base, ClientAddresses* a) {
+bool CompleteAddresses(uint32_t base, ClientAddresses* a) {
   Relocate(base, a);
   CodeSection code;
-  if (!FindCodeSection(base, &code)) return;
+  // No code section in readable headers: there is nothing to search.
+  if (!FindCodeSection(base, &code)) return HasValidHeaders(base);
+  bool complete = true;
 
-  if (a->anchorRoutine == 0) a->anchorRoutine = Scan(code, kAnchorPattern);
-  if (a->dialogShow == 0) a->dialogShow = Scan(code, kShowPattern);
+  if (a->anchorRoutine == 0) a->anchorRoutine = Scan(code, kAnchorPattern, "P1", &complete);
+  if (a->dialogShow == 0) a->dialogShow = Scan(code, kShowPattern, "P2", &complete);
   if (a->dialogHide == 0 && a->dialogShow != 0 && ByteAt(a->dialogShow + 0x1B, 0xE8)) {
     uint32_t target = 0;
     if (ReadRel32Target(a->dialogShow + 0x1C, &target)) a->dialogHide = target;
   }
   if (a->dialogClose == 0) {
-    const uint32_t match = Scan(code, kClosePattern);
+    const uint32_t match = Scan(code, kClosePattern, "P3", &complete);
     if (match != 0) a->dialogClose = FindCloseFromMatch(match);
   }
-  if (a->editBufferResize == 0) a->editBufferResize = Scan(code, kResizePattern);
+  if (a->editBufferResize == 0) a->editBufferResize = Scan(code, kResizePattern, "P4", &complete);
 
   const uint32_t anchor = a->anchorRoutine;
-  if (anchor == 0) return;
+  if (anchor == 0) return complete;
   if (a->inputSlot == 0 && ByteAt(anchor + 0x14, 0xA1)) {
     GuardedReadValue(anchor + 0x15, &a->inputSlot);
   }
@@ -256,6 +479,7 @@ void CompleteAddresses(uint32_t base, ClientAddresses* a) {
     uint32_t target = 0;
     if (ReadRel32Target(anchor + 0x41, &target)) a->setCursorMode = target;
   }
+  return complete;
 }
 
 uint32_t ClientModuleBase() { return LoadedModuleBase("samp.dll"); }
@@ -280,8 +504,12 @@ void ResolveClientAddresses() {
   const uint32_t base = ClientModuleBase();
   if (base == 0) return;
   const ClientBuild build = DetectClientBuild();
+  // An unknown build is resolved again on every call, but its code is searched
+  // once per client image: only a client loaded later or at another base can
+  // hold what this one did not.
+  if (build == 0 && base == g_detection.searchedBase) return;
   if (build != 0) g_detection.addresses = KnownBuildAddresses(build);
-  CompleteAddresses(base, &g_detection.addresses);
+  if (CompleteAddresses(base, &g_detection.addresses)) g_detection.searchedBase = base;
   const ClientAddresses& a = g_detection.addresses;
   if (build != 0 || (a.dialogSlot != 0 && a.dialogShow != 0)) g_detection.resolved = true;
 }

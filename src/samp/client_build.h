@@ -46,8 +46,20 @@ ChatEntries ChatEntriesForBuild(ClientBuild build);
 
 // First position where the n bytes of `pattern` match (mask 'x' = must match, any
 // other character = any byte); null when none or when size < n.
+// Compares a rare pair of the pattern's bytes sixteen positions at a time where
+// the processor has SSE2 (32 with AVX2), byte by byte otherwise; the same answer
+// either way.
 const uint8_t* ScanPattern(const uint8_t* start, size_t size, const uint8_t* pattern,
                            const char* mask, size_t n);
+// The vectors a scan may use: the widest the processor (and system) has, or
+// narrower ones when asked.
+enum class ScanVectors : uint8_t { Plain, Sse2, Avx2 };
+ScanVectors WidestScanVectors();
+const uint8_t* ScanPatternUsing(ScanVectors widest, const uint8_t* start, size_t size,
+                                const uint8_t* pattern, const char* mask, size_t n);
+// The byte-by-byte scan.
+const uint8_t* ScanPatternPlain(const uint8_t* start, size_t size, const uint8_t* pattern,
+                                const char* mask, size_t n);
 
 struct CodeSection {
   uint32_t start = 0;
@@ -59,11 +71,13 @@ bool HasValidHeaders(uint32_t base);
 // The first section named ".text"; false when there is none.
 bool FindCodeSection(uint32_t base, CodeSection* out);
 // Searches [start, start+size) in foreign memory for a pattern; 0 = not found.
+// *complete (optional) is false when a fault cut the search short.
 uint32_t ScanForeignPattern(const CodeSection& section, const uint8_t* pattern, const char* mask,
-                            size_t n);
+                            size_t n, bool* complete = nullptr);
 // Steps of the resolution after the build's table was applied: relocation, scans
-// and the derivations read from the found code.
-void CompleteAddresses(uint32_t base, ClientAddresses* addresses);
+// and the derivations read from the found code. False when a fault kept part of
+// the image unread (a later call may search it again).
+bool CompleteAddresses(uint32_t base, ClientAddresses* addresses);
 
 // `samp.dll` is loaded.
 bool IsClientLoaded();
@@ -73,7 +87,8 @@ uint32_t ClientModuleBase();
 ClientBuild DetectClientBuild();
 // The cached build, 0 before detection ran; reads nothing of the client.
 ClientBuild CachedClientBuild();
-// Idempotent; cheap once resolved.
+// Idempotent; cheap once resolved. An unknown build stays unresolved, but the
+// code of one client image is searched only once.
 void ResolveClientAddresses();
 const ClientAddresses& GetClientAddresses();
 // Forgets the cached build and addresses. The process keeps one client for its

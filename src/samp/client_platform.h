@@ -9,7 +9,8 @@
 
 namespace kestrovan {
 
-// Base address of a loaded module named `name` (GetModuleHandleA), 0 when absent.
+// Base address of a loaded module named `name` (GetModuleHandleA's naming rules,
+// platform/loaded_modules.h), 0 when absent.
 uint32_t LoadedModuleBase(const char* name);
 // Base of the module containing `address`, 0 when no module holds it.
 uint32_t ModuleContaining(uint32_t address);

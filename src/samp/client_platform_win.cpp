@@ -2,12 +2,13 @@
 #include <windows.h>
 
 #include "platform/guarded_memory.h"
+#include "platform/loaded_modules.h"
 #include "samp/client_platform.h"
 
 namespace kestrovan {
 
 uint32_t LoadedModuleBase(const char* name) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetModuleHandleA(name)));
+  return static_cast<uint32_t>(LoadedModuleHandle(name));
 }
 
 uint32_t ModuleContaining(uint32_t address) {

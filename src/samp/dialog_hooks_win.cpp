@@ -133,14 +133,17 @@ void CheckDialogHook(int index) {
   if (target == 0) return;
   uint8_t current[kEntryBytes];
   if (!GuardedRead(target, current, sizeof current)) return;
+  // The bytes first: modules are looked at only when something wrote there.
+  if (std::memcmp(current, g_hooks.saved[index], kEntryBytes) == 0) return;
   uint32_t destinationModule = 0;
+  uint32_t sampAsi = 0;
   if (current[0] == 0xE9) {
     int32_t displacement = 0;
     std::memcpy(&displacement, current + 1, 4);
     destinationModule = ModuleContaining(target + 5 + static_cast<uint32_t>(displacement));
+    sampAsi = LoadedModuleBase("samp.asi");
   }
-  switch (DecideHookCheck(current, g_hooks.saved[index], destinationModule,
-                          LoadedModuleBase("samp.asi"))) {
+  switch (DecideHookCheck(current, g_hooks.saved[index], destinationModule, sampAsi)) {
     case HookCheck::Unchanged:
       return;
     case HookCheck::Rehook: {

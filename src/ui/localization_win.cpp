@@ -2,6 +2,7 @@
 // then put into the variable for later calls and for the sibling modules).
 #include <windows.h>
 
+#include "platform/loaded_modules.h"
 #include "ui/localization.h"
 
 namespace kestrovan {
@@ -28,8 +29,8 @@ HMODULE OwnModule() {
 }  // namespace
 
 std::string MenuLanguagePath() {
-  HMODULE module = GetModuleHandleA("Centrivo.asi");
-  if (module == nullptr) module = GetModuleHandleA("Centrivo");
+  HMODULE module = reinterpret_cast<HMODULE>(LoadedModuleHandle("Centrivo.asi"));
+  if (module == nullptr) module = reinterpret_cast<HMODULE>(LoadedModuleHandle("Centrivo"));
   if (module == nullptr) module = OwnModule();
   char path[kModulePathBytes] = {};
   if (module != nullptr) GetModuleFileNameA(module, path, kModulePathBytes);

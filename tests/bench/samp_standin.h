@@ -29,6 +29,8 @@ inline constexpr ClientCase kKnownClients[] = {
     {"build5", 5}, {"build6", 6}, {"build7", 7},
 };
 inline constexpr ClientCase kUnknownClient = {"unknown", 0};
+// An unknown build whose code holds none of the four patterns.
+inline constexpr ClientCase kBareUnknownClient = {"unknown_bare", 0};
 
 inline std::wstring BenchFolder() {
   wchar_t exe[MAX_PATH];

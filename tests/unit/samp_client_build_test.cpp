@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "fakes/fake_samp_client.h"
@@ -92,6 +93,127 @@ TEST(ScanPatternTest, Boundaries) {
   EXPECT_EQ(ScanPattern(one, 0, pattern, "xxx", 3), nullptr);
 }
 
+// The client's four patterns and one with wildcards, each against generated code:
+// the vector scan must give the byte-by-byte scan's answer everywhere.
+class ScanDifferentialTest : public ::testing::Test {
+ protected:
+  struct Pattern {
+    std::vector<uint8_t> bytes;
+    const char* mask;
+  };
+  const std::vector<Pattern> patterns_ = {
+      {{0x83, 0xEC, 0x14, 0x53, 0x55, 0x56, 0x57, 0x8B, 0xF9, 0x8B, 0x47, 0x28, 0x85, 0xC0},
+       "xxxxxxxxxxxxxx"},
+      {{0x83, 0xEC, 0x10, 0x53, 0x56, 0x57, 0x8B, 0x7C, 0x24, 0x20, 0x33, 0xDB, 0x3B, 0xFB, 0x8B,
+        0xF1, 0x7D, 0x17, 0x39, 0x5E, 0x28},
+       "xxxxxxxxxxxxxxxxxxxxx"},
+      {{0x81, 0xEC, 0xB0, 0x01, 0x00, 0x00, 0x53, 0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x28, 0x85, 0xC0},
+       "xxxxxxxxxxxxxxx"},
+      {{0x51, 0x56, 0x8B, 0xF1, 0x8B, 0x46, 0x04, 0x3D, 0xFF, 0xFF, 0x00, 0x00}, "xxxxxxxxxxxx"},
+      {{0x8B, 0x0D, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x90}, "xx????xx"},
+  };
+  std::mt19937 rng_{20261222};
+
+  // Code-like noise with pieces of the pattern planted in it: prefixes, suffixes
+  // and middles, so near-matches overlap each other and the real match.
+  std::vector<uint8_t> Section(size_t size, const Pattern& p) {
+    static const uint8_t common[] = {0x83, 0xEC, 0x8B, 0x51, 0x56, 0x81, 0x55, 0xE8, 0x00, 0xFF};
+    std::vector<uint8_t> b(size);
+    for (auto& x : b) x = (rng_() % 3 == 0) ? common[rng_() % 10] : static_cast<uint8_t>(rng_());
+    const size_t n = p.bytes.size();
+    for (size_t pieces = size / 8; pieces > 0; --pieces) {
+      const size_t from = rng_() % n, to = from + 1 + rng_() % (n - from);
+      const size_t at = rng_() % size;
+      for (size_t k = from; k < to && at + k - from < size; ++k) b[at + k - from] = p.bytes[k];
+      if (rng_() % 4 == 0 && at < size) b[at] ^= 0x01;  // a near-match that breaks at its start
+    }
+    return b;
+  }
+  void Plant(std::vector<uint8_t>& b, size_t at, const Pattern& p) {
+    std::copy(p.bytes.begin(), p.bytes.end(), b.begin() + static_cast<long>(at));
+  }
+  long Plain(const std::vector<uint8_t>& b, size_t offset, const Pattern& p) {
+    const uint8_t* hit = ScanPatternPlain(b.data() + offset, b.size() - offset, p.bytes.data(),
+                                          p.mask, p.bytes.size());
+    return hit == nullptr ? -1 : hit - (b.data() + offset);
+  }
+  // The scan with vectors up to `vectors_` wide.
+  long Fast(const std::vector<uint8_t>& b, size_t offset, const Pattern& p) {
+    const uint8_t* hit = ScanPatternUsing(vectors_, b.data() + offset, b.size() - offset,
+                                          p.bytes.data(), p.mask, p.bytes.size());
+    return hit == nullptr ? -1 : hit - (b.data() + offset);
+  }
+  // Each width this processor has.
+  std::vector<ScanVectors> Widths() const {
+    std::vector<ScanVectors> widths;
+    for (ScanVectors v : {ScanVectors::Sse2, ScanVectors::Avx2}) {
+      if (v <= WidestScanVectors()) widths.push_back(v);
+    }
+    return widths;
+  }
+  // Every pattern with every width.
+  std::vector<std::pair<ScanVectors, Pattern>> Cases() const {
+    std::vector<std::pair<ScanVectors, Pattern>> cases;
+    for (ScanVectors width : Widths()) {
+      for (const Pattern& p : patterns_) cases.emplace_back(width, p);
+    }
+    return cases;
+  }
+  ScanVectors vectors_ = ScanVectors::Plain;
+};
+
+TEST_F(ScanDifferentialTest, VectorScanAgreesWithThePlainScan) {
+  ASSERT_FALSE(Widths().empty()) << "no vector scan on this processor";
+  for (const auto& [width, p] : Cases()) {
+    vectors_ = width;
+    const size_t n = p.bytes.size();
+    SCOPED_TRACE("pattern of " + std::to_string(n) + " bytes, vectors " +
+                 std::to_string(static_cast<int>(width)));
+    // Every size around the pattern length and the vector widths, then larger ones;
+    // every start offset inside a vector, so no end falls on a multiple of 16.
+    std::vector<size_t> sizes;
+    for (size_t size = 1; size <= n + 80; ++size) sizes.push_back(size);
+    for (size_t size : {255u, 1000u, 4097u, 65537u}) sizes.push_back(size);
+    for (size_t size : sizes) {
+      for (size_t offset = 0; offset < 16; offset += (size > 1000 ? 5 : 1)) {
+        SCOPED_TRACE("size " + std::to_string(size) + " offset " + std::to_string(offset));
+        std::vector<uint8_t> b = Section(size + offset, p);
+        ASSERT_EQ(Fast(b, offset, p), Plain(b, offset, p));
+        if (size < n) {
+          EXPECT_EQ(Fast(b, offset, p), -1);
+          continue;
+        }
+        const size_t last = size - n;
+        Plant(b, offset + last, p);
+        ASSERT_EQ(Fast(b, offset, p), Plain(b, offset, p));
+        ASSERT_NE(Fast(b, offset, p), -1);
+        Plant(b, offset, p);
+        ASSERT_EQ(Fast(b, offset, p), 0);
+        ASSERT_EQ(Plain(b, offset, p), 0);
+      }
+    }
+  }
+}
+
+TEST_F(ScanDifferentialTest, OnlyTheMatchAtTheLastPositionIsFound) {
+  for (const auto& [width, p] : Cases()) {
+    vectors_ = width;
+    const size_t n = p.bytes.size();
+    for (size_t size = n; size <= n + 80; ++size) {
+      SCOPED_TRACE("size " + std::to_string(size));
+      // A section that holds nothing of the pattern but its bytes one short of whole.
+      std::vector<uint8_t> b(size, 0xCC);
+      for (size_t at = 0; at + n <= size; at += n) {
+        Plant(b, at, p);
+        b[at + n - 1] ^= 0x40;
+      }
+      EXPECT_EQ(Fast(b, 0, p), -1);
+      Plant(b, size - n, p);
+      EXPECT_EQ(Fast(b, 0, p), static_cast<long>(size - n));
+    }
+  }
+}
+
 // An unknown build's code holding the four patterns and the bytes the
 // derivations read.
 class UnknownBuildTest : public ::testing::Test {
@@ -172,12 +294,39 @@ TEST_F(UnknownBuildTest, DerivationsNeedTheirOpcodes) {
   EXPECT_EQ(a.dialogHide, 0u);
 }
 
-TEST_F(UnknownBuildTest, UnresolvedBuildRetriesOnlyMissingEntries) {
+TEST_F(UnknownBuildTest, OneClientImageIsSearchedOnce) {
   ResolveClientAddresses();
-  EXPECT_EQ(GetClientAddresses().dialogClose, 0u);  // no prologue yet
+  EXPECT_EQ(GetClientAddresses().dialogClose, 0u);  // no prologue
+  // dialogSlot stays 0, so resolution is repeated, but the same image's code is
+  // not searched again.
+  fake::g_world.reads.clear();
+  for (int i = 0; i < 3; ++i) ResolveClientAddresses();
+  EXPECT_FALSE(fake::WasRead(kClientBase + fake::kTextRva)) << "searched again";
+  EXPECT_EQ(GetClientAddresses().dialogClose, 0u);
+}
+
+TEST_F(UnknownBuildTest, AClientAtAnotherBaseIsSearchedForTheMissingEntries) {
+  ResolveClientAddresses();
+  ASSERT_EQ(GetClientAddresses().dialogClose, 0u);
+  // The same client loaded again elsewhere, this time with the close routine's prologue.
+  constexpr uint32_t kMoved = 0x20000000u;
   PutClosePrologue(8);
-  ResolveClientAddresses();  // dialogSlot stays 0, so resolution is repeated
-  EXPECT_EQ(GetClientAddresses().dialogClose, kCloseMatch - 8);
+  fake::g_world.regions[kMoved] = fake::g_world.regions[kClientBase];
+  fake::g_world.modules["samp.dll"] = kMoved;
+  ResolveClientAddresses();
+  const ClientAddresses& a = GetClientAddresses();
+  EXPECT_EQ(a.dialogClose, kCloseMatch - 8 - kClientBase + kMoved);
+}
+
+TEST_F(UnknownBuildTest, ASearchCutShortByAFaultIsRepeated) {
+  std::vector<uint8_t>& image = fake::g_world.regions[kClientBase];
+  const std::vector<uint8_t> whole = image;
+  image.resize(image.size() - 0x1000);  // the code's last page unreadable
+  ResolveClientAddresses();
+  EXPECT_EQ(GetClientAddresses().editBufferResize, 0u);  // P4's chunk reaches that page
+  fake::g_world.regions[kClientBase] = whole;
+  ResolveClientAddresses();
+  EXPECT_EQ(GetClientAddresses().editBufferResize, kResize);
 }
 
 TEST(ClientBuildTest, Build7ScansAndDerivesItsMissingEntries) {

@@ -1,0 +1,90 @@
+// The loaded-module look-up under Wine: the same answers as GetModuleHandleA, and
+// what one presence test costs for a loaded and for an absent module.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/loaded_modules.h"
+#include "samp_standin.h"
+
+namespace kestrovan::bench {
+namespace {
+
+uintptr_t SystemLookUp(const char* name) { return reinterpret_cast<uintptr_t>(GetModuleHandleA(name)); }
+
+TEST(LoadedModules, AnswersAsGetModuleHandleDoes) {
+  const char* names[] = {"kernel32.dll", "KERNEL32.DLL", "kernel32", "Kernel32.", "ntdll",
+                         "user32.dll",   "samp.asi",     "Vorlets.asi", "Centrivo", "Centrivo.",
+                         "kernel32.asi", "kernel3",      "d3d9.dll"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(LoadedModuleHandle(name), SystemLookUp(name));
+    EXPECT_EQ(IsModuleLoaded(name), SystemLookUp(name) != 0);
+  }
+  // The running exe is a module of the list too, found by its file name.
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string full(path);
+  const std::string file = full.substr(full.find_last_of('\\') + 1);
+  EXPECT_EQ(LoadedModuleHandle(file.c_str()), SystemLookUp(nullptr));
+  EXPECT_EQ(LoadedModuleHandle(full.c_str()), SystemLookUp(nullptr));
+  EXPECT_FALSE(IsModuleLoaded(""));
+  EXPECT_FALSE(IsModuleLoaded(nullptr));
+}
+
+TEST(LoadedModules, SeesAModuleFromItsLoadToItsUnload) {
+  const std::wstring path = BenchFolder() + L"samp\\asi\\samp.asi";
+  ASSERT_FALSE(IsModuleLoaded("samp.asi"));
+  HMODULE module = LoadLibraryW(path.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
+  EXPECT_EQ(LoadedModuleHandle("SAMP.ASI"), reinterpret_cast<uintptr_t>(module));
+  EXPECT_FALSE(IsModuleLoaded("samp"));  // that would be samp.dll
+  FreeLibrary(module);
+  EXPECT_FALSE(IsModuleLoaded("samp.asi"));
+}
+
+// Median and maximum of one look-up, in microseconds.
+struct LookUpCost {
+  double median = 0, max = 0;
+};
+
+template <class LookUp>
+LookUpCost Measure(LookUp lookUp, int count) {
+  LARGE_INTEGER frequency, t0, t1;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<double> us;
+  us.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    QueryPerformanceCounter(&t0);
+    lookUp();
+    QueryPerformanceCounter(&t1);
+    us.push_back(static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
+  }
+  std::sort(us.begin(), us.end());
+  return {us[us.size() / 2], us.back()};
+}
+
+TEST(LoadedModules, CostOfAPresenceTest) {
+  volatile uintptr_t sink = 0;
+  const struct {
+    const char* what;
+    const char* name;
+  } rows[] = {{"loaded (kernel32.dll)", "kernel32.dll"}, {"absent (Centrivo.asi)", "Centrivo.asi"}};
+  for (const auto& row : rows) {
+    const LookUpCost walk = Measure([&] { sink = sink + LoadedModuleHandle(row.name); }, 2000);
+    const LookUpCost system = Measure([&] { sink = sink + SystemLookUp(row.name); }, 50);
+    std::printf("presence test of a module %-22s: IsModuleLoaded median %.2f us (max %.1f), "
+                "GetModuleHandleA median %.2f us (max %.1f)\n",
+                row.what, walk.median, walk.max, system.median, system.max);
+  }
+}
+
+}  // namespace
+}  // namespace kestrovan::bench
