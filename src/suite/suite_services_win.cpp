@@ -32,10 +32,9 @@ HMODULE FetchOwnModule() {
 //-----------------------------------------------------------------------------
 
 ModuleHandle FindModule(const char* fileName) {
-  // GetModuleHandleA of an absent module searches the disk under Wine (~2 ms);
-  // the presence test costs microseconds either way.
-  if (!IsModuleLoaded(fileName)) return nullptr;
-  return GetModuleHandleA(fileName);
+  // Not GetModuleHandleA: for an absent module it searches the disk under Wine
+  // (~2 ms), and the hub asks for several absent members every frame.
+  return reinterpret_cast<ModuleHandle>(LoadedModuleHandle(fileName));
 }
 
 void* FindExport(ModuleHandle module, const char* name) {
