@@ -37,6 +37,10 @@ if(KV_BENCHES)
   target_include_directories(kestrovan_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
   target_link_libraries(kestrovan_bench PRIVATE kestrovan_core_fast benchmark::benchmark benchmark::benchmark_main)
   target_compile_options(kestrovan_bench PRIVATE -O2)
+  # Dear ImGui, as the yardstick of the settings-window frame (benchmark only).
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  target_link_libraries(kestrovan_bench PRIVATE PkgConfig::IMGUI)
 endif()
 
 # libFuzzer targets, when clang is the compiler (make fuzz).

@@ -17,9 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "game/png_writer.h"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include "stb_image_write.h"
+
+#include "game/crc32.h"
+#include "game/device_recorder.h"
 #include "game/standin_layout.h"
 #include "game/standin_login.h"
+#include "game/standin_overlay.h"
 
 using namespace kestrovan::bench;
 
@@ -80,7 +86,10 @@ void EventCallee() {
   if (!g_quietCallees) LogEntry("callee:", kEventNames[static_cast<size_t>(E)]);
 }
 
-void PauseMenuCallee() { LogEntry("callee:", kPauseMenuName); }
+uint32_t __fastcall PauseMenuCallee(void* menu, void* edx) {
+  LogEntry("callee:", kPauseMenuName);
+  return PauseMenuRoutine(menu, edx);
+}
 
 using Callee = void (*)();
 constexpr Callee kCallees[kStandinEventCount] = {
@@ -201,7 +210,7 @@ void PumpMessages() {
 
 bool CreateRenderer(int width, int height) {
   WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpfnWndProc = GameWindowProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "Grand theft auto San Andreas";
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
@@ -248,8 +257,12 @@ bool CreateRenderer(int width, int height) {
 // The last presented frame, copied out of the back buffer right before Present
 // (with the discard swap effect the back buffer holds nothing useful afterwards).
 IDirect3DSurface9* g_lastFrame = nullptr;
+IDirect3DTexture9* g_gameTexture = nullptr;  // the game's own texture at stage 0 ("gamestate on")
 
 void ReleaseRenderer() {
+  StopDeviceRecording();
+  if (g_gameTexture != nullptr) g_gameTexture->Release();
+  g_gameTexture = nullptr;
   if (g_lastFrame != nullptr) g_lastFrame->Release();
   g_lastFrame = nullptr;
   Cell<uint32_t>(kDeviceCell) = 0;
@@ -259,6 +272,81 @@ void ReleaseRenderer() {
   // manager under a bare X server.
   g_renderer = {};
 }
+
+//-----------------------------------------------------------------------------
+// The game's own device state around the drawing event: set to values the overlay
+// does not use before it, read back after it ("gamestate on").
+//-----------------------------------------------------------------------------
+
+struct StateValue {
+  int kind;  // 0 render state, 1 texture stage 0, 2 sampler 0
+  DWORD type;
+  DWORD value;
+};
+constexpr StateValue kGameStates[] = {
+    {0, D3DRS_ZENABLE, D3DZB_TRUE},         {0, D3DRS_ZWRITEENABLE, TRUE},
+    {0, D3DRS_LIGHTING, TRUE},              {0, D3DRS_FOGENABLE, TRUE},
+    {0, D3DRS_CULLMODE, D3DCULL_CW},        {0, D3DRS_ALPHATESTENABLE, TRUE},
+    {0, D3DRS_ALPHABLENDENABLE, FALSE},     {0, D3DRS_SRCBLEND, D3DBLEND_ONE},
+    {0, D3DRS_DESTBLEND, D3DBLEND_ZERO},    {0, D3DRS_SCISSORTESTENABLE, FALSE},
+    {0, D3DRS_SHADEMODE, D3DSHADE_FLAT},    {0, D3DRS_ALPHAREF, 0x40},
+    {0, D3DRS_ZFUNC, D3DCMP_LESS},          {0, D3DRS_COLORWRITEENABLE, 0xF},
+    {0, D3DRS_STENCILENABLE, FALSE},        {0, D3DRS_FILLMODE, D3DFILL_SOLID},
+    {1, D3DTSS_COLOROP, D3DTOP_MODULATE},   {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {1, D3DTSS_COLORARG2, D3DTA_CURRENT},   {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+    {2, D3DSAMP_MINFILTER, D3DTEXF_POINT},  {2, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+    {2, D3DSAMP_MIPFILTER, D3DTEXF_NONE},   {2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+    {2, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
+};
+constexpr DWORD kGameFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr uint32_t kStateCacheFirst = 0x8E2440;  // the five cells the game keeps device state in
+
+bool g_gameStates = false;
+uint32_t g_statesChecked = 0;
+std::string g_stateMismatches;
+uint32_t g_viewportWidth = 0, g_viewportHeight = 0;  // 0: the whole back buffer
+
+void SetGameStates(IDirect3DDevice9* device) {
+  for (const StateValue& s : kGameStates) {
+    if (s.kind == 0) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.type), s.value);
+    if (s.kind == 1) device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), s.value);
+    if (s.kind == 2) device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.type), s.value);
+  }
+  device->SetFVF(kGameFvf);
+  if (g_gameTexture == nullptr) device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_gameTexture, nullptr);
+  device->SetTexture(0, g_gameTexture);
+  for (uint32_t i = 0; i < 5; ++i) Cell<uint32_t>(kStateCacheFirst + i * 4) = 0x100 + i;
+}
+
+void CheckGameStates(IDirect3DDevice9* device) {
+  auto mismatch = [](const char* what, DWORD type, DWORD want, DWORD have) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%s %lu=%lu want %lu", g_stateMismatches.empty() ? "" : ",", what, type,
+                  have, want);
+    g_stateMismatches += text;
+  };
+  for (const StateValue& s : kGameStates) {
+    DWORD have = 0xDEADBEEF;
+    if (s.kind == 0) device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.type), &have);
+    if (s.kind == 1) device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), &have);
+    if (s.kind == 2) device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.type), &have);
+    ++g_statesChecked;
+    if (have != s.value) mismatch(s.kind == 0 ? "rs" : s.kind == 1 ? "tss" : "samp", s.type, s.value, have);
+  }
+  DWORD fvf = 0;
+  device->GetFVF(&fvf);
+  ++g_statesChecked;
+  if (fvf != kGameFvf) mismatch("fvf", 0, kGameFvf, fvf);
+  IDirect3DBaseTexture9* texture = nullptr;
+  device->GetTexture(0, &texture);
+  ++g_statesChecked;
+  if (texture != g_gameTexture) mismatch("texture", 0, 1, 0);
+  if (texture != nullptr) texture->Release();
+}
+
+// Time spent inside the drawing event's call, for the frame-cost figures.
+LARGE_INTEGER g_drawTicks = {};
 
 bool CaptureBackBuffer();
 // Frames presented and copied for png; long roads that look at no picture turn
@@ -279,7 +367,17 @@ void RunFrame() {
   IDirect3DDevice9* device = g_renderer.device;
   if (g_presentFrames) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
   device->BeginScene();
+  if (g_viewportWidth != 0) {
+    D3DVIEWPORT9 vp = {0, 0, g_viewportWidth, g_viewportHeight, 0.0f, 1.0f};
+    device->SetViewport(&vp);
+  }
+  if (g_gameStates) SetGameStates(device);
+  LARGE_INTEGER before, after;
+  QueryPerformanceCounter(&before);
   CallSite(kDrawingSites[0]);
+  QueryPerformanceCounter(&after);
+  g_drawTicks.QuadPart += after.QuadPart - before.QuadPart;
+  if (g_gameStates) CheckGameStates(device);
   device->EndScene();
   if (g_captureFrames) CaptureBackBuffer();
   if (g_presentFrames) device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -391,6 +489,8 @@ std::string TimeCall(uint32_t site) {
 // ASI modules
 //-----------------------------------------------------------------------------
 
+bool g_noD3dx = false;  // --no-d3dx: the module finds no d3dx9_43.dll
+
 struct LoadedModule {
   std::string name;
   HMODULE handle;
@@ -412,6 +512,7 @@ bool LoadModule(const std::string& path, std::string* why) {
   g_modules.push_back({FileName(path), handle});
   // The module reads the bench clock from its first instruction on.
   if (BenchClockEnabled() && _stricmp(FileName(path).c_str(), "Kestrovan.asi") == 0) RedirectTickCount(handle);
+  if (g_noD3dx && _stricmp(FileName(path).c_str(), "Kestrovan.asi") == 0) HideD3dxFrom(handle);
   return true;
 }
 
@@ -530,7 +631,15 @@ std::string SavePng(const std::string& path) {
     }
   }
   g_lastFrame->UnlockRect();
-  const std::vector<uint8_t> png = EncodePng(desc.Width, desc.Height, rgb.data());
+  std::vector<uint8_t> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, static_cast<int>(desc.Width), static_cast<int>(desc.Height), 3,
+                              rgb.data(), static_cast<int>(desc.Width * 3))) {
+    return "ERR cannot encode the png";
+  }
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return "ERR cannot write " + path;
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
@@ -609,6 +718,7 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
   if (words.empty()) return "ERR empty command";
   std::string loginReply;
   if (DispatchLoginCommand(words, raw, g_renderer.window, &loginReply)) return loginReply;
+  if (DispatchOverlayCommand(words, g_renderer.window, &loginReply)) return loginReply;
   const std::string& verb = words[0];
   const size_t argc = words.size() - 1;
   uint32_t a = 0, b = 0;
@@ -756,11 +866,61 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     g_worldReady = a;
     return "OK";
   }
-  if (verb == "env") {  // env NAME: the game process's variable; "OK -" when absent
-    if (argc != 1) return "ERR usage: env NAME";
+  if (verb == "getenv") {  // getenv NAME: the game process's variable; "OK -" when absent
+    if (argc != 1) return "ERR usage: getenv NAME";
     char value[256] = {};
     const DWORD n = GetEnvironmentVariableA(words[1].c_str(), value, sizeof value);
     return n == 0 ? "OK -" : "OK " + std::string(value);
+  }
+  if (verb == "record") {  // record on|off: the device's calls, see "calls"
+    if (argc != 1 || (words[1] != "on" && words[1] != "off")) return "ERR usage: record on|off";
+    if (words[1] == "off") {
+      StopDeviceRecording();
+      return "OK";
+    }
+    if (!StartDeviceRecording(g_renderer.device, !g_noD3dx)) return "ERR already recording";
+    return RecordingFonts() ? "OK fonts" : "OK no-d3dx";
+  }
+  if (verb == "calls") {  // the recorded device calls since the last time, '|' between them
+    std::string reply = "OK ";
+    const std::vector<std::string> calls = TakeDeviceCalls();
+    for (size_t i = 0; i < calls.size(); ++i) reply += (i ? "|" : "") + calls[i];
+    return reply;
+  }
+  if (verb == "gamestate") {  // gamestate on|off|report
+    if (argc != 1) return "ERR usage: gamestate on|off|report";
+    if (words[1] == "report") {
+      const std::string reply = "OK checked=" + std::to_string(g_statesChecked) + " mismatches=" +
+                                (g_stateMismatches.empty() ? "none" : g_stateMismatches);
+      g_statesChecked = 0;
+      g_stateMismatches.clear();
+      return reply;
+    }
+    if (words[1] != "on" && words[1] != "off") return "ERR usage: gamestate on|off|report";
+    g_gameStates = words[1] == "on";
+    return "OK";
+  }
+  if (verb == "viewport") {  // viewport W H (0 0: the whole back buffer), set every frame
+    if (argc != 2 || !ParseNumber(words[1], &a) || !ParseNumber(words[2], &b)) return "ERR usage: viewport W H";
+    if (a > g_renderer.params.BackBufferWidth || b > g_renderer.params.BackBufferHeight) return "ERR too large";
+    g_viewportWidth = a;
+    g_viewportHeight = b;
+    return "OK";
+  }
+  if (verb == "env") {  // env NAME [VALUE]: the process's environment (VALUE absent: removed)
+    if (argc < 1 || argc > 2) return "ERR usage: env NAME [VALUE]";
+    return SetEnvironmentVariableA(words[1].c_str(), argc == 2 ? words[2].c_str() : nullptr) ? "OK" : "ERR env";
+  }
+  if (verb == "drawcost") {  // drawcost N: N frames; microseconds spent in the drawing event, in total
+    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: drawcost N";
+    g_drawTicks.QuadPart = 0;
+    for (uint32_t i = 0; i < a; ++i) RunFrame();
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double us = static_cast<double>(g_drawTicks.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+    char text[64];
+    std::snprintf(text, sizeof text, "OK %.1f", us);
+    return text;
   }
   if (verb == "quit") {
     g_quit = true;
@@ -835,6 +995,8 @@ int main(int argc, char** argv) {
       // The module's developer trace costs what the real game never pays.
       SetEnvironmentVariableA("KESTROVAN_BENCH_TRACE", "off");
       ++i;
+    } else if (arg == "--no-d3dx") {
+      g_noD3dx = true;
     } else if (arg == "--no-load") {
       load = false;
     } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
@@ -842,7 +1004,7 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg.rfind("--", 0) == 0) {
       std::fprintf(stderr,
-                   "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [--clock bench] [--trace off] [launcher arguments]\n");
+                   "usage: gta_sa [--asi-dir DIR] [--no-load] [--size WxH] [--clock bench] [--trace off] [--no-d3dx] [launcher arguments]\n");
       return 2;
     }
     // Anything else is the SA-MP launcher's (-c, -n NAME, -h HOST, -p PORT, ...):

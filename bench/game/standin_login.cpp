@@ -607,6 +607,35 @@ int RedirectTickCount(HMODULE module) { return RedirectImport(module, "GetTickCo
 
 namespace {
 
+bool IsD3dxName(const char* name) {
+  return name != nullptr && (_stricmp(name, "d3dx9_43.dll") == 0 || _stricmp(name, "d3dx9_43") == 0);
+}
+
+HMODULE WINAPI LoadLibraryWithoutD3dx(const char* name) {
+  if (IsD3dxName(name)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return LoadLibraryA(name);
+}
+
+HMODULE WINAPI GetModuleHandleWithoutD3dx(const char* name) {
+  if (IsD3dxName(name)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return GetModuleHandleA(name);
+}
+
+}  // namespace
+
+int HideD3dxFrom(HMODULE module) {
+  return RedirectImport(module, "LoadLibraryA", reinterpret_cast<const void*>(&LoadLibraryWithoutD3dx)) +
+         RedirectImport(module, "GetModuleHandleA", reinterpret_cast<const void*>(&GetModuleHandleWithoutD3dx));
+}
+
+namespace {
+
 int RedirectImport(HMODULE module, const char* name, const void* replacement) {
   auto* base = reinterpret_cast<uint8_t*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);

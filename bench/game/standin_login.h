@@ -17,6 +17,9 @@ bool BenchClockEnabled();
 // Points the module's import of KERNEL32!GetTickCount at the bench clock; the
 // number of import slots patched.
 int RedirectTickCount(HMODULE module);
+// Makes d3dx9_43.dll look absent to the module (its LoadLibraryA and
+// GetModuleHandleA imports); the number of slots patched.
+int HideD3dxFrom(HMODULE module);
 // Time passing for one game frame: 1000 / fps ms, fractions carried over.
 void AdvanceFrameClock();
 bool SetFramesPerSecond(uint32_t fps);

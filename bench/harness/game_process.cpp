@@ -153,6 +153,7 @@ bool GameProcess::Start(const GameOptions& options) {
   if (options.noLoad) commandLine += " --no-load";
   if (options.benchClock) commandLine += " --clock bench";
   if (options.traceOff) commandLine += " --trace off";
+  if (options.noD3dx) commandLine += " --no-d3dx";
   if (!options.commandLineArgs.empty()) commandLine += " " + options.commandLineArgs;
   PROCESS_INFORMATION info = {};
   const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,

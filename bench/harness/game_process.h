@@ -33,6 +33,8 @@ struct GameOptions {
   bool benchClock = false;
   // The module's developer trace off (--trace off), as in the real game: for timing.
   bool traceOff = false;
+  // The module finds no d3dx9_43.dll (--no-d3dx).
+  bool noD3dx = false;
 };
 
 // The game's answer to one command: ok, and the text after "OK " (or the reason).

@@ -2,12 +2,16 @@
 #include <windows.h>
 
 #include "plugin/kestrovan_plugin.h"
+#include "ui/text.h"
 
 namespace {
 kestrovan::KestrovanPlugin g_plugin;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  // The process is ending (runs before the plug-in object's destructor): Direct3D
+  // and D3DX may already be gone, so their objects are left to the system.
+  if (reason == DLL_PROCESS_DETACH && reserved != nullptr) kestrovan::AbandonDeviceResources();
   return TRUE;
 }

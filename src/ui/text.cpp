@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/trace.h"
 #include "ui/localization.h"
 #include "ui/renderer.h"
 
@@ -46,6 +47,7 @@ void EnsureFonts(OverlayDevice* device, float scale) {
     uint32_t count = 0;
     const bool handle = device->AddFontMemResource(InterFontBlock(), InterFontBlockSize(), &count);
     fs.registrationOk = handle && count > 0;
+    Trace("fonts: registration %s, %u font(s)", fs.registrationOk ? "ok" : "failed", count);
   }
   fs.interAvailable = fs.registrationOk;
 
@@ -60,6 +62,8 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   fs.title = CreateScaledFont(device, 25.0f, 600);
   fs.body = CreateScaledFont(device, 22.0f, 400);
   fs.small = CreateScaledFont(device, 18.0f, 400);
+  Trace("fonts: set for scale %.3f (%s): title %d body %d small %d", scale, fs.interAvailable ? kInterFace : kFallbackFace,
+        fs.title != nullptr, fs.body != nullptr, fs.small != nullptr);
 }
 
 DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight) {
@@ -87,6 +91,15 @@ void ReleaseDeviceResources() {
   fs.device = nullptr;
   g_overlayStateBlock.device = nullptr;
   fs.scale = 0.0f;
+}
+
+void AbandonDeviceResources() {
+  FontSet& fs = g_fontSet;
+  fs.title = fs.body = fs.small = nullptr;
+  fs.device = nullptr;
+  fs.scale = 0.0f;
+  g_overlayStateBlock = OverlayStateBlock{};
+  g_badge = BadgeCache{};
 }
 
 //-----------------------------------------------------------------------------

@@ -54,6 +54,10 @@ DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight)
 // The registration is kept.
 void ReleaseDeviceResources();
 
+// Forgets the fonts, the state block and the badge without releasing them, for a
+// process that is ending: Direct3D and D3DX may be gone by then.
+void AbandonDeviceResources();
+
 // The box (x, y, w, h) becomes the integer rectangle (x, y, x+w, y+h), truncated.
 void DrawTextRaw(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour);

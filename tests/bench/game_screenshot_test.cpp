@@ -1,6 +1,6 @@
-// The game's screenshot command writes a PNG of the presented frame. The file is
-// checked with checks of its own (the system's CRC32, a separate Adler-32), so a
-// fault in the bench's encoder cannot hide behind itself.
+// The game's screenshot command writes a PNG of the presented frame. The chunks are
+// checked with the system's CRC32 and the pixels decoded by another library than
+// the one that wrote them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "game/standin_layout.h"
 #include "harness/game_process.h"
+#include "harness/picture.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -48,29 +49,6 @@ std::vector<Chunk> Chunks(const std::vector<uint8_t>& png) {
   return at == png.size() ? chunks : std::vector<Chunk>{};
 }
 
-// The raw scanlines of a zlib stream made of stored blocks; false on any fault.
-bool Inflate(const std::vector<uint8_t>& zlib, std::vector<uint8_t>* raw) {
-  if (zlib.size() < 6 || (zlib[0] & 0x0F) != 8 || ((zlib[0] << 8) | zlib[1]) % 31 != 0) return false;
-  size_t at = 2;
-  bool last = false;
-  while (!last) {
-    if (at + 5 > zlib.size() || (zlib[at] & 0x06) != 0) return false;  // only stored blocks
-    last = zlib[at] & 1;
-    const uint16_t len = zlib[at + 1] | zlib[at + 2] << 8;
-    const uint16_t nlen = zlib[at + 3] | zlib[at + 4] << 8;
-    if (static_cast<uint16_t>(~nlen) != len || at + 5 + len > zlib.size()) return false;
-    raw->insert(raw->end(), zlib.begin() + at + 5, zlib.begin() + at + 5 + len);
-    at += 5 + len;
-  }
-  if (at + 4 != zlib.size()) return false;
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : *raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  return ((b << 16) | a) == Be32(&zlib[at]);
-}
-
 struct SizeCase {
   int width;
   int height;
@@ -99,25 +77,14 @@ TEST_P(Screenshot, IsAValidPngOfThePresentedFrame) {
   EXPECT_EQ(header[8], 8);  // bits per sample
   EXPECT_EQ(header[9], 2);  // RGB
 
-  std::vector<uint8_t> zlib;
-  for (const Chunk& c : chunks) {
-    if (c.type == "IDAT") zlib.insert(zlib.end(), c.data.begin(), c.data.end());
-  }
-  std::vector<uint8_t> raw;
-  ASSERT_TRUE(Inflate(zlib, &raw));
-  const size_t stride = 1 + static_cast<size_t>(size.width) * 3;
-  ASSERT_EQ(raw.size(), stride * size.height);
-
-  // The frame was cleared to the game's colour; the module draws nothing while
-  // its windows are closed, so the corners show it.
-  const uint8_t want[3] = {static_cast<uint8_t>(kClearColour >> 16), static_cast<uint8_t>(kClearColour >> 8),
-                           static_cast<uint8_t>(kClearColour)};
-  for (size_t row : {size_t{0}, static_cast<size_t>(size.height - 1)}) {
-    EXPECT_EQ(raw[row * stride], 0) << "filter byte of row " << row;
-    for (size_t x : {size_t{0}, static_cast<size_t>(size.width - 1)}) {
-      const uint8_t* px = &raw[row * stride + 1 + x * 3];
-      EXPECT_EQ(std::vector<uint8_t>(px, px + 3), std::vector<uint8_t>(want, want + 3)) << row << "," << x;
-    }
+  // The pixels, decoded by stb_image: the frame was cleared to the game's colour;
+  // the module draws nothing while it has nothing to show, so the corners show it.
+  Picture picture;
+  ASSERT_TRUE(LoadPicture(path, &picture));
+  ASSERT_EQ(picture.width, size.width);
+  ASSERT_EQ(picture.height, size.height);
+  for (int y : {0, size.height - 1}) {
+    for (int x : {0, size.width - 1}) EXPECT_EQ(picture.At(x, y), kClearColour) << x << "," << y;
   }
   EXPECT_EQ(game.Quit(), 0) << game.LastError();
 }

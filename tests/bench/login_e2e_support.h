@@ -97,12 +97,17 @@ struct E2eSettings {
 struct E2eOptions {
   E2eSettings settings;
   bool vorlets = false;       // the stand-in Vorlets.asi beside the module
+  std::vector<std::string> extraFiles;  // further modules copied beside it
   bool seedPassword = false;  // the vault already holds kPassword for Player_One
   const char* seeded = kPassword;
   bool seededLoginEnabled = true;
   bool seededNeverAsk = false;
   uint32_t fps = 60;
   bool benchClock = true;
+  int width = 800;  // the game's back buffer
+  int height = 600;
+  bool noD3dx = false;  // the module finds no d3dx9_43.dll
+  std::string nickname = kNick;  // the player's name
 };
 
 class E2eGame {
@@ -114,7 +119,11 @@ class E2eGame {
     options_ = options;
     GameOptions game;
     game.benchClock = options.benchClock;
+    game.width = options.width;
+    game.height = options.height;
+    game.noD3dx = options.noD3dx;
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
+    game.extraFiles.insert(game.extraFiles.end(), options.extraFiles.begin(), options.extraFiles.end());
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
     const std::string folder = game_.Folder() + "\\";
     const E2eSettings& s = options.settings;
@@ -140,12 +149,12 @@ class E2eGame {
       }
     }
     // Builds without the name in memory take it from the launcher's -n, as SA-MP starts the game.
-    if (!client_.nameInMemory && !Ok("cmdline -n " + std::string(kNick))) return false;
+    if (!client_.nameInMemory && !Ok("cmdline -n " + options.nickname)) return false;
     if (!game_.Load(Narrow(BenchFolder()) + "samp\\" + client_.folder + "\\samp.dll")) {
       return Fail("load samp.dll: " + game_.LastError());
     }
     if (!Ok("samp server 127.0.0.1 7777 Test Server")) return false;
-    if (client_.nameInMemory && !Ok("samp name " + std::string(kNick))) return false;
+    if (client_.nameInMemory && !Ok("samp name " + options.nickname)) return false;
     if (!Ok("fps " + std::to_string(options.fps)) || !Ok("frames lean")) return false;
     if (!game_.Init()) return Fail("init: " + game_.LastError());
     if (!game_.Frame(2)) return Fail("frames: " + game_.LastError());

@@ -151,7 +151,7 @@ class SuiteGame {
   }
   std::string Env(const std::string& name) {
     std::string text;
-    return Ok("env " + name, &text) ? text : "<" + error_ + ">";
+    return Ok("getenv " + name, &text) ? text : "<" + error_ + ">";
   }
 
   // Bytes of the game process's memory.

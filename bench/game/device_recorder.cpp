@@ -1,0 +1,339 @@
+// Device call recorder. Built with the C form of the COM interfaces, so the method
+// tables are structs with named entries rather than guessed slot numbers.
+#define CINTERFACE
+#include "game/device_recorder.h"
+
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9core.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace kestrovan::bench {
+namespace {
+
+std::vector<std::string> g_calls;
+bool g_on = false;
+
+//-----------------------------------------------------------------------------
+// Who called
+//-----------------------------------------------------------------------------
+
+struct Range {
+  uintptr_t first, end;
+  std::string who;
+};
+std::vector<Range> g_ranges;
+
+std::string Who(void* returnAddress) {
+  const auto at = reinterpret_cast<uintptr_t>(returnAddress);
+  for (const Range& r : g_ranges) {
+    if (at >= r.first && at < r.end) return r.who;
+  }
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCSTR>(returnAddress), &module)) {
+    return "unknown";
+  }
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(module, path, MAX_PATH);
+  std::string name = path;
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string who = name;
+  if (name == "kestrovan.asi") who = "module";
+  else if (name == "d3dx9_43.dll") who = "d3dx";
+  else if (module == GetModuleHandleA(nullptr)) who = "game";
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const uint8_t*>(module) + dos->e_lfanew);
+  const auto first = reinterpret_cast<uintptr_t>(module);
+  g_ranges.push_back({first, first + nt->OptionalHeader.SizeOfImage, who});
+  return who;
+}
+
+void Record(void* returnAddress, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Record(void* returnAddress, const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  g_calls.push_back(Who(returnAddress) + " " + line);
+}
+
+#define CALLER __builtin_return_address(0)
+
+//-----------------------------------------------------------------------------
+// Patched tables
+//-----------------------------------------------------------------------------
+
+IDirect3DDevice9Vtbl* g_deviceTable = nullptr;
+IDirect3DDevice9Vtbl g_device;  // the original entries
+IDirect3DStateBlock9Vtbl* g_blockTable = nullptr;
+IDirect3DStateBlock9Vtbl g_block;
+ID3DXFontVtbl* g_fontTable = nullptr;
+ID3DXFontVtbl g_font;
+
+template <class Table>
+void WriteTable(Table* table, const Table& entries) {
+  DWORD old = 0;
+  VirtualProtect(table, sizeof(Table), PAGE_READWRITE, &old);
+  std::memcpy(static_cast<void*>(table), &entries, sizeof(Table));
+  VirtualProtect(table, sizeof(Table), old, &old);
+  FlushInstructionCache(GetCurrentProcess(), table, sizeof(Table));
+}
+
+// State blocks
+
+HRESULT WINAPI BlockCapture(IDirect3DStateBlock9* self) {
+  Record(CALLER, "StateBlock.Capture");
+  return g_block.Capture(self);
+}
+HRESULT WINAPI BlockApply(IDirect3DStateBlock9* self) {
+  Record(CALLER, "StateBlock.Apply");
+  return g_block.Apply(self);
+}
+ULONG WINAPI BlockRelease(IDirect3DStateBlock9* self) {
+  const ULONG left = g_block.Release(self);
+  Record(CALLER, "StateBlock.Release %lu", left);
+  return left;
+}
+
+void PatchBlockTable(IDirect3DStateBlock9* block) {
+  if (g_blockTable != nullptr || block == nullptr) return;
+  g_blockTable = const_cast<IDirect3DStateBlock9Vtbl*>(block->lpVtbl);
+  g_block = *g_blockTable;
+  IDirect3DStateBlock9Vtbl patched = g_block;
+  patched.Capture = &BlockCapture;
+  patched.Apply = &BlockApply;
+  patched.Release = &BlockRelease;
+  WriteTable(g_blockTable, patched);
+}
+
+// Fonts
+
+INT WINAPI FontDrawTextA(ID3DXFont* self, ID3DXSprite* sprite, const char* text, INT count, RECT* rect,
+                         DWORD format, D3DCOLOR colour) {
+  if (rect != nullptr) {
+    Record(CALLER, "Font.DrawTextA 0x%lX 0x%08lX %ld,%ld,%ld,%ld %s", format, colour, rect->left, rect->top,
+           rect->right, rect->bottom, text != nullptr ? text : "");
+  } else {
+    Record(CALLER, "Font.DrawTextA 0x%lX 0x%08lX - %s", format, colour, text != nullptr ? text : "");
+  }
+  return g_font.DrawTextA(self, sprite, text, count, rect, format, colour);
+}
+ULONG WINAPI FontRelease(ID3DXFont* self) {
+  const ULONG left = g_font.Release(self);
+  Record(CALLER, "Font.Release %lu", left);
+  return left;
+}
+
+using CreateFontFn = HRESULT(WINAPI*)(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, DWORD, DWORD, DWORD, DWORD,
+                                      LPCSTR, ID3DXFont**);
+
+// D3DX fonts share one table: patch it through a font of our own.
+void PatchFontTable(IDirect3DDevice9* device) {
+  if (g_fontTable != nullptr) return;
+  HMODULE d3dx = LoadLibraryA("d3dx9_43.dll");
+  if (d3dx == nullptr) return;  // no D3DX in this scenario
+  const auto create = reinterpret_cast<CreateFontFn>(reinterpret_cast<void*>(GetProcAddress(d3dx, "D3DXCreateFontA")));
+  ID3DXFont* font = nullptr;
+  if (create == nullptr || FAILED(create(device, 12, 0, 400, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                         DEFAULT_QUALITY, 0, "Arial", &font))) {
+    return;
+  }
+  g_fontTable = const_cast<ID3DXFontVtbl*>(font->lpVtbl);
+  g_font = *g_fontTable;
+  g_font.Release(font);
+  ID3DXFontVtbl patched = g_font;
+  patched.DrawTextA = &FontDrawTextA;
+  patched.Release = &FontRelease;
+  WriteTable(g_fontTable, patched);
+}
+
+// The device
+
+HRESULT WINAPI DevSetRenderState(IDirect3DDevice9* self, D3DRENDERSTATETYPE state, DWORD value) {
+  Record(CALLER, "SetRenderState %d %lu", state, value);
+  return g_device.SetRenderState(self, state, value);
+}
+HRESULT WINAPI DevGetRenderState(IDirect3DDevice9* self, D3DRENDERSTATETYPE state, DWORD* value) {
+  Record(CALLER, "GetRenderState %d", state);
+  return g_device.GetRenderState(self, state, value);
+}
+HRESULT WINAPI DevSetTextureStageState(IDirect3DDevice9* self, DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                       DWORD value) {
+  Record(CALLER, "SetTextureStageState %lu %d %lu", stage, type, value);
+  return g_device.SetTextureStageState(self, stage, type, value);
+}
+HRESULT WINAPI DevSetSamplerState(IDirect3DDevice9* self, DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+  Record(CALLER, "SetSamplerState %lu %d %lu", sampler, type, value);
+  return g_device.SetSamplerState(self, sampler, type, value);
+}
+HRESULT WINAPI DevSetTexture(IDirect3DDevice9* self, DWORD stage, IDirect3DBaseTexture9* texture) {
+  Record(CALLER, "SetTexture %lu %s", stage, texture != nullptr ? "texture" : "null");
+  return g_device.SetTexture(self, stage, texture);
+}
+HRESULT WINAPI DevSetFVF(IDirect3DDevice9* self, DWORD fvf) {
+  Record(CALLER, "SetFVF 0x%lX", fvf);
+  return g_device.SetFVF(self, fvf);
+}
+HRESULT WINAPI DevSetVertexShader(IDirect3DDevice9* self, IDirect3DVertexShader9* shader) {
+  Record(CALLER, "SetVertexShader %s", shader != nullptr ? "shader" : "null");
+  return g_device.SetVertexShader(self, shader);
+}
+HRESULT WINAPI DevSetPixelShader(IDirect3DDevice9* self, IDirect3DPixelShader9* shader) {
+  Record(CALLER, "SetPixelShader %s", shader != nullptr ? "shader" : "null");
+  return g_device.SetPixelShader(self, shader);
+}
+HRESULT WINAPI DevSetVertexDeclaration(IDirect3DDevice9* self, IDirect3DVertexDeclaration9* declaration) {
+  Record(CALLER, "SetVertexDeclaration");
+  return g_device.SetVertexDeclaration(self, declaration);
+}
+HRESULT WINAPI DevSetStreamSource(IDirect3DDevice9* self, UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                  UINT stride) {
+  Record(CALLER, "SetStreamSource %u %u", stream, stride);
+  return g_device.SetStreamSource(self, stream, buffer, offset, stride);
+}
+HRESULT WINAPI DevSetIndices(IDirect3DDevice9* self, IDirect3DIndexBuffer9* indices) {
+  Record(CALLER, "SetIndices");
+  return g_device.SetIndices(self, indices);
+}
+HRESULT WINAPI DevSetTransform(IDirect3DDevice9* self, D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
+  Record(CALLER, "SetTransform %d", type);
+  return g_device.SetTransform(self, type, matrix);
+}
+HRESULT WINAPI DevSetViewport(IDirect3DDevice9* self, const D3DVIEWPORT9* vp) {
+  Record(CALLER, "SetViewport %lu %lu", vp->Width, vp->Height);
+  return g_device.SetViewport(self, vp);
+}
+HRESULT WINAPI DevGetViewport(IDirect3DDevice9* self, D3DVIEWPORT9* vp) {
+  Record(CALLER, "GetViewport");
+  return g_device.GetViewport(self, vp);
+}
+HRESULT WINAPI DevSetScissorRect(IDirect3DDevice9* self, const RECT* rect) {
+  Record(CALLER, "SetScissorRect");
+  return g_device.SetScissorRect(self, rect);
+}
+HRESULT WINAPI DevClear(IDirect3DDevice9* self, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
+                        float z, DWORD stencil) {
+  Record(CALLER, "Clear");
+  return g_device.Clear(self, count, rects, flags, colour, z, stencil);
+}
+HRESULT WINAPI DevCreateStateBlock(IDirect3DDevice9* self, D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** out) {
+  const HRESULT hr = g_device.CreateStateBlock(self, type, out);
+  Record(CALLER, "CreateStateBlock %d", type);
+  if (SUCCEEDED(hr) && out != nullptr) PatchBlockTable(*out);
+  return hr;
+}
+HRESULT WINAPI DevCreateTexture(IDirect3DDevice9* self, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DTexture9** out, HANDLE* shared) {
+  Record(CALLER, "CreateTexture %u %u %u %lu %d %d", w, h, levels, usage, format, pool);
+  return g_device.CreateTexture(self, w, h, levels, usage, format, pool, out, shared);
+}
+HRESULT WINAPI DevDrawPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT start, UINT count) {
+  Record(CALLER, "DrawPrimitive %d %u", type, count);
+  return g_device.DrawPrimitive(self, type, start, count);
+}
+HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, INT base, UINT minIndex,
+                                       UINT vertices, UINT start, UINT count) {
+  Record(CALLER, "DrawIndexedPrimitive %d %u", type, count);
+  return g_device.DrawIndexedPrimitive(self, type, base, minIndex, vertices, start, count);
+}
+HRESULT WINAPI DevDrawIndexedPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT minIndex,
+                                         UINT vertices, UINT count, const void* indices, D3DFORMAT indexFormat,
+                                         const void* data, UINT stride) {
+  Record(CALLER, "DrawIndexedPrimitiveUP %d %u %u", type, count, stride);
+  return g_device.DrawIndexedPrimitiveUP(self, type, minIndex, vertices, count, indices, indexFormat, data, stride);
+}
+
+// Vertices of the overlay's layout (XYZRHW | DIFFUSE, 20 bytes) are written out:
+// "v=x,y,AARRGGBB;..."; other layouts only by count.
+HRESULT WINAPI DevDrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT count, const void* data,
+                                  UINT stride) {
+  const UINT vertices = type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN ? count + 2 : 0;
+  std::string list;
+  if (stride == 20 && vertices > 0 && vertices <= 128) {
+    list = " v=";
+    char one[64];
+    for (UINT i = 0; i < vertices; ++i) {
+      const auto* v = reinterpret_cast<const uint8_t*>(data) + i * stride;
+      float x, y, z, rhw;
+      uint32_t colour;
+      std::memcpy(&x, v, 4);
+      std::memcpy(&y, v + 4, 4);
+      std::memcpy(&z, v + 8, 4);
+      std::memcpy(&rhw, v + 12, 4);
+      std::memcpy(&colour, v + 16, 4);
+      std::snprintf(one, sizeof one, "%s%.3f,%.3f,%08X", i ? ";" : "", x, y, colour);
+      list += one;
+      if (z != 0.0f || rhw != 1.0f) list += "!zrhw";
+    }
+  }
+  g_calls.push_back(Who(CALLER) + " DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) + " " +
+                    std::to_string(stride) + list);
+  return g_device.DrawPrimitiveUP(self, type, count, data, stride);
+}
+
+}  // namespace
+
+bool StartDeviceRecording(void* nativeDevice, bool fonts) {
+  if (g_on || nativeDevice == nullptr) return false;
+  auto* device = static_cast<IDirect3DDevice9*>(nativeDevice);
+  if (fonts) PatchFontTable(device);
+  g_deviceTable = const_cast<IDirect3DDevice9Vtbl*>(device->lpVtbl);
+  g_device = *g_deviceTable;
+  IDirect3DDevice9Vtbl patched = g_device;
+  patched.SetRenderState = &DevSetRenderState;
+  patched.GetRenderState = &DevGetRenderState;
+  patched.SetTextureStageState = &DevSetTextureStageState;
+  patched.SetSamplerState = &DevSetSamplerState;
+  patched.SetTexture = &DevSetTexture;
+  patched.SetFVF = &DevSetFVF;
+  patched.SetVertexShader = &DevSetVertexShader;
+  patched.SetPixelShader = &DevSetPixelShader;
+  patched.SetVertexDeclaration = &DevSetVertexDeclaration;
+  patched.SetStreamSource = &DevSetStreamSource;
+  patched.SetIndices = &DevSetIndices;
+  patched.SetTransform = &DevSetTransform;
+  patched.SetViewport = &DevSetViewport;
+  patched.GetViewport = &DevGetViewport;
+  patched.SetScissorRect = &DevSetScissorRect;
+  patched.Clear = &DevClear;
+  patched.CreateStateBlock = &DevCreateStateBlock;
+  patched.CreateTexture = &DevCreateTexture;
+  patched.DrawPrimitive = &DevDrawPrimitive;
+  patched.DrawIndexedPrimitive = &DevDrawIndexedPrimitive;
+  patched.DrawPrimitiveUP = &DevDrawPrimitiveUP;
+  patched.DrawIndexedPrimitiveUP = &DevDrawIndexedPrimitiveUP;
+  WriteTable(g_deviceTable, patched);
+  g_calls.clear();
+  g_on = true;
+  return true;
+}
+
+void StopDeviceRecording() {
+  if (!g_on) return;
+  WriteTable(g_deviceTable, g_device);
+  if (g_blockTable != nullptr) WriteTable(g_blockTable, g_block);
+  if (g_fontTable != nullptr) WriteTable(g_fontTable, g_font);
+  g_deviceTable = nullptr;
+  g_blockTable = nullptr;
+  g_fontTable = nullptr;
+  g_on = false;
+}
+
+bool DeviceRecording() { return g_on; }
+
+bool RecordingFonts() { return g_on && g_fontTable != nullptr; }
+
+std::vector<std::string> TakeDeviceCalls() {
+  std::vector<std::string> calls;
+  calls.swap(g_calls);
+  return calls;
+}
+
+}  // namespace kestrovan::bench

@@ -1,0 +1,228 @@
+// The settings window with the real module in the stand-in game: opened with
+// /kestrovan, closed with ESC, the cross and "Close"; what reaches the game's window
+// procedure while it is open and closed; the ESC grace; the clean-up.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "settings_window_support.h"
+
+namespace kestrovan::bench {
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += " " + line;
+  return all;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TEST(SettingsWindowRoad, KestrovanOpensTheWindowAndEscTheCrossAndCloseCloseIt) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  EXPECT_FALSE(game.WindowShown());
+  const float s = SettingsGame::S();
+  struct Way {
+    const char* name;
+    bool (*close)(SettingsGame&);
+  };
+  const Way ways[] = {
+      {"ESC", [](SettingsGame& g) { return g.Tap(kVkEscape); }},
+      {"cross", [](SettingsGame& g) { return g.Click(SettingsGame::Px(724), SettingsGame::Top() + 24 * SettingsGame::S()); }},
+      {"Close", [](SettingsGame& g) { return g.Click(SettingsGame::Px(620), SettingsGame::ButtonRow() + 25 * SettingsGame::S()); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(game.Line("/kestrovan"));
+    ASSERT_TRUE(game.Frames(1));
+    EXPECT_TRUE(game.WindowShown());
+    ASSERT_TRUE(way.close(game));
+    EXPECT_FALSE(game.WindowShown());
+  }
+  // /kestrovan list opens on Accounts; /kestrovan toggles it shut again.
+  ASSERT_TRUE(game.Line("/kestrovan list"));
+  const FrameCalls accounts = game.Frame();
+  EXPECT_TRUE(SettingsGame::HasText(accounts, "SAVED ACCOUNTS"));
+  EXPECT_FALSE(SettingsGame::HasText(accounts, "OPTIONS"));
+  ASSERT_TRUE(game.Line("/kestrovan"));
+  EXPECT_FALSE(game.WindowShown());
+  (void)s;
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsWindowRoad, WhileOpenTypingAndTheMouseStayAwayFromTheGame) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Move(400, 300));
+  game.GameMessages();
+  // Closed: everything reaches the game's procedure.
+  ASSERT_TRUE(game.Keys(true, {'A'}) && game.Keys(false, {'A'}));
+  ASSERT_TRUE(game.Move(410, 310) && game.Button(true) && game.Button(false));
+  std::vector<std::string> closed = game.GameMessages();
+  EXPECT_TRUE(Contains(closed, "100:41")) << Joined(closed);
+  EXPECT_TRUE(Contains(closed, "102:61")) << Joined(closed);
+  EXPECT_TRUE(Contains(closed, "101:41"));
+  EXPECT_TRUE(Contains(closed, "200:0"));
+  EXPECT_TRUE(Contains(closed, "201:1"));
+  EXPECT_TRUE(Contains(closed, "202:0"));
+
+  ASSERT_TRUE(game.Line("/kestrovan"));
+  ASSERT_TRUE(game.Frames(1));
+  game.GameMessages();
+  ASSERT_TRUE(game.Keys(true, {'A'}) && game.Keys(false, {'A'}));
+  ASSERT_TRUE(game.Keys(true, {0x77}) && game.Keys(false, {0x77}));                       // F8
+  ASSERT_TRUE(game.Keys(true, {kVkMenu, kVkReturn}) && game.Keys(false, {kVkReturn, kVkMenu}));  // Alt+Enter
+  ASSERT_TRUE(game.Move(420, 320));
+  ASSERT_TRUE(game.Button(true) && game.Button(false));
+  ASSERT_TRUE(game.Ok("mouse rdown") && game.Ok("mouse rup"));
+  const std::vector<std::string> open = game.GameMessages();
+  const std::string all = Joined(open);
+  EXPECT_FALSE(Contains(open, "100:41")) << all;  // the letter's key-down
+  EXPECT_FALSE(Contains(open, "102:61")) << all;  // no character anywhere
+  EXPECT_TRUE(Contains(open, "101:41")) << all;   // its release
+  EXPECT_TRUE(Contains(open, "100:77")) << all;   // F8
+  EXPECT_TRUE(Contains(open, "104:D")) << all;    // Alt+Enter
+  EXPECT_FALSE(Contains(open, "200:0")) << all;   // mouse moves
+  EXPECT_FALSE(Contains(open, "201:1")) << all;   // left press
+  EXPECT_TRUE(Contains(open, "202:0")) << all;    // left release
+  EXPECT_FALSE(Contains(open, "204:2")) << all;   // right press
+  EXPECT_TRUE(Contains(open, "205:0")) << all;    // right release
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsWindowRoad, APressHeldWhileTheWindowOpensIsNotAClick) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  const float rowY = SettingsGame::Top() + SettingsGame::Px(200 + 24);  // the "Kestrovan" row
+  ASSERT_TRUE(game.Move(SettingsGame::Px(300), rowY) && game.Button(true));
+  ASSERT_TRUE(game.Line("/kestrovan"));
+  ASSERT_TRUE(game.Frames(2) && game.Button(false) && game.Frames(1));
+  EXPECT_TRUE(game.WindowShown());
+  EXPECT_EQ(game.IniValue("Enabled"), "1");
+  ASSERT_TRUE(game.Click(SettingsGame::Px(300), rowY));  // the next press is
+  EXPECT_EQ(game.IniValue("Enabled"), "0");
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+//-----------------------------------------------------------------------------
+// ESC grace
+//-----------------------------------------------------------------------------
+
+constexpr uint32_t kPauseMenuSite = 0x53BF44;
+
+// "RESULT MENU PAUSED OBJECT" of one pause-menu call.
+std::vector<std::string> PauseMenu(SettingsGame& game, const std::string& how = "close") {
+  std::string reply;
+  game.Ok("pausemenu " + how, &reply);
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < reply.size()) {
+    const size_t space = reply.find(' ', at);
+    words.push_back(reply.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  return words;
+}
+
+TEST(SettingsWindowRoad, ClosingWithEscHeldKeepsThePauseMenuShutFor280Ms) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  std::vector<uint8_t> before, after;
+  ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &before));
+  ASSERT_TRUE(game.Line("/kestrovan"));
+  ASSERT_TRUE(game.Frames(1));
+  // The first frame of the window put the gate into the game's call.
+  ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &after));
+  EXPECT_EQ(after[0], 0xE8);
+  EXPECT_NE(after, before);
+  // Before any close the gate only forwards: ESC opens the menu.
+  EXPECT_EQ(PauseMenu(game, "close esc"), (std::vector<std::string>{"1234", "1", "1", "1"}));
+
+  ASSERT_TRUE(game.Keys(true, {kVkEscape}) && game.Frames(1));  // ESC closes the window, still held
+  const uint32_t closedAt = game.Clock();
+  EXPECT_FALSE(game.WindowShown());
+  EXPECT_EQ(PauseMenu(game, "close esc"), (std::vector<std::string>{"1234", "0", "0", "1"}));
+  ASSERT_TRUE(game.Game().SetClock(closedAt + 279));
+  EXPECT_EQ(PauseMenu(game, "close"), (std::vector<std::string>{"1234", "0", "0", "1"}));  // the held key
+  ASSERT_TRUE(game.Game().SetClock(closedAt + 281));
+  EXPECT_EQ(PauseMenu(game, "close"), (std::vector<std::string>{"1234", "1", "1", "1"}));
+  ASSERT_TRUE(game.Keys(false, {kVkEscape}));
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsWindowRoad, WithTheSuitesEscModulesLoadedNothingIsArmedOrPatched) {
+  const std::string standin = Narrow(BenchFolder()) + "standin\\";
+  CreateDirectoryA((standin + "esc-mods").c_str(), nullptr);
+  for (const char* name : {"Centrivo.asi", "Remendo.asi", "Pauvrel.asi"}) {
+    SCOPED_TRACE(name);
+    const std::string copy = standin + "esc-mods\\" + name;
+    ASSERT_TRUE(CopyFileA((standin + "Centrivo.asi").c_str(), copy.c_str(), FALSE));
+    SettingsGame game;
+    E2eOptions options;
+    options.extraFiles.push_back(copy);
+    ASSERT_TRUE(game.StartWindow(options));
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &before));
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+    ASSERT_TRUE(game.Keys(true, {kVkEscape}) && game.Frames(1));
+    EXPECT_FALSE(game.WindowShown());
+    ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(PauseMenu(game, "close"), (std::vector<std::string>{"1234", "1", "1", "1"}));
+    ASSERT_TRUE(game.Keys(false, {kVkEscape}));
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
+}
+
+TEST(SettingsWindowRoad, TheGateLeavesACallSiteThatIsNotACallAlone) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  const std::vector<uint8_t> nops = {0x90, 0x90, 0x90, 0x90, 0x90};  // another module's code
+  ASSERT_TRUE(game.Game().Poke(kPauseMenuSite, nops));
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(3));
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &after));
+  EXPECT_EQ(after, nops);
+  EXPECT_TRUE(game.WindowShown());
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+//-----------------------------------------------------------------------------
+// Clean-up
+//-----------------------------------------------------------------------------
+
+TEST(SettingsWindowRoad, CleanupGivesTheWindowProcedureBackOnceAndClosesTheWindowWiped) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  std::string proc;
+  ASSERT_TRUE(game.Ok("wndproc", &proc));
+  EXPECT_EQ(proc, "other");  // the module's, since the client became ready
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  ASSERT_TRUE(game.Click(SettingsGame::Px(400), SettingsGame::Y0() + SettingsGame::Px(54)));  // the entry
+  const std::string typed = "cleanupzebrinatyped";
+  ASSERT_TRUE(game.TypeKeys(typed));
+  ASSERT_TRUE(game.Game().Shutdown());
+  ASSERT_TRUE(game.Ok("wndproc", &proc));
+  EXPECT_EQ(proc, "game");
+  EXPECT_FALSE(game.WindowShown());
+  ExpectNoModuleCopies(game, typed, false);
+  // Typing reaches the game again.
+  game.GameMessages();
+  ASSERT_TRUE(game.Keys(true, {'A'}) && game.Keys(false, {'A'}));
+  EXPECT_TRUE(Contains(game.GameMessages(), "102:61"));
+  // The module's unload runs the clean-up again: the procedure stays the game's.
+  uint32_t freed = 0;
+  ASSERT_TRUE(game.Game().Unload(&freed));
+  ASSERT_TRUE(game.Ok("wndproc", &proc));
+  EXPECT_EQ(proc, "game");
+  ASSERT_TRUE(game.Keys(true, {'B'}) && game.Keys(false, {'B'}));
+  EXPECT_TRUE(Contains(game.GameMessages(), "102:62"));
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+}  // namespace
+}  // namespace kestrovan::bench
