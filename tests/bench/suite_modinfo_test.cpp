@@ -55,7 +55,8 @@ TEST(SuiteModInfo, OpeningTheSettingsWindowClosesEveryOtherMembersWindow) {
   ASSERT_TRUE(g.WindowOpen());
   // The manager once (for page 12, not again for 11 or 13); Vorlets by name, never
   // through its record.
-  EXPECT_EQ(g.Calls("Centrivo.asi"), "close-centrivo");
+  // (Then the hub's first frame told the manager that a menu is up.)
+  EXPECT_EQ(g.Calls("Centrivo.asi").rfind("close-centrivo;visible;", 0), 0u);
   EXPECT_EQ(g.Calls("Vorlets.asi"), "close");
   struct Expect {
     const char* module;
