@@ -125,6 +125,9 @@ class E2eGame {
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
     game.extraFiles.insert(game.extraFiles.end(), options.extraFiles.begin(), options.extraFiles.end());
     if (!game_.Start(game)) return Fail("start: " + game_.LastError());
+    // The roads count the login engine's chat lines: the suite's welcome line is
+    // taken as sent by a sibling (it has its own tests).
+    if (!Ok("env TESAVO_WELCOME_SENT 1")) return false;
     const std::string folder = game_.Folder() + "\\";
     const E2eSettings& s = options.settings;
     const std::string ini = "[Kestrovan]\r\nEnabled=" + std::to_string(s.enabled) +
