@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "harness/game_process.h"
 #include "samp_standin.h"
+#include "suite/sibling_modules.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -93,6 +95,33 @@ TEST(SuiteHubCostFigures, WhatTheModuleAddsToAFrameWithTheHubOpen) {
                 tight["max"].c_str(), spaced["median"].c_str(), spaced["p99"].c_str(), spaced["max"].c_str());
     EXPECT_EQ(game.Quit(), 0);
   }
+}
+
+// The mod-info list in this process under Wine: a refresh (a module snapshot and
+// every module's export looked up) against a call served from the cache.
+TEST(SuiteHubCostFigures, ModInfoListRefreshAgainstTheCache) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  auto time = [&](bool refresh) {
+    std::vector<double> us;
+    for (int i = 0; i < 40; ++i) {
+      if (refresh) ResetSiblingStateForTesting();
+      ModInfoPair pairs[kMaxModInfoModules];
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      ListModInfoModules(pairs, kMaxModInfoModules);
+      QueryPerformanceCounter(&t1);
+      us.push_back(static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
+    }
+    std::sort(us.begin(), us.end());
+    return std::make_pair(us[us.size() / 2], us.back());
+  };
+  const auto refresh = time(true);
+  const auto cached = time(false);
+  std::printf("mod-info list under Wine: refresh (module snapshot) median %.1f us, max %.1f; from the cache "
+              "median %.2f us, max %.2f\n",
+              refresh.first, refresh.second, cached.first, cached.second);
+  ResetSiblingStateForTesting();
 }
 
 }  // namespace
