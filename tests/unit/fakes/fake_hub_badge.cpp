@@ -6,7 +6,8 @@ namespace kestrovan {
 
 void DrawBadgeQuad(OverlayDevice* device, DeviceTexture* texture, float x, float y, float size) {
   if (device == nullptr || texture == nullptr) return;
-  auto* fake = static_cast<FakeOverlayDevice*>(const_cast<void*>(device->Identity()));
+  auto* fake = dynamic_cast<FakeOverlayDevice*>(device);
+  if (fake == nullptr) return;  // a device that records nothing
   DeviceCall call("BadgeQuad");
   call.object = texture;
   call.vertices = {{x, y, 0, 1, 0xFFFFFFFF}, {x + size, y + size, 0, 1, 0xFFFFFFFF}};
