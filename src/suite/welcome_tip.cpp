@@ -1,6 +1,6 @@
 // Welcome tip
 // - The known-members table of the tip.
-// - BuildWelcomeLine, ShowChatTipEnabled, CollectWelcomeLabels.
+// - ShowChatTipEnabled, CollectWelcomeLabels (the line itself: welcome_line.cpp).
 // - ShowWelcomeTip: the per-frame decision.
 #include "suite/welcome_tip.h"
 
@@ -95,26 +95,8 @@ bool VisitForLabels(ModuleHandle module, void* context) {
 }  // namespace
 
 //-----------------------------------------------------------------------------
-// Line, configuration, labels
+// Configuration, labels
 //-----------------------------------------------------------------------------
-
-std::string BuildWelcomeLine(const std::vector<std::string>& labels) {
-  std::string line = kWelcomeLineStart;
-  if (labels.empty()) return line + " tesavo";
-  constexpr size_t kEtc = 5;  // " etc."
-  line += ": ";
-  for (size_t j = 0; j < labels.size(); ++j) {
-    const size_t pieceLength = labels[j].size() + (j > 0 ? 2 : 0);
-    const size_t reserve = j + 1 < labels.size() ? kEtc : 0;
-    if (line.size() + pieceLength + reserve > kWelcomeLineLimit) {
-      if (j > 0) line += " etc.";
-      break;
-    }
-    if (j > 0) line += ", ";
-    line += labels[j];
-  }
-  return line;
-}
 
 bool ShowChatTipEnabled(const char* ownSettingsFile) {
   const std::string dir = services::ModuleDirectory();
