@@ -27,6 +27,8 @@ add_executable(kestrovan_unit_tests ${KV_UNIT_TESTS} ${KV_UNIT_FAKES})
 target_include_directories(kestrovan_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
 target_link_libraries(kestrovan_unit_tests PRIVATE kestrovan_core GTest::gtest GTest::gtest_main Zydis Zycore)
 target_compile_options(kestrovan_unit_tests PRIVATE ${KV_WARNINGS})
+# The tests compare what the module embeds with the files under assets/.
+target_compile_definitions(kestrovan_unit_tests PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 include(GoogleTest)
 gtest_discover_tests(kestrovan_unit_tests DISCOVERY_MODE PRE_TEST)
 endif()

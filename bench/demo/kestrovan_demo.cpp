@@ -192,6 +192,17 @@ class Story {
   bool CtrlS() {
     return Do("keys down 17 83") && Do("frame 1") && Do("keys up 83 17") && Do("frame 1");
   }
+  // The next frame presented and saved as NAME.png in the screenshot folder, with
+  // the bottom of the screen (where the prompt and the toasts sit) as NAME-bar.png.
+  bool Shot(const std::string& folder, const char* name) {
+    const std::string path = folder + "\\" + name;
+    if (!Do("frames full") || !Do("frame 1") || !Do("png " + path + ".png") ||
+        !Do("pngcrop 240 600 800 120 " + path + "-bar.png") || !Do("frames lean")) {
+      return false;
+    }
+    std::printf("             screenshot: %s.png\n", name);
+    return true;
+  }
 
  private:
   GameProcess& game_;
@@ -205,7 +216,13 @@ int PlayLoginStory() {
   GameProcess game;
   GameOptions options;
   options.benchClock = true;
+  options.width = 1280;
+  options.height = 720;
   if (!game.Start(options)) return Fail(game, "start");
+  // build/demo-screenshots, beside the folder of this exe.
+  const std::string exeFolder = ExeFolder();
+  const std::string shots = exeFolder.substr(0, exeFolder.find_last_of("\\/")) + "\\demo-screenshots";
+  CreateDirectoryA(shots.c_str(), nullptr);
   Story story(game);
   const bool ready = story.Do("load " + ExeFolder() + "\\samp\\build6\\samp.dll") &&
                      story.Do("samp server 127.0.0.1 7777 Test Server") && story.Do("samp name Player_One") &&
@@ -224,9 +241,11 @@ int PlayLoginStory() {
   if (!story.Frames(2600)) return Fail(game, "frames");
   story.Say("2.5 s later the server has not asked again, so the password was right:");
   story.Tell();
+  if (!story.Shot(shots, "1-save-prompt")) return Fail(game, "screenshot");
   story.Say("The player presses Ctrl+S.");
   if (!story.CtrlS()) return Fail(game, "Ctrl+S");
   story.Tell();
+  if (!story.Shot(shots, "2-toast-saved")) return Fail(game, "screenshot");
 
   story.Say("Later that evening the player reconnects. The server asks for the password again:");
   if (!story.Wait(60000) || !story.Show() || !story.Frames(100)) return Fail(game, "second visit");
@@ -236,6 +255,7 @@ int PlayLoginStory() {
   if (!story.Frames(400)) return Fail(game, "frames");
   story.Say("and submitted it after the submit delay (300 ms):");
   story.Tell();
+  if (!story.Shot(shots, "3-toast-auto-login")) return Fail(game, "screenshot");
 
   story.Say("The next day the password was changed on the server's website. The player reconnects:");
   if (!story.Wait(3600000) || !story.Show() || !story.Frames(500)) return Fail(game, "third visit");
@@ -245,15 +265,19 @@ int PlayLoginStory() {
   story.Do("samp edit", &edit);
   story.Say(("Nothing is filled in this time (edit box: " + Masked(FromHex(edit)) + "):").c_str());
   story.Tell();
+  if (!story.Shot(shots, "4-toast-paused")) return Fail(game, "screenshot");
   story.Say("The player types the new password and presses Login.");
   if (!story.Do("samp type " + ToHex(kNewPassword)) || !story.Do("samp press 1")) return Fail(game, "new password");
   story.Tell();
   if (!story.Frames(2600)) return Fail(game, "frames");
   story.Say("2.5 s later:");
   story.Tell();
+  if (!story.Shot(shots, "5-update-prompt")) return Fail(game, "screenshot");
   story.Say("The player presses Ctrl+S to update the saved password.");
   if (!story.CtrlS()) return Fail(game, "Ctrl+S");
   story.Tell();
+  std::printf("\nScreenshots of the prompts and toasts (1280x720, and their bottom bars): %s (build/demo-screenshots)\n",
+              shots.c_str());
   return game.Quit() == 0 ? 0 : 1;
 }
 

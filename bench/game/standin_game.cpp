@@ -611,20 +611,27 @@ bool CaptureBackBuffer() {
   return ok;
 }
 
-std::string SavePng(const std::string& path) {
+// The last frame, or the part of it from (x, y) of w x h pixels (w = 0: all of it).
+std::string SavePng(const std::string& path, UINT cropX = 0, UINT cropY = 0, UINT cropW = 0, UINT cropH = 0) {
   if (g_lastFrame == nullptr && !CaptureBackBuffer()) return "ERR cannot read the back buffer";
   D3DSURFACE_DESC desc = {};
   g_lastFrame->GetDesc(&desc);
+  if (cropW == 0) {
+    cropW = desc.Width;
+    cropH = desc.Height;
+  }
+  if (cropH == 0 || cropX + cropW > desc.Width || cropY + cropH > desc.Height) return "ERR crop outside the frame";
   if (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8) {
     return "ERR back buffer format " + std::to_string(desc.Format);
   }
   D3DLOCKED_RECT locked = {};
   if (FAILED(g_lastFrame->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return "ERR LockRect failed";
-  std::vector<uint8_t> rgb(static_cast<size_t>(desc.Width) * desc.Height * 3);
-  for (UINT y = 0; y < desc.Height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-    for (UINT x = 0; x < desc.Width; ++x) {
-      uint8_t* px = &rgb[(static_cast<size_t>(y) * desc.Width + x) * 3];
+  std::vector<uint8_t> rgb(static_cast<size_t>(cropW) * cropH * 3);
+  for (UINT y = 0; y < cropH; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                        (cropY + y) * locked.Pitch) + cropX;
+    for (UINT x = 0; x < cropW; ++x) {
+      uint8_t* px = &rgb[(static_cast<size_t>(y) * cropW + x) * 3];
       px[0] = static_cast<uint8_t>(row[x] >> 16);
       px[1] = static_cast<uint8_t>(row[x] >> 8);
       px[2] = static_cast<uint8_t>(row[x]);
@@ -636,15 +643,15 @@ std::string SavePng(const std::string& path) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
-  if (!stbi_write_png_to_func(append, &png, static_cast<int>(desc.Width), static_cast<int>(desc.Height), 3,
-                              rgb.data(), static_cast<int>(desc.Width * 3))) {
+  if (!stbi_write_png_to_func(append, &png, static_cast<int>(cropW), static_cast<int>(cropH), 3, rgb.data(),
+                              static_cast<int>(cropW * 3))) {
     return "ERR cannot encode the png";
   }
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return "ERR cannot write " + path;
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
   if (std::fclose(file) != 0 || !written) return "ERR cannot write " + path;
-  return "OK " + std::to_string(desc.Width) + "x" + std::to_string(desc.Height);
+  return "OK " + std::to_string(cropW) + "x" + std::to_string(cropH);
 }
 
 // Device lost and reset as the game goes through them: the lost event, the
@@ -849,6 +856,16 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::string path = words[1];
     for (size_t i = 2; i < words.size(); ++i) path += " " + words[i];
     return SavePng(path);
+  }
+  if (verb == "pngcrop") {  // pngcrop X Y W H PATH: a part of the last frame
+    uint32_t x = 0, y = 0, w = 0, h = 0;
+    if (argc < 5 || !ParseNumber(words[1], &x) || !ParseNumber(words[2], &y) || !ParseNumber(words[3], &w) ||
+        !ParseNumber(words[4], &h) || w == 0) {
+      return "ERR usage: pngcrop X Y W H PATH";
+    }
+    std::string path = words[5];
+    for (size_t i = 6; i < words.size(); ++i) path += " " + words[i];
+    return SavePng(path, x, y, w, h);
   }
   if (verb == "invoke") return InvokeExport(words);
   if (verb == "callfn") {  // callfn ADDR [ARG...]: a cdecl routine at any address, up to eight 32-bit arguments

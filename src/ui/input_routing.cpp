@@ -43,7 +43,10 @@ void EntryKeyDown(PasswordEntry& entry, int key) {
       if (IsKeyHeld(vk::kControl)) PasteIntoEntry(entry);
       break;
     case vk::kEscape:
+      // This press only leaves the entry: the window's own ESC check, which runs
+      // at the next frame, must not take it as a fresh press and close as well.
       entry.focused = false;
+      g_settingsWindow.escWasDown = true;
       break;
     default:
       break;

@@ -39,7 +39,20 @@ uint32_t InterFontBlockSize() { return static_cast<uint32_t>(kv_inter_font_block
 void EnsureFonts(OverlayDevice* device, float scale) {
   FontSet& fs = g_fontSet;
   const void* identity = device->Identity();
-  if (fs.device != nullptr && fs.device != identity) ReleaseDeviceResources();
+  if (fs.device != nullptr && fs.device != identity) {
+    // A block already made for this device belongs to the frame's open bracket
+    // (BeginOverlayDraw released the old one); dropping it would leave the game's
+    // state unrestored at the end of the frame.
+    if (g_overlayStateBlock.block != nullptr && g_overlayStateBlock.device == identity) {
+      ReleaseFont(fs.title);
+      ReleaseFont(fs.body);
+      ReleaseFont(fs.small);
+      fs.device = nullptr;
+      fs.scale = 0.0f;
+    } else {
+      ReleaseDeviceResources();
+    }
+  }
 
   // Once per process; a failed registration is not retried.
   if (!fs.interAvailable && !fs.registrationTried) {

@@ -25,7 +25,8 @@ bool IsToastVisibleAt(const ToastSlot& toast, uint32_t now) {
   return !toast.text.empty() && static_cast<int32_t>(toast.until - now) >= 0;
 }
 
-bool IsToastVisible() { return IsToastVisibleAt(g_toast, TickCountMs()); }
+// No clock read while the slot is empty: idle frames ask this every time.
+bool IsToastVisible() { return !g_toast.text.empty() && IsToastVisibleAt(g_toast, TickCountMs()); }
 
 float BottomBarScale(float viewportHeight) { return std::clamp(viewportHeight / 1080.0f, 0.72f, 1.35f); }
 

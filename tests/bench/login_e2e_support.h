@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,7 @@ struct E2eOptions {
   E2eSettings settings;
   bool vorlets = false;       // the stand-in Vorlets.asi beside the module
   std::vector<std::string> extraFiles;  // further modules copied beside it
+  int otherAccounts = 0;      // saved accounts Player_00.. on another server, besides any seeded one
   bool seedPassword = false;  // the vault already holds kPassword for Player_One
   const char* seeded = kPassword;
   bool seededLoginEnabled = true;
@@ -136,7 +138,7 @@ class E2eGame {
                             "\r\nCaptureOnLogin=" + std::to_string(s.captureOnLogin) +
                             "\r\nChatNotifications=" + std::to_string(s.chatNotifications) + "\r\n";
     if (!WriteFileBytes(Widen(folder + "Kestrovan.ini"), ini)) return Fail("cannot write Kestrovan.ini");
-    if (options.seedPassword || options.seededNeverAsk) {
+    if (options.seedPassword || options.seededNeverAsk || options.otherAccounts > 0) {
       // Sealed here as the module seals it: same user, same entropy.
       StartRunIn(Widen(folder));
       std::string sealed;
@@ -144,11 +146,21 @@ class E2eGame {
           !SealPassword(options.seeded, std::string_view(options.seeded).size(), sealed)) {
         return Fail("cannot seal the seeded password");
       }
-      if (!StoreAccount(kServerKey, "Test Server", kServerKey, kNick, sealed, options.seededLoginEnabled)) {
+      if ((options.seedPassword || options.seededNeverAsk) &&
+          !StoreAccount(kServerKey, "Test Server", kServerKey, kNick, sealed, options.seededLoginEnabled)) {
         return Fail("cannot store the seeded account");
       }
       if (options.seededNeverAsk && !SetNeverAsk(kServerKey, "Test Server", kServerKey, kNick, true)) {
         return Fail("cannot mark never-ask");
+      }
+      for (int i = 0; i < options.otherAccounts; ++i) {
+        char nick[16];
+        std::snprintf(nick, sizeof nick, "Player_%02d", i);
+        std::string other;
+        if (!SealPassword("other-pass", 10, other) ||
+            !StoreAccount("10.0.0.9:7777", "Other Server", "10.0.0.9:7777", nick, other, i % 3 != 0)) {
+          return Fail("cannot store the other accounts");
+        }
       }
     }
     // Builds without the name in memory take it from the launcher's -n, as SA-MP starts the game.

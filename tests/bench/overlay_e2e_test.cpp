@@ -437,16 +437,13 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OverlayScreenTest, testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
-                         [](const testing::TestParamInfo<ScreenSize>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
 
-TEST(OverlayPromptTest, LongNicknameIsCutAtTheMessageBuffer) {
+TEST_P(OverlayScreenTest, LongNicknameIsCutAtTheMessageBuffer) {
+  const ScreenSize size = GetParam();
   OverlayGame game(kCommandLineClient);
   E2eOptions options;
-  options.width = 1280;
-  options.height = 720;
+  options.width = size.width;
+  options.height = size.height;
   const std::string nick(200, 'N');
   options.nickname = nick;
   ASSERT_TRUE(game.StartRecorded(options));
@@ -456,16 +453,30 @@ TEST(OverlayPromptTest, LongNicknameIsCutAtTheMessageBuffer) {
   ASSERT_TRUE(game.FramesFor(2400));
   ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
   Picture picture;
-  const FrameCalls f = game.Shot("prompt_long_nickname_1280x720", &picture);
+  const FrameCalls f = game.Shot(Name("prompt_long_nickname"), &picture);
   ASSERT_EQ(f.texts.size(), 3u) << Joined(f.module);
   const std::string want = ("Save password for " + nick + "?").substr(0, 159);
   EXPECT_EQ(f.texts[0].text, want);
   // Centred, not clamped: the bar passes both edges.
   ASSERT_EQ(f.draws.size(), 4u);
-  EXPECT_LT(f.draws[0].minX, 0.0f);
-  EXPECT_GT(f.draws[0].maxX, 1280.0f);
+  const DrawCall& bar = f.draws[0];
+  EXPECT_LT(bar.minX, 0.0f);
+  EXPECT_GT(bar.maxX, static_cast<float>(size.width));
+  EXPECT_NEAR(bar.minX + bar.maxX, static_cast<float>(size.width), 0.05f);
+  const float s = BarScale(size.height);
+  ExpectOutline(picture, bar.minX, bar.minY, bar.maxY, 1.2f * s, size.width / 2);
+  int light = 0;
+  for (int y = static_cast<int>(bar.minY) + 2; y < static_cast<int>(bar.maxY) - 1; ++y) {
+    for (int x = 0; x < size.width; ++x) light += (picture.At(x, y) & 0xFF) > 0x90;
+  }
+  EXPECT_GE(light, 100) << "no message across the screen";
   EXPECT_EQ(game.Game().Quit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OverlayScreenTest, testing::Values(ScreenSize{1280, 720}, ScreenSize{1920, 1080}),
+                         [](const testing::TestParamInfo<ScreenSize>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace kestrovan::bench

@@ -14,6 +14,9 @@
 #include "samp/dialog.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/input_routing.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+#include "ui/toast.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {
@@ -82,6 +85,39 @@ TEST_F(FrameDriverTest, DrawingFetchesTheDeviceEveryTimeAndSkipsTheOverlayWithou
   OnDrawing();
   ASSERT_FALSE(g_fakeGame.trace.empty());
   EXPECT_NE(g_fakeGame.trace.back().find("drawing: device"), std::string::npos);
+}
+
+TEST_F(FrameDriverTest, DrawingComposesTheOverlayDeviceLostAndCleanupReleaseItsObjects) {
+  FakeOverlayDevice device;
+  g_fakeGame.device = &device;
+  g_fakeGame.frameCounter = 1;
+  OnDrawing();
+  EXPECT_TRUE(device.calls.empty()) << "an idle frame touched the device";
+  PostToast("Saved", 1000);
+  g_fakeGame.frameCounter = 2;
+  OnDrawing();
+  EXPECT_EQ(device.Draws().size(), 2u);
+  EXPECT_EQ(device.fonts.size(), 3u);
+
+  OnDeviceLost();
+  for (const FakeDeviceFont* f : device.fonts) EXPECT_TRUE(f->released);
+  EXPECT_TRUE(device.stateBlocks[0]->released);
+  OnDeviceReset();  // nothing of its own: the next frame makes them again
+  g_fakeGame.frameCounter = 3;
+  OnDrawing();
+  EXPECT_EQ(device.fonts.size(), 6u);
+  EXPECT_EQ(device.stateBlocks.size(), 2u);
+  EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);
+
+  ASSERT_NE(GetBadgeTexture(&device), nullptr);
+  Cleanup();
+  for (const FakeDeviceFont* f : device.fonts) EXPECT_TRUE(f->released);
+  EXPECT_TRUE(device.stateBlocks[1]->released);
+  EXPECT_TRUE(device.textures[0]->released);
+  EXPECT_EQ(g_badge.device, nullptr);
+  const size_t calls = device.calls.size();
+  Cleanup();
+  EXPECT_EQ(device.calls.size(), calls);
 }
 
 TEST_F(FrameDriverTest, RendererInitialisedLoadsStorageTriesTheHooksThenLogs) {

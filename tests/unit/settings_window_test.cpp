@@ -246,6 +246,26 @@ TEST_F(SettingsWindowTest, EscWithTheEntryFocusedOnlyUnfocusesTheSecondCloses) {
   EXPECT_FALSE(g_settingsWindow.open);
 }
 
+// The game pumps its messages between frames, so the key-down reaches the entry
+// before the window's own check sees ESC held: that press must still only unfocus.
+TEST_F(SettingsWindowTest, EscKeyMessageThatUnfocusesDoesNotAlsoCloseOnTheNextFrame) {
+  Open(1);
+  Click(400, 190);
+  ASSERT_TRUE(g_settingsWindow.entry.focused);
+  g_input.held.insert(vk::kEscape);
+  EXPECT_TRUE(HandleOverlayMessage(win_msg::kKeyDown, vk::kEscape, 0));
+  EXPECT_FALSE(g_settingsWindow.entry.focused);
+  Frame();
+  Frame();
+  EXPECT_TRUE(g_settingsWindow.open);
+  g_input.held.erase(vk::kEscape);
+  Frame();
+  g_input.held.insert(vk::kEscape);
+  HandleOverlayMessage(win_msg::kKeyDown, vk::kEscape, 0);
+  Frame();
+  EXPECT_FALSE(g_settingsWindow.open);
+}
+
 TEST_F(SettingsWindowTest, APressOrEscHeldWhileOpeningIsNotAClickOrAClose) {
   MoveTo(300, 238 + 20);
   g_input.held = {vk::kLButton, vk::kEscape};

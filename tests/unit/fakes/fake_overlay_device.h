@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,13 @@ class FakeOverlayDevice final : public OverlayDevice {
   std::vector<FakeStateBlock*> stateBlocks;
   std::vector<FakeTexture*> textures;
 
-  void Record(DeviceCall call) { calls.push_back(std::move(call)); }
+  // Runs after each recorded call (a test's hook into the middle of a frame).
+  std::function<void(const DeviceCall&)> onCall;
+
+  void Record(DeviceCall call) {
+    calls.push_back(std::move(call));
+    if (onCall) onCall(calls.back());
+  }
 };
 
 }  // namespace kestrovan

@@ -1,0 +1,308 @@
+// Both tabs of the settings window through real clicks, keys and the clipboard,
+// with the real module in the stand-in game: Kestrovan.ini and Kestrovan.vault are
+// rewritten as the player acts, and a typed password leaves no copy behind.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "settings_window_support.h"
+
+namespace kestrovan::bench {
+namespace {
+
+using G = SettingsGame;
+
+// "A|nick|loginEnabled|neverAsk|sealed" of the nickname, or empty.
+std::vector<std::string> AccountLine(const std::string& vault, const std::string& nick) {
+  const size_t at = vault.find("A|" + nick + "|");
+  if (at == std::string::npos) return {};
+  return SplitBars(vault.substr(at, vault.find("\r\n", at) - at));
+}
+
+float OptionRowY(int row) { return G::Top() + G::Px(200 + 52 * row + 24); }
+const float kTrackX = G::Px(274 + 0.54f * 457.88f);
+const float kTrackW = G::Px(0.46f * 457.88f);
+float SliderX(int ms) { return kTrackX + kTrackW * static_cast<float>(ms - 100) / 1400.0f; }
+
+// Accounts tab geometry.
+float EntryY() { return G::Y0() + G::Px(54); }
+float ListBand() { return G::Y0() + G::Px(98 + 36) + 1; }
+float RowMid(int i, float scroll = 0) { return ListBand() - scroll + G::Px(56 * i + 28); }
+float DeleteX(bool scrollbar) { return G::Px(731.88f - 84 + 36) - (scrollbar ? G::Px(12) : 0); }
+float SwitchX(bool scrollbar) { return G::Px(731.88f - 84 - 60 + 22) - (scrollbar ? G::Px(12) : 0); }
+
+// The password as the client's login dialog receives it once the module fills it.
+std::string FilledAndSent(SettingsGame& game) {
+  const size_t before = game.Responses().size();
+  if (game.Show() == 0 || !game.FramesFor(1500)) return "<no dialog>";
+  const std::vector<ServerResponse> responses = game.Responses();
+  return responses.size() > before ? responses.back().text : "<not sent>";
+}
+
+//-----------------------------------------------------------------------------
+// Settings tab
+//-----------------------------------------------------------------------------
+
+TEST(SettingsTabRoad, TogglesRewriteTheIniAtOnceAndShowSaved) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+  const struct {
+    int row;
+    const char* key;
+  } rows[] = {{0, "Enabled"}, {1, "AutoSubmit"}, {3, "CaptureOnLogin"}, {4, "ChatNotifications"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    const size_t toasts = game.ToastCount();
+    ASSERT_TRUE(game.Click(G::Px(320), OptionRowY(row.row)));
+    EXPECT_EQ(game.IniValue(row.key), "0");
+    EXPECT_EQ(game.ToastCount(), toasts + 1);
+    EXPECT_TRUE(game.Toasted("Saved"));
+    ASSERT_TRUE(game.Click(G::Px(700), OptionRowY(row.row)));  // the switch end
+    EXPECT_EQ(game.IniValue(row.key), "1");
+  }
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsTabRoad, DelaySliderDragsInFiftyMillisecondStepsAndKeeps333UntilMoved) {
+  SettingsGame game;
+  E2eOptions options;
+  options.settings.submitDelayMs = 333;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+  EXPECT_TRUE(G::HasText(game.Frame(), "333 ms"));
+  ASSERT_TRUE(game.Click(G::Px(300), OptionRowY(2)));  // the label half: no drag
+  EXPECT_EQ(game.IniValue("SubmitDelayMs"), "333");
+  EXPECT_TRUE(G::HasText(game.Frame(), "333 ms"));
+
+  ASSERT_TRUE(game.Move(SliderX(800), OptionRowY(2)) && game.Button(true) && game.Frames(1));
+  EXPECT_EQ(game.IniValue("SubmitDelayMs"), "800");
+  const struct {
+    float x, y;
+    const char* ms;
+  } drag[] = {{SliderX(1012), OptionRowY(2), "1000"}, {SliderX(1240), OptionRowY(0), "1250"},
+              {kTrackX + kTrackW + 60, OptionRowY(4), "1500"}, {kTrackX - 80, OptionRowY(2), "100"}};
+  for (const auto& step : drag) {
+    ASSERT_TRUE(game.Move(step.x, step.y) && game.Frames(1));
+    EXPECT_EQ(game.IniValue("SubmitDelayMs"), step.ms);
+  }
+  ASSERT_TRUE(game.Button(false) && game.Frames(1));
+  ASSERT_TRUE(game.Move(SliderX(700), OptionRowY(2)) && game.Frames(1));  // released: no drag
+  EXPECT_EQ(game.IniValue("SubmitDelayMs"), "100");
+  EXPECT_TRUE(G::HasText(game.Frame(), "100 ms"));
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsTabRoad, ResetToDefaultsRestoresTheFiveOptions) {
+  SettingsGame game;
+  E2eOptions options;
+  options.settings = E2eSettings{0, 0, 1200, 0, 0};
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+  ASSERT_TRUE(game.Click(G::Px(380), G::ButtonRow() + G::Px(25)));
+  for (const char* key : {"Enabled", "AutoSubmit", "CaptureOnLogin", "ChatNotifications"}) {
+    EXPECT_EQ(game.IniValue(key), "1") << key;
+  }
+  EXPECT_EQ(game.IniValue("SubmitDelayMs"), "300");
+  EXPECT_TRUE(game.Toasted("Reset!"));
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsTabRoad, StatusPillFollowsTheAccountSwitchAndTheCardOpensAccounts) {
+  SettingsGame game;
+  E2eOptions options;
+  options.seedPassword = true;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+  FrameCalls f = game.Frame();
+  EXPECT_TRUE(G::HasText(f, "Saved (ON)"));
+  EXPECT_TRUE(G::HasText(f, kNick));
+  // The card: Accounts from the next frame on.
+  ASSERT_TRUE(game.Click(G::Px(400), G::Y0() + G::Px(30)));
+  f = game.Frame();
+  EXPECT_TRUE(G::HasText(f, "SAVED ACCOUNTS"));
+  EXPECT_TRUE(G::HasText(f, "ACTIVE"));
+  // The row's switch turns its automatic login off.
+  ASSERT_TRUE(game.Click(SwitchX(false), RowMid(0)));
+  EXPECT_EQ(AccountLine(game.Vault(), kNick).at(2), "0");
+  EXPECT_TRUE(game.Toasted("Saved"));
+  ASSERT_TRUE(game.Click(G::Px(350), G::Top() + G::Px(52 + 18)));  // the Settings tab
+  EXPECT_TRUE(G::HasText(game.Frame(), "Saved (OFF)"));
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(SettingsTabRoad, CaptureCardSavesTheOfferOrMarksNeverAskAndHidesChatNotifications) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "Save" : "Never");
+    SettingsGame game;
+    ASSERT_TRUE(game.StartWindow());
+    ASSERT_NE(game.Show(), 0u);
+    ASSERT_TRUE(game.Type(kPassword) && game.Press(1));
+    ASSERT_TRUE(game.FramesFor(2400));
+    ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+    const FrameCalls f = game.Frame();
+    EXPECT_TRUE(G::HasText(f, "Captured login password ready"));
+    EXPECT_TRUE(G::HasText(f, "Capture Password on Login"));
+    EXPECT_FALSE(G::HasText(f, "Chat Notifications"));
+    ASSERT_TRUE(game.Click(G::Px(save ? 560 : 670), G::Y0() + G::Px(72 + 23)));
+    // The card is gone and the last option row is back.
+    EXPECT_TRUE(G::HasText(game.Frame(), "Chat Notifications"));
+    const std::vector<std::string> account = AccountLine(game.Vault(), kNick);
+    ASSERT_EQ(account.size(), 5u) << game.Vault();
+    if (save) {
+      EXPECT_FALSE(account[4].empty());
+      ASSERT_TRUE(game.Tap(kVkEscape));
+      EXPECT_EQ(FilledAndSent(game), kPassword);
+    } else {
+      EXPECT_EQ(account[3], "1");
+      EXPECT_TRUE(account[4].empty());
+    }
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
+}
+
+//-----------------------------------------------------------------------------
+// Accounts tab
+//-----------------------------------------------------------------------------
+
+// Typed, corrected with Backspace, completed with a pasted text holding a tab and a
+// line break; Enter stores it sealed; nothing of it stays in the module's memory.
+TEST(AccountsTabRoad, TypedAndPastedPasswordIsStoredSealedAndLeavesNoCopy) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  ASSERT_TRUE(game.Click(G::Px(400), EntryY()));
+  ASSERT_TRUE(game.TypeKeys("kvpassw"));
+  ASSERT_TRUE(game.Tap(kVkBack));
+  ASSERT_TRUE(game.Clipboard("-Zeb\trina\r\n4817!"));
+  ASSERT_TRUE(game.CtrlPress('V'));
+  const std::string password = "kvpass-Zebrina4817!";
+  EXPECT_TRUE(G::HasText(game.Frame(), std::string(password.size(), '*')) ||
+              G::HasText(game.Frame(), std::string(password.size(), '*') + "|"));
+  ASSERT_TRUE(game.Tap(kVkReturn));
+  EXPECT_TRUE(game.Toasted("Saved"));
+  const std::vector<std::string> account = AccountLine(game.Vault(), kNick);
+  ASSERT_EQ(account.size(), 5u) << game.Vault();
+  EXPECT_EQ(account[2], "1");
+  EXPECT_FALSE(account[4].empty());
+  EXPECT_EQ(game.Vault().find(password), std::string::npos);
+  EXPECT_EQ(game.Vault().find(ToHex(password)), std::string::npos);
+  ExpectNoModuleCopies(game, password, false);
+  // The stored password is the one typed: the module fills it into the login dialog.
+  ASSERT_TRUE(game.Tap(kVkEscape));
+  EXPECT_EQ(FilledAndSent(game), password);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(AccountsTabRoad, ClosingWithoutSavingLeavesNoCopyOfTheTypedText) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  ASSERT_TRUE(game.Click(G::Px(400), EntryY()));
+  const std::string typed = "unsavedzebrinapass";
+  ASSERT_TRUE(game.TypeKeys(typed));
+  ASSERT_TRUE(game.Tap(kVkEscape));  // leaves the entry
+  EXPECT_TRUE(game.WindowShown());
+  ASSERT_TRUE(game.Tap(kVkEscape));  // closes
+  EXPECT_FALSE(game.WindowShown());
+  EXPECT_TRUE(AccountLine(game.Vault(), kNick).empty());
+  ExpectNoModuleCopies(game, typed, false);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(AccountsTabRoad, EmptyEntryAsksForAPasswordShowHideAndThe128ByteLimit) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  ASSERT_TRUE(game.Click(G::Px(682), EntryY()));  // Save with nothing typed
+  EXPECT_TRUE(game.Toasted("Enter a password first"));
+  ASSERT_TRUE(game.Click(G::Px(400), EntryY()));
+  ASSERT_TRUE(game.TypeKeys("abc"));
+  ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Show
+  FrameCalls f = game.Frame();
+  EXPECT_TRUE(G::HasText(f, "abc"));
+  EXPECT_TRUE(G::HasText(f, "Hide"));
+  ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Hide
+  EXPECT_TRUE(G::HasText(game.Frame(), "***"));
+  // 127 typed plus one is accepted, the next dropped.
+  ASSERT_TRUE(game.Click(G::Px(400), EntryY()));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.Tap(kVkBack));
+  ASSERT_TRUE(game.TypeKeys(std::string(127, 'k') + "xy"));
+  ASSERT_TRUE(game.Tap(kVkReturn));
+  ASSERT_TRUE(game.Tap(kVkEscape));
+  EXPECT_EQ(FilledAndSent(game), std::string(127, 'k') + "x");
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(AccountsTabRoad, DeleteAsksForASecondClickWithin3500Ms) {
+  SettingsGame game;
+  E2eOptions options;
+  options.seedPassword = true;
+  options.otherAccounts = 2;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  FrameCalls f = game.Frame();
+  ASSERT_EQ(std::count_if(f.texts.begin(), f.texts.end(), [](const TextCall& t) { return t.text == "Delete"; }), 3);
+  ASSERT_TRUE(game.Click(DeleteX(false), RowMid(1)));  // Player_00: armed
+  EXPECT_TRUE(G::HasText(game.Frame(), "Confirm?"));
+  ASSERT_TRUE(game.Click(DeleteX(false), RowMid(2)));  // Player_01: armed instead
+  ASSERT_TRUE(game.Click(DeleteX(false), RowMid(1)));  // Player_00 again: only armed
+  EXPECT_FALSE(AccountLine(game.Vault(), "Player_00").empty());
+  ASSERT_TRUE(game.Game().AdvanceClock(3500));
+  f = game.Frame();
+  EXPECT_FALSE(G::HasText(f, "Confirm?"));
+  ASSERT_TRUE(game.Click(DeleteX(false), RowMid(1)));
+  ASSERT_TRUE(game.Click(DeleteX(false), RowMid(1)));
+  EXPECT_TRUE(AccountLine(game.Vault(), "Player_00").empty());
+  EXPECT_FALSE(AccountLine(game.Vault(), "Player_01").empty());
+  EXPECT_TRUE(game.Toasted("Account deleted"));
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+TEST(AccountsTabRoad, FortyAccountsScrollByTheWheelClampAndDrawOnlyTheirVisibleRows) {
+  SettingsGame game;
+  E2eOptions options;
+  options.seedPassword = true;
+  options.otherAccounts = 39;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  auto nicknames = [](const FrameCalls& f) {
+    std::vector<const TextCall*> rows;
+    for (const TextCall& t : f.texts) {
+      if (t.text.rfind("Player_", 0) == 0 && t.left == static_cast<int>(G::Px(326))) rows.push_back(&t);
+    }
+    return rows;
+  };
+  FrameCalls f = game.Frame();
+  std::vector<const TextCall*> rows = nicknames(f);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.size(), 20u);  // only the rows in the band, of 40
+  EXPECT_EQ(rows.front()->text, kNick);  // the current account first
+  const int firstTop = rows.front()->top;
+  bool scrollbar = false;
+  for (const DrawCall& d : f.draws) scrollbar |= !d.vertices.empty() && d.vertices[0].colour == 0x66FFFFFF;
+  EXPECT_TRUE(scrollbar);
+
+  ASSERT_TRUE(game.Move(G::Px(500), RowMid(3)) && game.Wheel(-120) && game.Frames(1));
+  f = game.Frame();
+  rows = nicknames(f);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front()->text, kNick);  // 42 px up, still partly in the band
+  EXPECT_EQ(rows.front()->top, firstTop - 42);
+  for (int i = 0; i < 80; ++i) ASSERT_TRUE(game.Wheel(-120));
+  f = game.Frame();
+  rows = nicknames(f);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back()->text, "Player_38");  // the last row, clamped at the end
+  // Wheel up past the start: back at the top.
+  for (int i = 0; i < 80; ++i) ASSERT_TRUE(game.Wheel(120));
+  f = game.Frame();
+  rows = nicknames(f);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front()->top, firstTop);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+}  // namespace
+}  // namespace kestrovan::bench

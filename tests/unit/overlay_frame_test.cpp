@@ -1,0 +1,346 @@
+// The frame composer, the toast and the save prompt against the recording device:
+// what a frame draws and in which order, nothing at all on an idle frame, the
+// minimum viewport, the toast's and the prompt's geometry at their scales.
+#include "windows/overlay_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_foreign_memory.h"
+#include "fakes/fake_game.h"
+#include "fakes/fake_overlay_device.h"
+#include "fakes/storage_fakes.h"
+#include "login/login_engine.h"
+#include "ui/text.h"
+#include "ui/toast.h"
+#include "windows/save_prompt.h"
+#include "windows/settings_window.h"
+
+namespace kestrovan {
+namespace {
+
+constexpr uint32_t kNow = 100000;
+
+class OverlayFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    ResetFakeWorld();
+    fakes::ResetStorageFake();
+    g_loginEngine = LoginEngineState();
+    fake::g_world.tick = kNow;
+  }
+
+  static void Offer(bool isUpdate, const std::string& nickname = "Nick") {
+    SaveOffer& offer = g_loginEngine.offer;
+    offer.exists = true;
+    offer.shown = true;
+    offer.isUpdate = isUpdate;
+    offer.identity.nickname = nickname;
+  }
+
+  void Viewport(uint32_t w, uint32_t h) {
+    device.viewport.width = w;
+    device.viewport.height = h;
+  }
+
+  // The names of the calls after the bracket's start, up to the Apply.
+  std::vector<std::string> Layers() const {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const DeviceCall& c : device.calls) {
+      if (c.name == "Apply") in = false;
+      if (in && (c.name == "DrawPrimitiveUP" || c.name == "DrawText")) {
+        out.push_back(c.name == "DrawText" ? "text " + c.text : "draw " + std::to_string(c.vertices.size()));
+      }
+      if (c.name == "Capture") in = true;
+    }
+    return out;
+  }
+
+  FakeOverlayDevice device;
+};
+
+TEST_F(OverlayFrameTest, NothingToShowMeansNoDeviceCallAtAll) {
+  ComposeOverlay(&device);
+  g_toast.text = "Saved";
+  g_toast.until = kNow - 1;  // expired
+  ComposeOverlay(&device);
+  g_loginEngine.offer.exists = true;  // created, not yet shown
+  ComposeOverlay(&device);
+  EXPECT_TRUE(device.calls.empty());
+  ComposeOverlay(nullptr);
+}
+
+TEST_F(OverlayFrameTest, ToastFrameIsOneBracketWithTheBoxAndItsText) {
+  PostToast("Saved", 1400);
+  ComposeOverlay(&device);
+  const std::vector<std::string> lines = device.Lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "GetViewport");
+  EXPECT_EQ(lines[1], "CreateStateBlock 1");
+  EXPECT_EQ(lines[2], "Capture");
+  EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);  // inside the bracket, on first use
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"text Saved", "draw 38", "draw 74", "text Saved"}));
+  EXPECT_EQ(lines[lines.size() - 2], "Apply");
+  EXPECT_EQ(lines.back(), "MarkGameDeviceStateUnknown");
+  const auto texts = device.Calls("DrawText");
+  EXPECT_EQ(texts[0]->a, 0x420u);
+  EXPECT_EQ(texts[1]->a, 0x125u);
+  EXPECT_EQ(texts[1]->b, 0xFFF9F8FAu);
+  EXPECT_EQ(texts[1]->object, g_fontSet.small);
+}
+
+TEST_F(OverlayFrameTest, ToastBoxFollowsTheBottomScale) {
+  struct Case {
+    uint32_t w, h;
+    const char* text;
+    float x, y, boxW, boxH;
+  };
+  // "Saved" is 35 px wide, below the minimum width; the long text sets the width.
+  const std::string longText = "Kestrovan paused (check password)";
+  float longW = 0;
+  for (char c : longText) longW += FakeGlyphWidth(static_cast<unsigned char>(c));
+  const Case cases[] = {
+      {1920, 1080, "Saved", 900, 1020, 120, 34},
+      {960, 540, "Saved", 436.8f, 540 - 43.2f, 86.4f, 24.48f},
+      {3840, 2160, "Saved", (3840 - 162) / 2.0f, 2160 - 81, 162, 45.9f},
+      {1920, 1080, longText.c_str(), (1920 - longW - 36) / 2, 1020, longW + 36, 34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.h) + " " + c.text);
+    Reset();
+    device.Clear();
+    Viewport(c.w, c.h);
+    PostToast(c.text, 1000);
+    ComposeOverlay(&device);
+    const auto draws = device.Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const DeviceCall& fill = *draws[0];
+    const DeviceCall& stroke = *draws[1];
+    EXPECT_EQ(fill.vertices[0].colour, 0xF2101119u);
+    EXPECT_EQ(stroke.vertices[0].colour, 0xFFFF505Eu);
+    EXPECT_NEAR(fill.vertices[0].x, c.x + c.boxW / 2, 1e-3);
+    EXPECT_NEAR(fill.vertices[0].y, c.y + c.boxH / 2, 1e-3);
+    // The outline's outer edge is the box; its inner edge one scale unit inside.
+    EXPECT_NEAR(stroke.vertices[0].y, c.y, 1e-3);
+    const float t = c.boxH / 34;
+    EXPECT_NEAR(stroke.vertices[1].y, c.y + t, 1e-3);
+    EXPECT_NEAR(stroke.vertices[18].x, c.x + c.boxW, 1e-3);  // bottom-right corner's outer start
+    const DeviceCall& text = *device.Calls("DrawText")[1];
+    EXPECT_EQ(text.rect.left, static_cast<int>(c.x));
+    EXPECT_EQ(text.rect.top, static_cast<int>(c.y));
+    EXPECT_EQ(text.rect.right, static_cast<int>(c.x + c.boxW));
+    EXPECT_EQ(text.rect.bottom, static_cast<int>(c.y + c.boxH));
+  }
+}
+
+TEST_F(OverlayFrameTest, ToastIsTranslatedWhenDrawnAndLastsToItsDeadline) {
+  PostToast("Kestrovan paused (check password)", 2500);
+  fakes::Storage().romanianUi = true;
+  ComposeOverlay(&device);
+  EXPECT_EQ(device.Calls("DrawText")[1]->text, "Kestrovan oprit (verifica parola)");
+  fakes::Storage().romanianUi = false;
+  fake::g_world.tick = kNow + 2500;  // the deadline millisecond still shows it
+  device.Clear();
+  ComposeOverlay(&device);
+  EXPECT_EQ(device.Calls("DrawText")[1]->text, "Kestrovan paused (check password)");
+  fake::g_world.tick = kNow + 2501;
+  device.Clear();
+  ComposeOverlay(&device);
+  EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(OverlayFrameTest, ViewportBelow320x240DrawsNothingToastsIncluded) {
+  struct Case {
+    uint32_t w, h;
+    bool draws;
+  };
+  for (const Case c : {Case{320, 240, true}, Case{319, 240, false}, Case{320, 239, false}, Case{0, 0, false}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Reset();
+    device.Clear();
+    Viewport(c.w, c.h);
+    PostToast("Saved", 1000);
+    Offer(false);
+    ComposeOverlay(&device);
+    if (c.draws) {
+      EXPECT_EQ(device.Draws().size(), 6u);  // prompt (4) and toast (2)
+    } else {
+      EXPECT_EQ(device.Lines(), std::vector<std::string>{"GetViewport"});
+    }
+  }
+  device.Clear();
+  device.viewportFails = true;
+  ComposeOverlay(&device);
+  EXPECT_EQ(device.Lines(), std::vector<std::string>{"GetViewport"});
+}
+
+TEST_F(OverlayFrameTest, WithoutFontsTheBracketRunsAndNothingIsDrawn) {
+  device.fontsFail = true;
+  PostToast("Saved", 1000);
+  Offer(false);
+  ComposeOverlay(&device);
+  EXPECT_TRUE(device.Draws().empty());
+  EXPECT_EQ(device.Calls("Capture").size(), 1u);
+  EXPECT_EQ(device.Calls("Apply").size(), 1u);
+  EXPECT_EQ(device.gameStateMarks, 1u);
+}
+
+TEST_F(OverlayFrameTest, SettingsWindowHidesThePromptAndAToastPostedDuringTheFrameWaits) {
+  g_settingsWindow.open = true;
+  Offer(false);
+  // A toast posted while the overlay draws (here: as the state is captured).
+  device.onCall = [](const DeviceCall& c) {
+    if (c.name == "Capture") PostToast("Saved", 1000);
+  };
+  ComposeOverlay(&device);
+  std::vector<std::string> layers = Layers();
+  ASSERT_FALSE(layers.empty()) << "the window was not drawn";
+  for (const std::string& layer : layers) {
+    EXPECT_NE(layer, "text Saved") << "the toast was drawn in the frame it was posted in";
+    EXPECT_NE(layer, "text Save password for Nick?") << "the prompt was drawn under the window";
+  }
+  EXPECT_EQ(device.Calls("Apply").size(), 1u);
+  device.onCall = nullptr;
+  device.Clear();
+  ComposeOverlay(&device);
+  // The toast comes last, over the window.
+  layers = Layers();
+  ASSERT_GE(layers.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(layers.end() - 4, layers.end()),
+            (std::vector<std::string>{"text Saved", "draw 38", "draw 74", "text Saved"}));
+  CloseSettingsWindow();
+}
+
+TEST_F(OverlayFrameTest, PromptBarWithItsMessageAndKeyBadges) {
+  Offer(false);
+  ComposeOverlay(&device);
+  const std::string message = "Save password for Nick?";
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"text " + message, "text Ctrl+S Save", "text Ctrl+N Never",
+                                                "draw 38", "draw 74", "text " + message, "draw 38",
+                                                "text Ctrl+S Save", "draw 38", "text Ctrl+N Never"}));
+  float m = 0, a = 22, b = 22;
+  for (char c : message) m += FakeGlyphWidth(static_cast<unsigned char>(c));
+  for (char c : std::string("Ctrl+S Save")) a += FakeGlyphWidth(static_cast<unsigned char>(c));
+  for (char c : std::string("Ctrl+N Never")) b += FakeGlyphWidth(static_cast<unsigned char>(c));
+  const float barW = 52 + m + a + b;
+  const float x = (1920 - barW) / 2, y = 1080 - 108;
+  const auto draws = device.Draws();
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_NEAR(draws[0]->vertices[0].x, x + barW / 2, 1e-3);
+  EXPECT_NEAR(draws[0]->vertices[0].y, y + 22, 1e-3);
+  EXPECT_EQ(draws[0]->vertices[0].colour, 0xF2101119u);
+  EXPECT_NEAR(draws[1]->vertices[0].y, y, 1e-3);
+  EXPECT_NEAR(draws[1]->vertices[1].y, y + 1.2f, 1e-3);  // outline 1.2 thick
+  EXPECT_EQ(draws[1]->vertices[0].colour, 0xFFFF505Eu);
+  // Save badge: (x + 16 + m + 10, y + 8, a, 28), radius 4; Never badge 10 further.
+  EXPECT_NEAR(draws[2]->vertices[0].x, x + 26 + m + a / 2, 1e-3);
+  EXPECT_NEAR(draws[2]->vertices[0].y, y + 22, 1e-3);
+  EXPECT_NEAR(draws[2]->vertices[1].y, y + 8, 1e-3);
+  EXPECT_NEAR(draws[2]->vertices[1].x, x + 26 + m + a - 4, 1e-3);
+  EXPECT_EQ(draws[2]->vertices[0].colour, 0xFFFF505Eu);
+  EXPECT_NEAR(draws[3]->vertices[0].x, x + 36 + m + a + b / 2, 1e-3);
+  EXPECT_EQ(draws[3]->vertices[0].colour, 0xFF232531u);
+
+  const auto texts = device.Calls("DrawText");
+  ASSERT_EQ(texts.size(), 6u);
+  const DeviceCall& msg = *texts[3];
+  EXPECT_EQ(msg.a, 0x124u);
+  EXPECT_EQ(msg.b, 0xFFF9F8FAu);
+  EXPECT_EQ(msg.object, g_fontSet.body);
+  EXPECT_EQ(msg.rect.left, static_cast<int>(x + 16));
+  EXPECT_EQ(msg.rect.right, static_cast<int>(x + 16 + m + 8));
+  EXPECT_EQ(msg.rect.bottom, static_cast<int>(y + 44));
+  EXPECT_EQ(texts[4]->a, 0x125u);
+  EXPECT_EQ(texts[4]->b, 0xFFFFFFFFu);
+  EXPECT_EQ(texts[4]->object, g_fontSet.small);
+  EXPECT_EQ(texts[5]->b, 0xFFC5CBDAu);
+}
+
+TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
+  struct Case {
+    bool update, romanian;
+    const char* message;
+    const char* save;
+    const char* never;
+  };
+  const Case cases[] = {
+      {false, false, "Save password for Nick?", "Ctrl+S Save", "Ctrl+N Never"},
+      {true, false, "Update saved password for Nick?", "Ctrl+S Save", "Ctrl+N Never"},
+      {false, true, "Salvezi parola pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
+      {true, true, "Actualizezi parola pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Reset();
+    device.Clear();
+    fakes::Storage().romanianUi = c.romanian;
+    Offer(c.update);
+    ComposeOverlay(&device);
+    const auto texts = device.Calls("DrawText");
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[3]->text, c.message);
+    EXPECT_EQ(texts[4]->text, c.save);
+    EXPECT_EQ(texts[5]->text, c.never);
+  }
+}
+
+TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
+  const std::string nick(300, 'n');
+  char out[kSavePromptMessageBytes];
+  FormatSavePromptMessage(false, false, nick.c_str(), out);
+  EXPECT_EQ(std::string(out), ("Save password for " + nick).substr(0, 159));
+  FormatSavePromptMessage(true, true, "", out);
+  EXPECT_STREQ(out, "Actualizezi parola pentru ?");
+
+  Offer(false, nick);
+  Viewport(800, 600);
+  ComposeOverlay(&device);
+  const auto draws = device.Draws();
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(device.Calls("DrawText")[3]->text.size(), 159u);
+  float minX = 1e9f, maxX = -1e9f;
+  for (const OverlayVertex& v : draws[0]->vertices) {
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+  }
+  EXPECT_LT(minX, 0);
+  EXPECT_GT(maxX, 800);
+  EXPECT_NEAR(minX + maxX, 800, 1e-3);
+}
+
+TEST_F(OverlayFrameTest, FrameOnANewDeviceStillGivesTheGameStateBack) {
+  PostToast("Saved", 1000);
+  ComposeOverlay(&device);
+  FakeOverlayDevice other;
+  ComposeOverlay(&other);
+  // The old device's fonts and block went; the new frame captured and applied its own.
+  for (const FakeDeviceFont* f : device.fonts) EXPECT_TRUE(f->released);
+  EXPECT_TRUE(device.stateBlocks[0]->released);
+  ASSERT_EQ(other.stateBlocks.size(), 1u);
+  EXPECT_FALSE(other.stateBlocks[0]->released);
+  EXPECT_EQ(other.Calls("Capture").size(), 1u);
+  EXPECT_EQ(other.Calls("Apply").size(), 1u);
+  EXPECT_EQ(other.Calls("CreateFont").size(), 3u);
+  EXPECT_EQ(other.Draws().size(), 2u);
+  EXPECT_TRUE(other.Calls("AddFontMemResource").empty());
+}
+
+TEST_F(OverlayFrameTest, PromptAndToastWithDifferentScalesShareOneSet) {
+  Viewport(1280, 720);
+  Offer(false);
+  PostToast("Saved", 1000);
+  ComposeOverlay(&device);
+  EXPECT_EQ(device.Calls("CreateFont").size(), 3u);  // both at 0.72
+  device.Clear();
+  ComposeOverlay(&device);
+  EXPECT_TRUE(device.Calls("CreateFont").empty());
+  EXPECT_EQ(device.Calls("CreateStateBlock").size(), 0u);
+}
+
+}  // namespace
+}  // namespace kestrovan

@@ -1,0 +1,373 @@
+// The primitive renderer against the recording device: vertex counts, order,
+// positions and colours of every shape, the edge cases of the clamps, the state
+// bracket and the badge texture's cache and pixels.
+#include "ui/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "fakes/fake_game.h"
+#include "fakes/fake_overlay_device.h"
+
+namespace kestrovan {
+namespace {
+
+constexpr uint32_t kColour = 0x80112233;
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFakeWorld(); }
+  void TearDown() override { ResetFakeWorld(); }
+
+  const DeviceCall& OnlyDraw() {
+    const auto draws = device.Draws();
+    EXPECT_EQ(draws.size(), 1u);
+    static const DeviceCall none("none");
+    return draws.empty() ? none : *draws[0];
+  }
+
+  FakeOverlayDevice device;
+};
+
+void ExpectAt(const OverlayVertex& v, float x, float y, const char* what) {
+  EXPECT_NEAR(v.x, x, 1e-4f) << what;
+  EXPECT_NEAR(v.y, y, 1e-4f) << what;
+}
+
+TEST_F(RendererTest, EveryShapeSetsTheSolidStateRightBeforeItsDraw) {
+  FillRect(&device, 1, 2, 3, 4, kColour);
+  const std::vector<std::string> want = {"SetTexture 0",
+                                         "SetTextureStageState 0 1 2",
+                                         "SetTextureStageState 0 2 0",
+                                         "SetTextureStageState 0 4 2",
+                                         "SetTextureStageState 0 5 0",
+                                         "SetFVF 68",
+                                         "DrawPrimitiveUP 5 2"};
+  EXPECT_EQ(device.Lines(), want);
+  EXPECT_EQ(device.calls[0].object, nullptr);  // no texture
+
+  // FillPill makes the same calls inline.
+  device.Clear();
+  FillPill(&device, 0, 0, 20, 20, 10, kColour);
+  std::vector<std::string> pill(want.begin(), want.end() - 1);
+  pill.push_back("DrawPrimitiveUP 6 26");
+  EXPECT_EQ(device.Lines(), pill);
+}
+
+TEST_F(RendererTest, QuadsLinesAndGradients) {
+  FillRect(&device, 10, 20, 30, 40, kColour);
+  const DeviceCall& rect = OnlyDraw();
+  ASSERT_EQ(rect.vertices.size(), 4u);
+  ExpectAt(rect.vertices[0], 10, 20, "top left");
+  ExpectAt(rect.vertices[1], 40, 20, "top right");
+  ExpectAt(rect.vertices[2], 10, 60, "bottom left");
+  ExpectAt(rect.vertices[3], 40, 60, "bottom right");
+  for (const OverlayVertex& v : rect.vertices) {
+    EXPECT_EQ(v.colour, kColour);
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_EQ(v.rhw, 1.0f);
+  }
+
+  // A vertical line of thickness 2 covers x 9..11, square ends.
+  device.Clear();
+  DrawLine(&device, 10, 0, 10, 10, 2, kColour);
+  const DeviceCall& line = OnlyDraw();
+  ASSERT_EQ(line.vertices.size(), 4u);
+  ExpectAt(line.vertices[0], 9, 0, "start +n");
+  ExpectAt(line.vertices[1], 11, 0, "start -n");
+  ExpectAt(line.vertices[2], 9, 10, "end +n");
+  ExpectAt(line.vertices[3], 11, 10, "end -n");
+
+  device.Clear();
+  FillHorizontalGradient(&device, 5, 105, 50, 0xFF000001, 0xFF000002);
+  const std::vector<std::string> lines = device.Lines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], "SetRenderState 9 2");  // Gouraud after the solid state, before the draw
+  const DeviceCall& band = OnlyDraw();
+  ExpectAt(band.vertices[0], 5, 0, "top left");
+  ExpectAt(band.vertices[3], 105, 50, "bottom right");
+  EXPECT_EQ(band.vertices[0].colour, 0xFF000001u);
+  EXPECT_EQ(band.vertices[1].colour, 0xFF000002u);
+  EXPECT_EQ(band.vertices[2].colour, 0xFF000001u);
+  EXPECT_EQ(band.vertices[3].colour, 0xFF000002u);
+}
+
+TEST_F(RendererTest, DegenerateArgumentsDrawNothing) {
+  FillRect(nullptr, 0, 0, 10, 10, kColour);
+  FillRect(&device, 0, 0, 0, 10, kColour);
+  FillRect(&device, 0, 0, 10, -1, kColour);
+  DrawLine(&device, 1, 1, 1.0005f, 1, 2, kColour);  // shorter than 0.001
+  DrawLine(&device, 0, 0, 10, 0, 0, kColour);
+  FillHorizontalGradient(&device, 7, 7, 10, kColour, kColour);
+  FillRoundRect(&device, 0, 0, 10, 0, 4, kColour);
+  FillTopRoundRect(&device, 0, 0, -5, 10, 4, kColour);
+  StrokeRoundRect(&device, 0, 0, 10, 10, 4, 0, kColour);
+  StrokeRoundRect(nullptr, 0, 0, 10, 10, 4, 1, kColour);
+  EXPECT_TRUE(device.calls.empty()) << device.Lines().size();
+}
+
+TEST_F(RendererTest, RoundRectIsA38VertexFanClockwiseFromTheTopRightCorner) {
+  FillRoundRect(&device, 10, 20, 100, 50, 8, kColour);
+  const DeviceCall& fan = OnlyDraw();
+  EXPECT_EQ(fan.a, 6u);
+  EXPECT_EQ(fan.b, 36u);
+  ASSERT_EQ(fan.vertices.size(), 38u);
+  ExpectAt(fan.vertices[0], 60, 45, "centre");
+  ExpectAt(fan.vertices[1], 102, 20, "top-right arc starts at the top");
+  ExpectAt(fan.vertices[9], 110, 28, "top-right arc ends on the right");
+  ExpectAt(fan.vertices[10], 110, 62, "bottom-right arc starts on the right");
+  ExpectAt(fan.vertices[19], 18, 70, "bottom-left arc starts at the bottom");
+  ExpectAt(fan.vertices[28], 10, 28, "top-left arc starts on the left");
+  ExpectAt(fan.vertices[36], 18, 20, "top-left arc ends at the top");
+  EXPECT_EQ(std::memcmp(&fan.vertices[37], &fan.vertices[1], sizeof(OverlayVertex)), 0) << "closed";
+  // Every arc point lies on its corner's circle.
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_NEAR(std::hypot(fan.vertices[i].x - 102, fan.vertices[i].y - 28), 8, 1e-4);
+  }
+  for (const OverlayVertex& v : fan.vertices) EXPECT_EQ(v.colour, kColour);
+}
+
+TEST_F(RendererTest, RoundRectRadiusIsClampedOrFallsBackToARectangle) {
+  // 40 x 20 with radius 50: a capsule of radius 10.
+  FillRoundRect(&device, 0, 0, 40, 20, 50, kColour);
+  const DeviceCall& capsule = OnlyDraw();
+  ASSERT_EQ(capsule.vertices.size(), 38u);
+  ExpectAt(capsule.vertices[1], 30, 0, "top-right arc start");
+  ExpectAt(capsule.vertices[9], 40, 10, "top-right arc end");
+  ExpectAt(capsule.vertices[10], 40, 10, "bottom-right arc start");
+
+  struct Case {
+    float w, h, radius;
+  };
+  for (const Case c : {Case{40, 20, 0.5f}, Case{40, 20, 0}, Case{1, 20, 6}, Case{40, 1, 6}}) {
+    device.Clear();
+    FillRoundRect(&device, 3, 4, c.w, c.h, c.radius, kColour);
+    const DeviceCall& rect = OnlyDraw();
+    EXPECT_EQ(rect.a, 5u) << c.w << "x" << c.h << " r" << c.radius;
+    EXPECT_EQ(rect.vertices.size(), 4u);
+  }
+}
+
+TEST_F(RendererTest, TopRoundRectRoundsOnlyTheTopCornersAndClampsToTheFullHeight) {
+  // 100 x 10 with radius 30: top corners of radius 10 reaching the bottom edge.
+  FillTopRoundRect(&device, 0, 0, 100, 10, 30, kColour);
+  const DeviceCall& fan = OnlyDraw();
+  EXPECT_EQ(fan.a, 6u);
+  EXPECT_EQ(fan.b, 20u);
+  ASSERT_EQ(fan.vertices.size(), 22u);
+  ExpectAt(fan.vertices[0], 50, 5, "centre");
+  ExpectAt(fan.vertices[1], 90, 0, "top-right arc start");
+  ExpectAt(fan.vertices[9], 100, 10, "top-right arc reaches the bottom");
+  ExpectAt(fan.vertices[10], 100, 10, "bottom-right corner");
+  ExpectAt(fan.vertices[11], 0, 10, "bottom-left corner");
+  ExpectAt(fan.vertices[12], 0, 10, "top-left arc start");
+  ExpectAt(fan.vertices[20], 10, 0, "top-left arc end");
+  EXPECT_EQ(std::memcmp(&fan.vertices[21], &fan.vertices[1], sizeof(OverlayVertex)), 0);
+
+  device.Clear();
+  FillTopRoundRect(&device, 0, 0, 100, 10, 0.5f, kColour);
+  EXPECT_EQ(OnlyDraw().vertices.size(), 4u);
+}
+
+TEST_F(RendererTest, StrokeIsA74VertexStripInsideTheRectangle) {
+  StrokeRoundRect(&device, 10, 20, 100, 50, 8, 2, kColour);
+  const DeviceCall& strip = OnlyDraw();
+  EXPECT_EQ(strip.a, 5u);
+  EXPECT_EQ(strip.b, 72u);
+  ASSERT_EQ(strip.vertices.size(), 74u);
+  ExpectAt(strip.vertices[0], 102, 20, "outer top-right start");
+  ExpectAt(strip.vertices[1], 102, 22, "inner top-right start");
+  ExpectAt(strip.vertices[17], 108, 28, "inner top-right end");
+  ExpectAt(strip.vertices[54], 10, 28, "outer top-left start");
+  EXPECT_EQ(std::memcmp(&strip.vertices[72], &strip.vertices[0], sizeof(OverlayVertex)), 0);
+  EXPECT_EQ(std::memcmp(&strip.vertices[73], &strip.vertices[1], sizeof(OverlayVertex)), 0);
+  for (const OverlayVertex& v : strip.vertices) {
+    EXPECT_GE(v.x, 10 - 1e-4f);
+    EXPECT_LE(v.x, 110 + 1e-4f);
+    EXPECT_GE(v.y, 20 - 1e-4f);
+    EXPECT_LE(v.y, 70 + 1e-4f);
+  }
+}
+
+TEST_F(RendererTest, ThickStrokeGetsSquareInnerCornersAndRadiusZeroASquareFrame) {
+  // Thickness 5 over radius 2: the inner corner is square, inset by 5.
+  StrokeRoundRect(&device, 0, 0, 100, 50, 2, 5, kColour);
+  const DeviceCall& strip = OnlyDraw();
+  ASSERT_EQ(strip.vertices.size(), 74u);
+  for (int i = 1; i < 18; i += 2) ExpectAt(strip.vertices[i], 95, 5, "inner top-right");
+  for (int i = 37; i < 54; i += 2) ExpectAt(strip.vertices[i], 5, 45, "inner bottom-left");
+  EXPECT_NEAR(std::hypot(strip.vertices[8].x - 98, strip.vertices[8].y - 2), 2, 1e-4);
+
+  device.Clear();
+  StrokeRoundRect(&device, 0, 0, 100, 50, 0, 3, kColour);
+  const DeviceCall& frame = OnlyDraw();
+  for (int i = 0; i < 18; i += 2) ExpectAt(frame.vertices[i], 100, 0, "outer top-right corner");
+  for (int i = 1; i < 18; i += 2) ExpectAt(frame.vertices[i], 97, 3, "inner top-right corner");
+}
+
+TEST_F(RendererTest, PillWithEqualSidesIsACircleOf28PointsClockwise) {
+  FillPill(&device, 10, 10, 20, 20, 10, kColour);
+  const DeviceCall& fan = OnlyDraw();
+  EXPECT_EQ(fan.a, 6u);
+  EXPECT_EQ(fan.b, 26u);
+  ASSERT_EQ(fan.vertices.size(), 28u);
+  for (const OverlayVertex& v : fan.vertices) EXPECT_NEAR(std::hypot(v.x - 20, v.y - 20), 10, 1e-4);
+  ExpectAt(fan.vertices[0], 20, 10, "right cap starts at the top");
+  ExpectAt(fan.vertices[13], 20, 30, "right cap ends at the bottom");
+  ExpectAt(fan.vertices[14], 20, 30, "left cap starts at the bottom");
+  ExpectAt(fan.vertices[27], 20, 10, "left cap ends at the top");
+  EXPECT_GT(fan.vertices[6].x, 20);  // the right half first
+  EXPECT_LT(fan.vertices[20].x, 20);
+
+  device.Clear();
+  FillPill(&device, 0, 0, 100, 20, 10, kColour);
+  const DeviceCall& capsule = OnlyDraw();
+  ExpectAt(capsule.vertices[0], 90, 0, "right cap top");
+  ExpectAt(capsule.vertices[14], 10, 20, "left cap bottom");
+}
+
+TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
+  BeginOverlayDraw(&device);
+  const std::vector<std::string> begin = {
+      "CreateStateBlock 1",         "Capture",
+      "SetVertexShader",            "SetPixelShader",
+      "SetRenderState 7 0",         "SetRenderState 14 0",
+      "SetRenderState 137 0",       "SetRenderState 28 0",
+      "SetRenderState 22 1",        "SetRenderState 15 0",
+      "SetRenderState 27 1",        "SetRenderState 19 5",
+      "SetRenderState 20 6",        "SetRenderState 174 0",
+      "SetRenderState 9 2",         "SetTexture 0",
+      "SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
+      "SetTextureStageState 0 4 2", "SetTextureStageState 0 5 0",
+      "SetFVF 68"};
+  EXPECT_EQ(device.Lines(), begin);
+  EXPECT_EQ(device.Calls("SetVertexShader")[0]->object, nullptr);
+  EXPECT_EQ(device.Calls("SetPixelShader")[0]->object, nullptr);
+  device.Clear();
+  EndOverlayDraw(&device);
+  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"Apply", "MarkGameDeviceStateUnknown"}));
+
+  // The next frame captures the same block.
+  device.Clear();
+  BeginOverlayDraw(&device);
+  EXPECT_TRUE(device.Calls("CreateStateBlock").empty());
+  EXPECT_EQ(device.calls[0].name, "Capture");
+  EXPECT_EQ(device.calls[0].object, device.stateBlocks[0]);
+}
+
+TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) {
+  BeginOverlayDraw(&device);
+  EndOverlayDraw(&device);
+  FakeOverlayDevice other;
+  BeginOverlayDraw(&other);
+  ASSERT_EQ(device.calls.back().name, "ReleaseStateBlock");
+  EXPECT_TRUE(device.stateBlocks[0]->released);
+  ASSERT_EQ(other.stateBlocks.size(), 1u);
+  EXPECT_EQ(g_overlayStateBlock.device, &other);
+
+  // No block: nothing captured or applied, the overlay still draws; retried next frame.
+  FakeOverlayDevice failing;
+  failing.stateBlockFails = true;
+  BeginOverlayDraw(&failing);
+  EndOverlayDraw(&failing);
+  EXPECT_TRUE(failing.Calls("Capture").empty());
+  EXPECT_TRUE(failing.Calls("Apply").empty());
+  EXPECT_EQ(failing.gameStateMarks, 1u);
+  EXPECT_EQ(failing.Calls("SetRenderState").size(), 11u);
+  failing.stateBlockFails = false;
+  BeginOverlayDraw(&failing);
+  EXPECT_EQ(failing.Calls("CreateStateBlock").size(), 2u);
+  EXPECT_EQ(failing.Calls("Capture").size(), 1u);
+}
+
+//-----------------------------------------------------------------------------
+// Badge
+//-----------------------------------------------------------------------------
+
+uint32_t BadgePixel(const FakeTexture& t, int row, int column) {
+  uint32_t v;
+  std::memcpy(&v, &t.bits[static_cast<size_t>(row) * t.pitch + column * 4], 4);
+  return v;
+}
+
+TEST_F(RendererTest, BadgeIsMadeOncePerDeviceAndReplacedForANewOne) {
+  DeviceTexture* first = GetBadgeTexture(&device);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetBadgeTexture(&device), first);
+  const auto made = device.Calls("CreateTexture");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->a, 96u);
+  EXPECT_EQ(made[0]->b, 96u);
+  EXPECT_EQ(made[0]->c, 1u);               // levels
+  EXPECT_EQ(made[0]->font.weight, 0u);     // usage
+  EXPECT_EQ(made[0]->font.charSet, 21u);   // A8R8G8B8
+  EXPECT_EQ(made[0]->font.quality, 1u);    // managed
+  EXPECT_EQ(device.Lines().back(), "UnlockRect");
+
+  FakeOverlayDevice other;
+  DeviceTexture* second = GetBadgeTexture(&other);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(device.textures[0]->released);
+  EXPECT_EQ(device.calls.back().name, "ReleaseTexture");
+
+  // A null device forgets the badge; clean-up releases it.
+  EXPECT_EQ(GetBadgeTexture(nullptr), nullptr);
+  EXPECT_TRUE(other.textures[0]->released);
+  EXPECT_EQ(g_badge.texture, nullptr);
+  GetBadgeTexture(&other);
+  ReleaseBadgeTexture();
+  EXPECT_TRUE(other.textures[1]->released);
+  EXPECT_EQ(g_badge.device, nullptr);
+}
+
+TEST_F(RendererTest, BadgeThatCannotBeMadeIsTriedAgainAndOneNotLockedIsStillKept) {
+  device.textureFails = true;
+  EXPECT_EQ(GetBadgeTexture(&device), nullptr);
+  device.textureFails = false;
+  device.lockFails = true;
+  DeviceTexture* texture = GetBadgeTexture(&device);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(device.Calls("CreateTexture").size(), 2u);
+  EXPECT_TRUE(device.Calls("UnlockRect").empty());
+  EXPECT_EQ(GetBadgeTexture(&device), texture);
+}
+
+TEST_F(RendererTest, BadgePixelsFollowTheRoundedMaskAndTheGlyph) {
+  ASSERT_NE(GetBadgeTexture(&device), nullptr);
+  const FakeTexture& t = *device.textures[0];
+  EXPECT_EQ(BadgePixel(t, 0, 0), 0x00FF505Eu);   // outside the rounded corner
+  EXPECT_EQ(BadgePixel(t, 48, 10), 0xFFFF505Eu);  // accent background inside the mask
+  EXPECT_EQ(BadgePixel(t, 28, 48), 0xFFFFFFFFu);  // inside the glyph's top bar
+  EXPECT_EQ(BadgePixel(t, 5, 5) >> 24, 210u);     // the anti-aliased corner: 0.5 - d = 0.822
+  // Green and blue come from one coverage of 0..16 sub-samples; the glyph's edge
+  // pixels are partly covered.
+  int partial = 0;
+  for (int i = 0; i < 96; ++i) {
+    for (int j = 0; j < 96; ++j) {
+      const uint32_t px = BadgePixel(t, i, j);
+      const uint32_t g = (px >> 8) & 0xFF, b = px & 0xFF;
+      bool fromOneCoverage = false;
+      for (int k = 0; k <= 16; ++k) {
+        const float c = k / 16.0f;
+        fromOneCoverage |= g == static_cast<uint32_t>(80 + 175 * c + 0.5f) &&
+                           b == static_cast<uint32_t>(94 + 161 * c + 0.5f);
+      }
+      EXPECT_TRUE(fromOneCoverage) << i << "," << j << std::hex << " " << px;
+      EXPECT_EQ((px >> 16) & 0xFF, 255u);
+      partial += g > 80 && g < 255;
+    }
+  }
+  EXPECT_GT(partial, 20);
+  // Rows are addressed by the pitch: the bytes past each row stay untouched.
+  for (int i = 0; i < 96; ++i) EXPECT_EQ(t.bits[static_cast<size_t>(i) * t.pitch + 96 * 4], 0xCD) << i;
+  // The locked bits are what GenerateBadgePixels makes.
+  std::vector<uint32_t> own(96 * 96);
+  GenerateBadgePixels(own.data(), 96 * 4);
+  for (int i = 0; i < 96; ++i) EXPECT_EQ(std::memcmp(&own[i * 96], &t.bits[i * t.pitch], 96 * 4), 0) << i;
+}
+
+}  // namespace
+}  // namespace kestrovan
