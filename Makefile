@@ -37,7 +37,7 @@ demo: win32
 bench: build
 	@$(NATIVE)/kestrovan_bench --benchmark_min_time=0.2
 	@echo "== figures measured under Wine"
-	@KESTROVAN_ASI=$(CURDIR)/$(WIN32)/Kestrovan.asi bash scripts/with_wine.sh $(BUILD) \
+	@KESTROVAN_ASI=$(CURDIR)/$(WIN32)/Kestrovan.asi KESTROVAN_FRAME_COST_SECONDS=10 bash scripts/with_wine.sh $(BUILD) \
 	  wine $(WIN32)/kestrovan_bench_tests.exe --gtest_brief=1 --gtest_filter='*Figures*:*Cost*' 2>&1 \
 	  | tr -d '\r' | grep -v -e '^Running main' -e '^X connection'
 

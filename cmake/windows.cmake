@@ -9,14 +9,30 @@ set(KV_MODULE_SOURCES ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
 list(REMOVE_ITEM KV_MODULE_SOURCES ${KV_DLL_ENTRY})
 add_library(kestrovan_objs OBJECT ${KV_MODULE_SOURCES})
 target_include_directories(kestrovan_objs PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(kestrovan_objs PRIVATE ${KV_WARNINGS})
+# Small code by default, every function and datum in its own section so the link
+# drops what nothing calls; the sources that run every frame keep -O2.
+set(KV_SIZE_OPTIONS -Os -ffunction-sections)
+target_compile_options(kestrovan_objs PRIVATE ${KV_WARNINGS} ${KV_SIZE_OPTIONS})
+set(KV_PER_FRAME_SOURCES
+    plugin/frame_driver.cpp plugin/game_win.cpp platform/game_events_win.cpp
+    platform/guarded_memory_win.cpp platform/loaded_modules.cpp platform/loaded_modules_win.cpp
+    platform/trace_win.cpp login/login_engine.cpp login/login_services_win.cpp samp/chat.cpp
+    samp/client_build.cpp samp/client_input.cpp samp/client_platform_win.cpp samp/dialog.cpp
+    samp/dialog_hooks_win.cpp samp/send_hook_win.cpp samp/session_identity.cpp)
+foreach(source ${KV_PER_FRAME_SOURCES})
+  if(EXISTS ${CMAKE_SOURCE_DIR}/src/${source})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${source} TARGET_DIRECTORY kestrovan_objs
+                                PROPERTIES COMPILE_OPTIONS -O2)
+  endif()
+endforeach()
 set(KV_SYSTEM_LIBS crypt32 d3d9 user32 gdi32 kernel32)
 
 add_library(Kestrovan SHARED ${KV_DLL_ENTRY} $<TARGET_OBJECTS:kestrovan_objs>
             ${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.rc ${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.def)
 set_target_properties(Kestrovan PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Kestrovan")
 target_include_directories(Kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -s -Wl,--enable-stdcall-fixup)
+target_compile_options(Kestrovan PRIVATE ${KV_SIZE_OPTIONS})
+target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -s -Wl,--enable-stdcall-fixup -Wl,--gc-sections)
 target_link_libraries(Kestrovan PRIVATE ${KV_SYSTEM_LIBS})
 
 # GoogleTest for the Windows side, from Debian's sources.

@@ -421,7 +421,7 @@ std::string Fixed(double value) {
 // (the module and the game's callee) and at the untouched other call sites of
 // the same callees (the callee alone). What the module adds to a frame is the
 // difference. "OK frames=N median=.. p99=.. max=.. over500=N worst=FRAME
-// base=.." in microseconds; worst is the frame's index.
+// base=.. [spikes=FRAME:US,...]" in microseconds; worst is the frame's index.
 std::string TimeFrames(uint32_t frames, uint32_t spacingUs) {
   if (frames == 0 || frames > 1000000) return "ERR bad frame count";
   std::vector<double> added, base;
@@ -468,6 +468,13 @@ std::string TimeFrames(uint32_t frames, uint32_t spacingUs) {
   const size_t worst = static_cast<size_t>(std::max_element(added.begin(), added.end()) - added.begin());
   const size_t over = static_cast<size_t>(std::count_if(added.begin(), added.end(), [](double us) { return us > 500; }));
   const double maxUs = added[worst];
+  // The frames above 0.5 ms, the first ten: a cost the module's design brings
+  // comes back at its period, one from outside does not.
+  std::string spikes;
+  for (size_t i = 0, listed = 0; i < added.size() && listed < 10; ++i) {
+    if (added[i] <= 500) continue;
+    spikes += (listed++ ? "," : "") + std::to_string(i) + ":" + Fixed(added[i]);
+  }
   std::sort(added.begin(), added.end());
   std::sort(base.begin(), base.end());
   auto at = [](const std::vector<double>& sorted, double q) {
@@ -475,7 +482,8 @@ std::string TimeFrames(uint32_t frames, uint32_t spacingUs) {
   };
   return "OK frames=" + std::to_string(frames) + " median=" + Fixed(at(added, 0.5)) + " p99=" +
          Fixed(at(added, 0.99)) + " max=" + Fixed(maxUs) + " over500=" + std::to_string(over) +
-         " worst=" + std::to_string(worst) + " base=" + Fixed(at(base, 0.5));
+         " worst=" + std::to_string(worst) + " base=" + Fixed(at(base, 0.5)) +
+         (spikes.empty() ? "" : " spikes=" + spikes);
 }
 
 // The time one call site takes, in microseconds ("OK US").

@@ -12,10 +12,12 @@ bool SameUnit(uint16_t a, uint16_t b) {
   return Fold(a) == Fold(b) || (IsSeparator(a) && IsSeparator(b));
 }
 
+constexpr uint16_t kDll[] = {'.', 'd', 'l', 'l'};
+
 }  // namespace
 
-bool ModuleNameMatches(const uint16_t* request, const uint16_t* moduleName, size_t nameLength,
-                       const uint16_t* modulePath, size_t pathLength) {
+bool PrepareModuleName(const uint16_t* request, ModuleNameRequest* out) {
+  *out = {};
   if (request == nullptr || request[0] == 0) return false;
   size_t length = 0;
   size_t filePart = 0;  // where the file name starts in the request
@@ -25,25 +27,39 @@ bool ModuleNameMatches(const uint16_t* request, const uint16_t* moduleName, size
   }
   bool hasDot = false;
   for (size_t i = filePart; i < length; ++i) hasDot = hasDot || request[i] == '.';
-  static constexpr uint16_t kDll[] = {'.', 'd', 'l', 'l'};
-  size_t suffixLength = 0;
   if (!hasDot) {
-    suffixLength = 4;  // a bare name means a DLL
+    out->dllSuffix = true;  // a bare name means a DLL
   } else if (request[length - 1] == '.') {
     --length;  // a trailing dot: no extension
   }
   if (length == filePart) return false;  // nothing left of the file name
+  out->units = request;
+  out->length = length;
+  out->path = filePart != 0;
+  return true;
+}
 
-  const uint16_t* target = filePart != 0 ? modulePath : moduleName;
-  const size_t targetLength = filePart != 0 ? pathLength : nameLength;
-  if (target == nullptr || targetLength != length + suffixLength) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (!SameUnit(request[i], target[i])) return false;
+bool ModuleNameMatches(const ModuleNameRequest& request, const uint16_t* moduleName,
+                       size_t nameLength, const uint16_t* modulePath, size_t pathLength) {
+  if (request.units == nullptr) return false;
+  const uint16_t* target = request.path ? modulePath : moduleName;
+  const size_t targetLength = request.path ? pathLength : nameLength;
+  const size_t suffixLength = request.dllSuffix ? 4 : 0;
+  if (target == nullptr || targetLength != request.length + suffixLength) return false;
+  for (size_t i = 0; i < request.length; ++i) {
+    if (!SameUnit(request.units[i], target[i])) return false;
   }
   for (size_t i = 0; i < suffixLength; ++i) {
-    if (Fold(target[length + i]) != kDll[i]) return false;
+    if (Fold(target[request.length + i]) != kDll[i]) return false;
   }
   return true;
+}
+
+bool ModuleNameMatches(const uint16_t* request, const uint16_t* moduleName, size_t nameLength,
+                       const uint16_t* modulePath, size_t pathLength) {
+  ModuleNameRequest prepared;
+  return PrepareModuleName(request, &prepared) &&
+         ModuleNameMatches(prepared, moduleName, nameLength, modulePath, pathLength);
 }
 
 }  // namespace kestrovan

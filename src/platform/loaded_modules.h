@@ -25,4 +25,16 @@ uintptr_t LoadedModuleHandle(const char* fileName);
 bool ModuleNameMatches(const uint16_t* request, const uint16_t* moduleName, size_t nameLength,
                        const uint16_t* modulePath, size_t pathLength);
 
+// The same in two steps, for a walk over many modules: the request read once.
+struct ModuleNameRequest {
+  const uint16_t* units = nullptr;  // the request, `length` units of it compared
+  size_t length = 0;
+  bool dllSuffix = false;  // ".dll" follows
+  bool path = false;       // compared with the full path
+};
+// False for a request that names no file (empty, or only a dot or a folder).
+bool PrepareModuleName(const uint16_t* request, ModuleNameRequest* out);
+bool ModuleNameMatches(const ModuleNameRequest& request, const uint16_t* moduleName,
+                       size_t nameLength, const uint16_t* modulePath, size_t pathLength);
+
 }  // namespace kestrovan

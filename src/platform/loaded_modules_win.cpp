@@ -82,18 +82,34 @@ const uint16_t* Units(const CountedText& text) {
   return reinterpret_cast<const uint16_t*>(text.units);
 }
 
+// The name in UTF-16: ASCII as it is, anything else through the ANSI code page.
+bool Widen(const char* name, uint16_t (&out)[MAX_PATH]) {
+  size_t i = 0;
+  for (; name[i] != '\0'; ++i) {
+    if (i + 1 >= MAX_PATH) return false;
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x80) {
+      return MultiByteToWideChar(CP_ACP, 0, name, -1, reinterpret_cast<wchar_t*>(out), MAX_PATH) > 0;
+    }
+    out[i] = c;
+  }
+  out[i] = 0;
+  return true;
+}
+
 }  // namespace
 
 uintptr_t LoadedModuleHandle(const char* fileName) {
   if (fileName == nullptr || fileName[0] == '\0') return 0;
-  wchar_t request[MAX_PATH];
   const LoaderLock& loader = Lock();
   LoaderData* data = ProcessLoaderData();
-  if (loader.lock == nullptr || data == nullptr ||
-      MultiByteToWideChar(CP_ACP, 0, fileName, -1, request, MAX_PATH) <= 0) {
+  uint16_t request[MAX_PATH];
+  if (loader.lock == nullptr || data == nullptr || !Widen(fileName, request)) {
     // No list to walk (or a name too long for one): the system's own look-up.
     return reinterpret_cast<uintptr_t>(GetModuleHandleA(fileName));
   }
+  ModuleNameRequest prepared;
+  if (!PrepareModuleName(request, &prepared)) return 0;  // names no file
   ULONG state = 0;
   ULONG_PTR cookie = 0;
   if (loader.lock(0, &state, &cookie) < 0) {
@@ -105,9 +121,8 @@ uintptr_t LoadedModuleHandle(const char* fileName) {
     const auto* entry = reinterpret_cast<const LoaderEntry*>(reinterpret_cast<const char*>(at) -
                                                              offsetof(LoaderEntry, memoryOrder));
     if (entry->base == nullptr) continue;
-    if (ModuleNameMatches(reinterpret_cast<const uint16_t*>(request), Units(entry->baseName),
-                          entry->baseName.length / 2, Units(entry->fullName),
-                          entry->fullName.length / 2)) {
+    if (ModuleNameMatches(prepared, Units(entry->baseName), entry->baseName.length / 2,
+                          Units(entry->fullName), entry->fullName.length / 2)) {
       found = reinterpret_cast<uintptr_t>(entry->base);
       break;
     }

@@ -5,7 +5,6 @@
 #include "samp/client_build.h"
 
 #include <algorithm>
-#include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -316,21 +315,21 @@ const uint8_t* ScanPattern(const uint8_t* start, size_t size, const uint8_t* pat
 uint32_t ScanForeignPattern(const CodeSection& section, const uint8_t* pattern, const char* mask,
                             size_t n, bool* complete) {
   if (complete != nullptr) *complete = true;
-  if (section.start == 0 || section.size < n || n == 0) return 0;
+  if (section.start == 0 || section.size < n || n == 0 || n > kMaxPatternBytes) return 0;
   // Foreign code is copied in chunks that overlap by n - 1 bytes, so a match across
-  // a chunk boundary is still seen and a fault costs only this scan.
+  // a chunk boundary is still seen and a fault costs only this scan. The bridge
+  // runs on the game's main thread only: one buffer serves every scan.
   constexpr size_t kChunk = 64 * 1024;
-  static thread_local std::vector<uint8_t> buffer;
-  buffer.resize(kChunk + n);
+  static uint8_t* const buffer = new uint8_t[kChunk + kMaxPatternBytes];
   uint32_t offset = 0;
   while (offset + n <= section.size) {
     const size_t length = std::min<size_t>(kChunk + n - 1, section.size - offset);
-    if (!GuardedRead(section.start + offset, buffer.data(), length)) {
+    if (!GuardedRead(section.start + offset, buffer, length)) {
       if (complete != nullptr) *complete = false;
       return 0;
     }
-    const uint8_t* hit = ScanPattern(buffer.data(), length, pattern, mask, n);
-    if (hit != nullptr) return section.start + offset + static_cast<uint32_t>(hit - buffer.data());
+    const uint8_t* hit = ScanPattern(buffer, length, pattern, mask, n);
+    if (hit != nullptr) return section.start + offset + static_cast<uint32_t>(hit - buffer);
     offset += kChunk;
   }
   return 0;

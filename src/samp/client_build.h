@@ -70,8 +70,10 @@ struct CodeSection {
 bool HasValidHeaders(uint32_t base);
 // The first section named ".text"; false when there is none.
 bool FindCodeSection(uint32_t base, CodeSection* out);
-// Searches [start, start+size) in foreign memory for a pattern; 0 = not found.
-// *complete (optional) is false when a fault cut the search short.
+// Searches [start, start+size) in foreign memory for a pattern of at most
+// kMaxPatternBytes; 0 = not found. *complete (optional) is false when a fault cut
+// the search short.
+constexpr size_t kMaxPatternBytes = 64;
 uint32_t ScanForeignPattern(const CodeSection& section, const uint8_t* pattern, const char* mask,
                             size_t n, bool* complete = nullptr);
 // Steps of the resolution after the build's table was applied: relocation, scans

@@ -1,6 +1,9 @@
 // Dialog access: snapshot, edit box text, close routine.
 #include "samp/dialog.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/guarded_memory.h"
 #include "samp/client_build.h"
 #include "samp/client_platform.h"
@@ -32,12 +35,22 @@ struct WideTextBuffer {
 
 bool ReadForeignText(uint32_t address, size_t limit, std::string* out) {
   out->clear();
-  // Byte by byte: the text may end right before an unmapped page.
-  for (size_t i = 0; i < limit; ++i) {
-    char c = 0;
-    if (!GuardedReadValue(address + static_cast<uint32_t>(i), &c)) return false;
-    if (c == '\0') break;
-    out->push_back(c);
+  // Page by page: the text may end right before an unmapped page, and access is
+  // granted per page, so a read that stays inside one page fails only where a
+  // byte-by-byte read would fail at its first byte there.
+  constexpr uint32_t kPage = 0x1000;
+  char piece[1024];
+  size_t done = 0;
+  while (done < limit) {
+    const uint32_t at = address + static_cast<uint32_t>(done);
+    const size_t length =
+        std::min<size_t>({limit - done, kPage - (at & (kPage - 1)), sizeof piece});
+    if (!GuardedRead(at, piece, length)) return false;
+    const void* end = std::memchr(piece, '\0', length);
+    const size_t used = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - piece) : length;
+    out->append(piece, used);
+    if (end != nullptr) break;
+    done += length;
   }
   return true;
 }

@@ -43,6 +43,7 @@ std::map<std::string, std::string> Fields(const std::string& text) {
 struct FrameFigures {
   double median = 0, p99 = 0, max = 0, base = 0;
   int over500 = 0;
+  std::string spikes;  // "FRAME:US,..." of the frames above 0.5 ms
   bool ok = false;
 };
 
@@ -57,6 +58,7 @@ FrameFigures TimeFrames(GameProcess& game, uint32_t frames, uint32_t spacingUs) 
   f.max = std::atof(fields["max"].c_str());
   f.base = std::atof(fields["base"].c_str());
   f.over500 = std::atoi(fields["over500"].c_str());
+  f.spikes = fields["spikes"];
   f.ok = true;
   return f;
 }
@@ -159,6 +161,8 @@ TEST(FrameCostFigures, WhatTheModuleAddsToAGameFrame) {
         std::printf("  %-13s %-8s %-7s | %s | %s | %7d | %s\n", client.c_str(), sampAsi ? "yes" : "no",
                     dialog ? "dialog" : "idle", Triple(tight).c_str(), Triple(spaced).c_str(),
                     tight.over500 + spaced.over500, init);
+        if (!tight.spikes.empty()) std::printf("    frames above 0.5 ms back to back (frame:us): %s\n", tight.spikes.c_str());
+        if (!spaced.spikes.empty()) std::printf("    frames above 0.5 ms spaced (frame:us): %s\n", spaced.spikes.c_str());
       }
       EXPECT_EQ(game.Game().Quit(), 0) << game.Game().LastError();
     }

@@ -117,5 +117,20 @@ TEST_F(ModuleFile, DescribesItselfInItsVersionResource) {
   EXPECT_STREQ(description, "Kestrovan & AutoFill for SA-MP");
 }
 
+// The module's size as the player downloads it, and what its sections hold.
+TEST_F(ModuleFile, FiguresSizeOfTheFile) {
+  std::printf("module file %s: %.1f KB (%zu bytes)\n", ModulePath().c_str(), bytes_.size() / 1024.0, bytes_.size());
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt_);
+  std::string line = " ";
+  for (unsigned i = 0; i < nt_->FileHeader.NumberOfSections; ++i, ++section) {
+    if (section->SizeOfRawData == 0) continue;
+    char part[48];
+    std::snprintf(part, sizeof part, " %.8s %.1f KB", reinterpret_cast<const char*>(section->Name),
+                  section->SizeOfRawData / 1024.0);
+    line += part;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
 }  // namespace
 }  // namespace kestrovan::bench
