@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <string>
 
 #include "fakes/fake_input_platform.h"
@@ -96,6 +97,9 @@ class CountingDevice final : public OverlayDevice {
 };
 
 void SetUpWorld(int accounts) {
+  // Fonts of an earlier benchmark's device are gone with it.
+  AbandonDeviceResources();
+  g_fontSet = FontSet{};
   fake::ResetLoginClient();
   fake::ResetInputPlatform();
   g_loginEngine = LoginEngineState();
@@ -118,7 +122,17 @@ void SetUpWorld(int accounts) {
   fake::g_input.cursorY = 420;
 }
 
-void SettingsWindowFrame(benchmark::State& state, int tab, int accounts) {
+// Nanoseconds per frame of the last run of each settings-window benchmark, for the
+// ratio printed beside Dear ImGui's.
+double g_settingsTabNs = 0, g_accountsTabNs = 0;
+
+double NowNs() {
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+void SettingsWindowFrame(benchmark::State& state, int tab, int accounts, double* nsPerFrame) {
   SetUpWorld(accounts);
   g_settingsWindow.selectedTab = static_cast<uint8_t>(tab);
   CountingDevice device;
@@ -127,23 +141,28 @@ void SettingsWindowFrame(benchmark::State& state, int tab, int accounts) {
   DrawSettingsWindow(&device, viewport);  // fonts made once
   device.ResetCounts();
   uint64_t frames = 0;
+  const double start = NowNs();
   for (auto _ : state) {
     DrawSettingsWindow(&device, viewport);
     ++frames;
   }
+  *nsPerFrame = (NowNs() - start) / static_cast<double>(frames);
   state.counters["draw_calls"] = static_cast<double>(device.draws) / frames;
   state.counters["vertices"] = static_cast<double>(device.vertices) / frames;
   state.counters["text_draws"] = static_cast<double>(device.texts) / frames;
   state.counters["text_measures"] = static_cast<double>(device.measures) / frames;
   state.counters["state_calls"] = static_cast<double>(device.states) / frames;
   ReleaseDeviceResources();
+  AbandonDeviceResources();  // the fonts of both scales with it
   g_fontSet = FontSet{};
 }
 
-void BM_SettingsWindowFrameSettingsTab(benchmark::State& state) { SettingsWindowFrame(state, 0, 3); }
+void BM_SettingsWindowFrameSettingsTab(benchmark::State& state) { SettingsWindowFrame(state, 0, 3, &g_settingsTabNs); }
 BENCHMARK(BM_SettingsWindowFrameSettingsTab);
 
-void BM_SettingsWindowFrameAccountsTab40(benchmark::State& state) { SettingsWindowFrame(state, 1, 40); }
+void BM_SettingsWindowFrameAccountsTab40(benchmark::State& state) {
+  SettingsWindowFrame(state, 1, 40, &g_accountsTabNs);
+}
 BENCHMARK(BM_SettingsWindowFrameAccountsTab40);
 
 // The same kind of window in Dear ImGui 1.86, its draw lists built and not rendered.
@@ -163,6 +182,7 @@ void BM_DearImGuiComparableWindowFrame(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) names[i] = "Player_" + std::to_string(i);
   bool enabled[10] = {};
   uint64_t frames = 0, commands = 0, vertices = 0;
+  const double start = NowNs();
   for (auto _ : state) {
     io.DeltaTime = 1.0f / 60;
     io.MousePos = ImVec2(500, 420);
@@ -204,8 +224,12 @@ void BM_DearImGuiComparableWindowFrame(benchmark::State& state) {
     vertices += data->TotalVtxCount;
     ++frames;
   }
+  const double imguiNs = (NowNs() - start) / static_cast<double>(frames);
   state.counters["draw_calls"] = static_cast<double>(commands) / frames;
   state.counters["vertices"] = static_cast<double>(vertices) / frames;
+  // Ours over Dear ImGui's, per frame (above 1: ours is dearer).
+  if (g_settingsTabNs > 0) state.counters["ratio_settings_tab"] = g_settingsTabNs / imguiNs;
+  if (g_accountsTabNs > 0) state.counters["ratio_accounts_tab_40"] = g_accountsTabNs / imguiNs;
   ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_DearImGuiComparableWindowFrame);

@@ -4,6 +4,7 @@
 #include "ui/text.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/trace.h"
 #include "ui/localization.h"
@@ -26,6 +27,32 @@ void ReleaseFont(DeviceFont*& font) {
   font = nullptr;
 }
 
+// A frame with the settings window and a toast asks for two scales (the window's
+// and the toast's): the set of the other scale is kept beside the current one, so
+// such a frame makes no font at all instead of six.
+struct ScaledFonts {
+  DeviceFont* title = nullptr;
+  DeviceFont* body = nullptr;
+  DeviceFont* small = nullptr;
+  float scale = 0.0f;
+};
+ScaledFonts g_otherScale;
+
+void ReleaseOtherScale() {
+  ReleaseFont(g_otherScale.title);
+  ReleaseFont(g_otherScale.body);
+  ReleaseFont(g_otherScale.small);
+  g_otherScale.scale = 0.0f;
+}
+
+// The current set and the kept one change places.
+void SwapWithOtherScale(FontSet& fs) {
+  std::swap(fs.title, g_otherScale.title);
+  std::swap(fs.body, g_otherScale.body);
+  std::swap(fs.small, g_otherScale.small);
+  std::swap(fs.scale, g_otherScale.scale);
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -44,6 +71,7 @@ void EnsureFonts(OverlayDevice* device, float scale) {
     // (BeginOverlayDraw released the old one); dropping it would leave the game's
     // state unrestored at the end of the frame.
     if (g_overlayStateBlock.block != nullptr && g_overlayStateBlock.device == identity) {
+      ReleaseOtherScale();
       ReleaseFont(fs.title);
       ReleaseFont(fs.body);
       ReleaseFont(fs.small);
@@ -66,10 +94,19 @@ void EnsureFonts(OverlayDevice* device, float scale) {
 
   // Only the body font decides whether the set is current.
   if (fs.body != nullptr && std::fabs(scale - fs.scale) < kRebuildScaleDelta) return;
+  if (g_otherScale.body != nullptr && std::fabs(scale - g_otherScale.scale) < kRebuildScaleDelta) {
+    SwapWithOtherScale(fs);
+    return;
+  }
 
-  ReleaseFont(fs.title);
-  ReleaseFont(fs.body);
-  ReleaseFont(fs.small);
+  // The current set is kept for its scale; the one kept before goes.
+  ReleaseOtherScale();
+  if (fs.body != nullptr) {
+    SwapWithOtherScale(fs);
+  } else {
+    ReleaseFont(fs.title);
+    ReleaseFont(fs.small);
+  }
   fs.device = identity;
   fs.scale = scale;
   fs.title = CreateScaledFont(device, 25.0f, 600);
@@ -96,6 +133,7 @@ DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight)
 
 void ReleaseDeviceResources() {
   FontSet& fs = g_fontSet;
+  ReleaseOtherScale();
   ReleaseFont(fs.title);
   ReleaseFont(fs.body);
   ReleaseFont(fs.small);
@@ -108,6 +146,7 @@ void ReleaseDeviceResources() {
 
 void AbandonDeviceResources() {
   FontSet& fs = g_fontSet;
+  g_otherScale = ScaledFonts{};
   fs.title = fs.body = fs.small = nullptr;
   fs.device = nullptr;
   fs.scale = 0.0f;

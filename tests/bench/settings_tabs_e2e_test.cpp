@@ -235,6 +235,22 @@ TEST(AccountsTabRoad, EmptyEntryAsksForAPasswordShowHideAndThe128ByteLimit) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
+TEST(AccountsTabRoad, WithoutASessionSaveAsksToConnectAndKeepsTheText) {
+  // A build that knows the name only from the launcher's -n, started without it.
+  SettingsGame game(E2eClient{"build4", true});
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  EXPECT_TRUE(G::HasText(game.Frame(), "Connect to a server to add an account"));
+  ASSERT_TRUE(game.Click(G::Px(400), EntryY()));
+  ASSERT_TRUE(game.TypeKeys("keepme"));
+  ASSERT_TRUE(game.Tap(kVkReturn));
+  EXPECT_TRUE(game.Toasted("Connect to a server first"));
+  ASSERT_TRUE(game.Game().SetClock(game.Clock() / 1000 * 1000 + 1500));  // caret off: the stars alone
+  EXPECT_TRUE(G::HasText(game.Frame(), "******"));
+  EXPECT_EQ(game.Vault().find("keepme"), std::string::npos);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
 TEST(AccountsTabRoad, DeleteAsksForASecondClickWithin3500Ms) {
   SettingsGame game;
   E2eOptions options;

@@ -21,6 +21,7 @@ class SettingsGame : public OverlayGame {
   static constexpr int kWidth = 1000, kHeight = 900;  // fits the bench's 1280x1024 screen
 
   SettingsGame() : OverlayGame(kE2eClients[2]) {}
+  explicit SettingsGame(const E2eClient& client) : OverlayGame(client) {}
 
   bool StartWindow(E2eOptions options = {}) {
     options.width = kWidth;

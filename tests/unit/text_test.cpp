@@ -106,10 +106,27 @@ TEST_F(TextTest, ScaleWithinOneHundredthKeepsTheSetAndFartherRebuildsIt) {
   EXPECT_EQ(g_fontSet.body, body);
   EnsureFonts(&device, 1.02f);
   EXPECT_EQ(Made().size(), 6u);
-  EXPECT_EQ(device.Calls("ReleaseFont").size(), 3u);
-  EXPECT_TRUE(device.fonts[1]->released);
   EXPECT_EQ(g_fontSet.scale, 1.02f);
   EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);
+  // The set of the other scale is kept: going back and forth makes nothing new
+  // (a frame with the settings window and a toast asks for both).
+  EXPECT_TRUE(device.Calls("ReleaseFont").empty());
+  EnsureFonts(&device, 1.0f);
+  EXPECT_EQ(g_fontSet.body, body);
+  EnsureFonts(&device, 1.02f);
+  EnsureFonts(&device, 1.003f);
+  EXPECT_EQ(Made().size(), 6u);
+  // A third scale replaces the set used longest ago.
+  EnsureFonts(&device, 1.02f);
+  EnsureFonts(&device, 1.5f);
+  EXPECT_EQ(Made().size(), 9u);
+  EXPECT_EQ(device.Calls("ReleaseFont").size(), 3u);
+  EXPECT_TRUE(device.fonts[1]->released);
+  EXPECT_FALSE(device.fonts[4]->released);
+  EXPECT_EQ(g_fontSet.scale, 1.5f);
+  // Both sets go with the device's resources.
+  ReleaseDeviceResources();
+  EXPECT_EQ(device.Calls("ReleaseFont").size(), 9u);
 }
 
 TEST_F(TextTest, ANewDeviceReleasesFontsAndStateBlockBeforeTheNewSet) {

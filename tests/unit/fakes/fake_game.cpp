@@ -24,6 +24,7 @@ void ResetFakeWorld() {
   g_frameDriver = FrameDriverState{};
   g_settingsWindow = SettingsWindowState{};
   // The overlay's records point at fake devices of finished tests: forget, never release.
+  AbandonDeviceResources();  // the fonts of both scales with it
   g_fontSet = FontSet{};
   g_overlayStateBlock = OverlayStateBlock{};
   g_badge = BadgeCache{};

@@ -32,6 +32,7 @@ class SettingsWindowFixture : public LoginFixture {
   void TearDown() override {
     ReleaseDeviceResources();  // the fonts belong to this test's device
     ReleaseBadgeTexture();     // and so does the sidebar's badge
+    AbandonDeviceResources();
     g_fontSet = FontSet{};
     g_widgetStyle = WidgetStyle{};
     LoginFixture::TearDown();
