@@ -30,14 +30,9 @@ using SendInputFn = void(__attribute__((thiscall)) *)(void* input, const char* t
 void __attribute__((thiscall)) SendHook(void* input, const char* text) {
   if (!t_inSendHook && text != nullptr && text[0] == '/') {
     t_inSendHook = true;
-    TypedCommand typed;
-    ParseTypedCommand(text, &typed);
-    if (ChatCommandHandler handler = FindCommandHandler(typed.name)) {
-      handler(typed.arguments);
-      t_inSendHook = false;
-      return;
-    }
+    const bool handled = HandleTypedCommand(text);
     t_inSendHook = false;
+    if (handled) return;
   }
   g_sendHook.hook.Original<SendInputFn>()(input, text);
 }
