@@ -1,6 +1,7 @@
 # make demo   builds Kestrovan.asi and plays it on the bench (the stand-in game under Wine)
 # make test   builds everything and runs every test
 # make bench  prints the performance figures
+# make fuzz   runs every fuzz target for a bounded time (a minute each by default)
 # Each target first installs what is missing (scripts/setup.sh, as root on Debian 12).
 
 BUILD   := build
@@ -41,10 +42,12 @@ bench: build
 	  wine $(WIN32)/kestrovan_bench_tests.exe --gtest_brief=1 --gtest_filter='*Figures*:*Cost*' 2>&1 \
 	  | tr -d '\r' | grep -v -e '^Running main' -e '^X connection'
 
+# FUZZ_SECONDS per target (60), FUZZ_JOBS workers (4), FUZZ_TARGETS (all): see scripts/run_fuzz.sh.
 fuzz: setup
 	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
 	  -DKV_SANITIZE=OFF >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@bash scripts/run_fuzz.sh
 
 clean:
 	rm -rf $(BUILD)
