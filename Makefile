@@ -8,6 +8,10 @@ BUILD   := build
 NATIVE  := $(BUILD)/native
 WIN32   := $(BUILD)/win32
 JOBS    ?= $(shell nproc)
+# make fuzz: seconds and workers per target, and which targets (all when empty).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 4
+FUZZ_TARGETS ?=
 
 .PHONY: all setup native win32 build test demo bench fuzz clean
 
@@ -42,12 +46,11 @@ bench: build
 	  wine $(WIN32)/kestrovan_bench_tests.exe --gtest_brief=1 --gtest_filter='*Figures*:*Cost*' 2>&1 \
 	  | tr -d '\r' | grep -v -e '^Running main' -e '^X connection'
 
-# FUZZ_SECONDS per target (60), FUZZ_JOBS workers (4), FUZZ_TARGETS (all): see scripts/run_fuzz.sh.
 fuzz: setup
 	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
 	  -DKV_SANITIZE=OFF >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
-	@bash scripts/run_fuzz.sh
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/run_fuzz.sh
 
 clean:
 	rm -rf $(BUILD)
