@@ -100,14 +100,16 @@ std::string CheckChatCommand(const uint8_t* data, size_t size) {
   Reset(enabledBefore);
   TypedCommand typed;
   const bool parsed = ParseTypedCommand(line.c_str(), &typed);
-  if (parsed != (!line.empty() && line[0] == '/')) return where() + ": parsed is " + (parsed ? "true" : "false");
+  if (parsed != (!line.empty() && line[0] == '/'))
+    return where() + ": parsed is " + (parsed ? "true" : "false");
   bool handled = false;
   if (parsed) {
     // "/" spaces name spaces arguments, the arguments a pointer into the line.
     const std::string_view name(typed.name, strnlen(typed.name, sizeof typed.name));
     if (name.size() == sizeof typed.name) return where() + ": the name is not terminated";
     if (name.size() > kCommandNameLimit) return where() + ": the name is longer than the limit";
-    if (name.find_first_of(" \r\n") != std::string_view::npos) return where() + ": the name holds a separator";
+    if (name.find_first_of(" \r\n") != std::string_view::npos)
+      return where() + ": the name holds a separator";
     size_t at = 1;
     while (line[at] == ' ') ++at;
     if (line.compare(at, name.size(), name) != 0) return where() + ": the name is not the line's";

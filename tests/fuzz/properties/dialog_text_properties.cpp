@@ -129,7 +129,8 @@ std::string CheckColourCodes(const uint8_t* data, size_t size) {
   if ((in.size() - out.size()) % 8 != 0) return StripFailure(in, "shorter by no multiple of eight");
   if (std::string problem = CompareStripped(in, out); !problem.empty()) return StripFailure(in, problem);
   // Hexadecimal digits count in either case, so case folding and stripping commute.
-  if (StripColourCodes(Upper(std::string(in))) != Upper(out)) return StripFailure(in, "depends on letter case");
+  if (StripColourCodes(Upper(std::string(in))) != Upper(out))
+    return StripFailure(in, "depends on letter case");
   if (StripColourCodes("{A0b1C2}" + std::string(in)) != out) return StripFailure(in, "a leading code stays");
   const std::string cText = CText(in);
   if (StripColourCodes(cText.c_str()) != StripColourCodes(std::string_view(cText))) {
@@ -140,7 +141,8 @@ std::string CheckColourCodes(const uint8_t* data, size_t size) {
   const std::string normal = NormalizeDialogText(in);
   if (normal.size() != out.size()) return "NormalizeDialogText(" + Quote(in) + "): not the stripped size";
   for (size_t i = 0; i < normal.size(); ++i) {
-    if (normal[i] >= 'A' && normal[i] <= 'Z') return "NormalizeDialogText(" + Quote(in) + ") holds upper case";
+    if (normal[i] >= 'A' && normal[i] <= 'Z')
+      return "NormalizeDialogText(" + Quote(in) + ") holds upper case";
     if (normal[i] != Lower(out.substr(i, 1))[0]) {
       return "NormalizeDialogText(" + Quote(in) + ") changes byte " + std::to_string(i) + " beyond its case";
     }
@@ -153,10 +155,18 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
   DialogTexts d;
   const uint8_t styleByte = input.Byte();
   switch (styleByte & 3) {
-    case 0: d.style = kDialogStyleInput; break;
-    case 1: d.style = kDialogStylePassword; break;
-    case 2: d.style = (styleByte >> 2) - 8; break;  // the other small styles, negative ones too
-    default: d.style = static_cast<int>(input.U32()); break;
+    case 0:
+      d.style = kDialogStyleInput;
+      break;
+    case 1:
+      d.style = kDialogStylePassword;
+      break;
+    case 2:
+      d.style = (styleByte >> 2) - 8;
+      break;  // the other small styles, negative ones too
+    default:
+      d.style = static_cast<int>(input.U32());
+      break;
   }
   d.caption = CText(input.Text(kCaptionLimit));
   d.body = CText(input.Text(kBodyLimit));
@@ -175,7 +185,8 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
   }
   DialogTexts upper{d.style, Upper(d.caption), Upper(d.body), Upper(d.button), Upper(d.nickname)};
   if (Classify(upper) != answer) return "letter case changes the answer for " + Describe(d);
-  DialogTexts coloured{d.style, "{FFFFFF}" + d.caption, "{a9C0ff}" + d.body, "{000000}" + d.button, d.nickname};
+  DialogTexts coloured{d.style, "{FFFFFF}" + d.caption, "{a9C0ff}" + d.body, "{000000}" + d.button,
+                       d.nickname};
   if (Classify(coloured) != answer) return "a leading colour code changes the answer for " + Describe(d);
   if (d.style == kDialogStyleInput && answer) {
     DialogTexts asPassword = d;

@@ -40,9 +40,7 @@ class FuzzInput {
 };
 
 // A text as the client hands it over: NUL-terminated, so it ends at the first NUL.
-inline std::string CText(std::string_view bytes) {
-  return std::string(bytes.substr(0, bytes.find('\0')));
-}
+inline std::string CText(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
 
 // Bytes shown in a failure message: printable ASCII as it is, the rest as \xNN.
 std::string Quote(std::string_view bytes);

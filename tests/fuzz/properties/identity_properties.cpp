@@ -56,8 +56,11 @@ std::string PrintablePrefix(std::string_view field, size_t limit) {
 bool Dotted(std::string_view s) {
   int dots = 0;
   for (char c : s) {
-    if (c == '.') ++dots;
-    else if (c < '0' || c > '9') return false;
+    if (c == '.') {
+      ++dots;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
   }
   return dots == 3;
 }
@@ -70,10 +73,13 @@ std::string CheckOverride(const std::string& line, const LaunchArguments& plain)
     const char* option;
     const char* first;
     const char* second;
-  } options[] = {{"-n", "KvNickA", "KvNickB"}, {"-h", "kv-a.example", "kv-b.example"}, {"-p", "1111", "2222"}};
+  } options[] = {
+      {"-n", "KvNickA", "KvNickB"}, {"-h", "kv-a.example", "kv-b.example"}, {"-p", "1111", "2222"}};
   for (const auto& o : options) {
-    const LaunchArguments a = ParseCommandLineText((std::string(o.option) + " " + o.first + " " + line).c_str());
-    const LaunchArguments b = ParseCommandLineText((std::string(o.option) + " " + o.second + " " + line).c_str());
+    const LaunchArguments a =
+        ParseCommandLineText((std::string(o.option) + " " + o.first + " " + line).c_str());
+    const LaunchArguments b =
+        ParseCommandLineText((std::string(o.option) + " " + o.second + " " + line).c_str());
     const std::string opt = o.option;
     auto field = [&](const LaunchArguments& x) {
       return opt == "-n" ? x.nickname : opt == "-h" ? x.host : std::to_string(x.port);
@@ -130,7 +136,8 @@ std::string CheckLaunchArguments(const uint8_t* data, size_t size) {
   };
   const std::string host = connected ? PrintablePrefix(hostField, kHostBufferSize - 1) : "";
   const std::string name = connected ? PrintablePrefix(nameField, kNameBufferSize - 1) : "";
-  const int32_t port = connected && clientPort >= 1 && clientPort <= 65535 ? static_cast<int32_t>(clientPort) : args.port;
+  const int32_t port =
+      connected && clientPort >= 1 && clientPort <= 65535 ? static_cast<int32_t>(clientPort) : args.port;
   const std::string suffix = ":" + std::to_string(port);
 
   if (id.nickname != args.nickname) return where() + ": nickname " + Quote(id.nickname);
@@ -138,7 +145,8 @@ std::string CheckLaunchArguments(const uint8_t* data, size_t size) {
     for (char c : *key) {
       if (c >= 'A' && c <= 'Z') return where() + ": key " + Quote(*key) + " holds upper case";
     }
-    if (!key->empty() && (key->size() <= suffix.size() || key->compare(key->size() - suffix.size(), suffix.size(), suffix) != 0)) {
+    if (!key->empty() && (key->size() <= suffix.size() ||
+                          key->compare(key->size() - suffix.size(), suffix.size(), suffix) != 0)) {
       return where() + ": key " + Quote(*key) + " does not end in " + suffix;
     }
   }

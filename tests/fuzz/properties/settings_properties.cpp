@@ -22,19 +22,23 @@ bool SameSettings(const Settings& a, const Settings& b) {
 }
 
 std::string Values(const SettingsProfileValues& v) {
-  return std::to_string(v.enabled) + "," + std::to_string(v.autoSubmit) + "," + std::to_string(v.submitDelayMs) +
-         "," + std::to_string(v.captureOnLogin) + "," + std::to_string(v.chatNotifications);
+  return std::to_string(v.enabled) + "," + std::to_string(v.autoSubmit) + "," +
+         std::to_string(v.submitDelayMs) + "," + std::to_string(v.captureOnLogin) + "," +
+         std::to_string(v.chatNotifications);
 }
 
 std::string CheckSettings(const SettingsProfileValues& read, int32_t changedDelay) {
   auto where = [&] { return "profile values " + Values(read); };
   const Settings s = SettingsFromProfile(read);
   if (s.Enabled != (read.enabled != 0) || s.AutoSubmit != (read.autoSubmit != 0) ||
-      s.CaptureOnLogin != (read.captureOnLogin != 0) || s.ChatNotifications != (read.chatNotifications != 0)) {
+      s.CaptureOnLogin != (read.captureOnLogin != 0) ||
+      s.ChatNotifications != (read.chatNotifications != 0)) {
     return where() + ": a switch is not 'value not 0'";
   }
   const int32_t d = read.submitDelayMs;
-  const int32_t delay = d < kMinSubmitDelayMs ? kMinSubmitDelayMs : d > kMaxSubmitDelayMs ? kMaxSubmitDelayMs : d;
+  const int32_t delay = d < kMinSubmitDelayMs   ? kMinSubmitDelayMs
+                        : d > kMaxSubmitDelayMs ? kMaxSubmitDelayMs
+                                                : d;
   if (s.SubmitDelayMs != delay) return where() + ": delay " + std::to_string(s.SubmitDelayMs);
 
   // What is written reads back as the same settings, and is written in the file's terms.
@@ -42,14 +46,16 @@ std::string CheckSettings(const SettingsProfileValues& read, int32_t changedDela
   for (int32_t v : {written.enabled, written.autoSubmit, written.captureOnLogin, written.chatNotifications}) {
     if (v != 0 && v != 1) return where() + ": a switch written as " + std::to_string(v);
   }
-  if (!SameSettings(SettingsFromProfile(written), s)) return where() + ": written " + Values(written) + " reads back otherwise";
+  if (!SameSettings(SettingsFromProfile(written), s))
+    return where() + ": written " + Values(written) + " reads back otherwise";
 
   // A delay set in memory out of range is written clamped, the record left as it is.
   Settings changed = s;
   changed.SubmitDelayMs = changedDelay;
   const SettingsProfileValues clamped = ProfileFromSettings(changed);
   if (clamped.submitDelayMs < kMinSubmitDelayMs || clamped.submitDelayMs > kMaxSubmitDelayMs ||
-      (changedDelay >= kMinSubmitDelayMs && changedDelay <= kMaxSubmitDelayMs && clamped.submitDelayMs != changedDelay)) {
+      (changedDelay >= kMinSubmitDelayMs && changedDelay <= kMaxSubmitDelayMs &&
+       clamped.submitDelayMs != changedDelay)) {
     return "delay " + std::to_string(changedDelay) + " written as " + std::to_string(clamped.submitDelayMs);
   }
   if (changed.SubmitDelayMs != changedDelay) return "writing changed the record";
@@ -59,9 +65,12 @@ std::string CheckSettings(const SettingsProfileValues& read, int32_t changedDela
 std::string CheckEntropy(const std::wstring& value) {
   std::string shown;
   for (wchar_t c : value) shown.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
-  auto where = [&] { return "SealEntropy of " + std::to_string(value.size()) + " characters " + Quote(shown); };
+  auto where = [&] {
+    return "SealEntropy of " + std::to_string(value.size()) + " characters " + Quote(shown);
+  };
   const SealEntropyBytes e = SealEntropyFromSetting(value);
-  if (e.size == 0 || e.size >= kSealEntropyCapacity) return where() + ": entropy of " + std::to_string(e.size) + " bytes";
+  if (e.size == 0 || e.size >= kSealEntropyCapacity)
+    return where() + ": entropy of " + std::to_string(e.size) + " bytes";
   if (e.bytes[e.size] != '\0') return where() + ": entropy not terminated";
   bool usable = !value.empty() && value.size() <= kSealEntropyCapacity - 2;
   for (wchar_t c : value) usable = usable && c > 0x20 && c < 0x7F;

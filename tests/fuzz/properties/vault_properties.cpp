@@ -30,7 +30,8 @@ std::string CheckVaultReader(const uint8_t* data, size_t size) {
   AccountStore reread;
   ParseVault(written, reread);
   const std::string rewritten = SerializeVault(reread);
-  if (rewritten != written) return "written " + Quote(written) + ", read back and written " + Quote(rewritten);
+  if (rewritten != written)
+    return "written " + Quote(written) + ", read back and written " + Quote(rewritten);
   return {};
 }
 

@@ -108,7 +108,8 @@ std::string CheckTrampolinePlan(const uint8_t* data, size_t size) {
   if (plan.stolenSize < kHookJumpSize || plan.stolenSize > kMaxStolenSize || plan.stolenSize > code.size()) {
     return what() + ": steals " + std::to_string(plan.stolenSize) + " bytes";
   }
-  if (plan.codeSize > kTrampolineCapacity) return what() + ": code of " + std::to_string(plan.codeSize) + " bytes";
+  if (plan.codeSize > kTrampolineCapacity)
+    return what() + ": code of " + std::to_string(plan.codeSize) + " bytes";
 
   // The moved instructions, read by Zydis at both places, one by one.
   size_t from = 0, to = 0;
@@ -131,7 +132,8 @@ std::string CheckTrampolinePlan(const uint8_t* data, size_t size) {
         return what() + ": branch at +" + std::to_string(from) + " does not reach " + HexAddress(target);
       }
       if (target - source < plan.stolenSize) return what() + ": a branch into the stolen bytes is moved";
-      if (o.mnemonic == ZYDIS_MNEMONIC_CALL && target == at + o.length) return what() + ": a call to the next instruction is moved";
+      if (o.mnemonic == ZYDIS_MNEMONIC_CALL && target == at + o.length)
+        return what() + ": a call to the next instruction is moved";
     }
     from += o.length;
     to += t.length;
@@ -141,20 +143,24 @@ std::string CheckTrampolinePlan(const uint8_t* data, size_t size) {
     // The routine ended early: the rest of the stolen bytes are padding.
     if (plan.stolenSize != kHookJumpSize) return what() + ": steals more than the jump past a routine's end";
     for (size_t i = from; i < kHookJumpSize; ++i) {
-      if (i >= code.size() || (code[i] != 0xCC && code[i] != 0x90)) return what() + ": steals code past a routine's end";
+      if (i >= code.size() || (code[i] != 0xCC && code[i] != 0x90))
+        return what() + ": steals code past a routine's end";
     }
   } else if (plan.stolenSize != from) {
-    return what() + ": steals " + std::to_string(plan.stolenSize) + " bytes of " + std::to_string(from) + " moved";
+    return what() + ": steals " + std::to_string(plan.stolenSize) + " bytes of " + std::to_string(from) +
+           " moved";
   }
   if (!flowEnded) {
     const Reference back = Zydis().Decode(plan.code + to, plan.codeSize - to);
     if (!back.valid || back.mnemonic != ZYDIS_MNEMONIC_JMP || !back.relative ||
-        BranchTarget(trampoline + static_cast<uint32_t>(to), back) != source + static_cast<uint32_t>(plan.stolenSize)) {
+        BranchTarget(trampoline + static_cast<uint32_t>(to), back) !=
+            source + static_cast<uint32_t>(plan.stolenSize)) {
       return what() + ": no jump back to " + HexAddress(source + static_cast<uint32_t>(plan.stolenSize));
     }
     to += back.length;
   }
-  if (to != plan.codeSize) return what() + ": " + std::to_string(plan.codeSize - to) + " bytes more in the trampoline";
+  if (to != plan.codeSize)
+    return what() + ": " + std::to_string(plan.codeSize - to) + " bytes more in the trampoline";
   return {};
 }
 
