@@ -62,7 +62,10 @@ for t in $targets; do
     # The smallest first: they show the fault most plainly.
     find "$findings" -type f -printf '%s %p\n' | sort -n | head -n "$kept_per_target" | cut -d' ' -f2- |
       while read -r f; do cp "$f" "$root/tests/fuzz/regressions/$t/"; done
-    grep -m3 -e 'property broken' -e 'ERROR: AddressSanitizer' -e 'runtime error' "$log" | sed 's/^/   /'
+    # What the smallest one breaks, from a run of that input alone.
+    smallest=$(find "$findings" -type f -printf '%s %p\n' | sort -n | head -n 1 | cut -d' ' -f2-)
+    "$exe" "$smallest" 2>&1 | grep -m1 -e 'property broken' -e 'ERROR: AddressSanitizer' -e 'runtime error' \
+      -e 'ERROR: libFuzzer' | cut -c1-300 | sed 's/^/   /'
   fi
   report+=("$(printf '%-18s %14s executions  %3d findings' "$t" "${runs:-0}" "$found")")
 done
