@@ -22,12 +22,12 @@ inline constexpr uint32_t kMinusOne = 0xBF800000u;  // -1.0f as the 32-bit argum
 struct SuiteOptions {
   // Built stand-ins copied under their own names, relative to standin\ (e.g.
   // "Vorlets.asi", "Centrivo.asi", "noresume\\Centrivo.asi", "Remendo.asi").
-  std::vector<std::string> siblings;
+  std::vector<std::string> siblings{};
   // Names under which the self-describing member stand-in is copied ("Aurelia.asi",
   // "Brisa_faultclose.asi", ...).
-  std::vector<std::string> members;
-  std::string tesavoIni;        // contents of tesavo.ini beside the module; empty = none
-  std::string parentTesavoIni;  // contents of ..\tesavo.ini; empty = none
+  std::vector<std::string> members{};
+  std::string tesavoIni{};      // contents of tesavo.ini beside the module; empty = none
+  std::string parentTesavoIni{};  // contents of ..\tesavo.ini; empty = none
   bool samp = true;
   uint32_t fps = 60;
   int width = 800;
