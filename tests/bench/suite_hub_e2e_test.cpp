@@ -60,6 +60,11 @@ class HubGame : public SettingsGame {
     Game().Read32(chat + 8, &mode);
     return mode;
   }
+  // The last frame's sidebar and window, saved beside its screenshot as NAME-window.png.
+  bool SaveWindow(const std::string& name) {
+    return Ok("pngcrop 0 0 " + std::to_string(static_cast<int>(Px(770))) + " " + std::to_string(kHeight) + " " +
+              ScreenshotFolder() + name + "-window.png");
+  }
   std::string Env(const std::string& name) {
     std::string text;
     Ok("getenv " + name, &text);
@@ -96,6 +101,7 @@ TEST(SuiteHubRoad, MembersOpenThroughRealClicksOncePer350Ms) {
   ASSERT_TRUE(game.StartWindow(options) && game.Open()) << game.Error();
   Picture p;
   const FrameCalls f = game.Shot("hub_members", &p);
+  EXPECT_TRUE(game.SaveWindow("hub_members"));
   std::vector<std::string> rows;
   for (const TextCall& t : f.texts) {
     if (t.right <= HubGame::Px(232) && t.top >= HubGame::Px(60) && t.bottom < HubGame::Px(HubGame::Z() - 60)) {
@@ -157,6 +163,7 @@ TEST(SuiteHubRoad, WithTheManagerTheHubShowsItsPagesAndTellsItEveryFrame) {
             "visible;remember(14,kestrovan,0);visible;remember(14,kestrovan,0);visible;remember(14,kestrovan,0)");
   Picture p;
   const FrameCalls f = game.Shot("hub_manager", &p);
+  EXPECT_TRUE(game.SaveWindow("hub_manager"));
   for (const char* text : {"Mod commands", "Winter & snow", "Kestrovan", "Fixes & Anti-AFK", "Low FPS?"}) {
     EXPECT_TRUE(HubGame::HasText(f, text)) << text;
   }
@@ -180,6 +187,40 @@ TEST(SuiteHubRoad, WithTheManagerTheHubShowsItsPagesAndTellsItEveryFrame) {
     EXPECT_FALSE(game.WindowShown());
     const std::string calls = game.Calls("Centrivo.asi");
     EXPECT_NE(calls.find(page.call), std::string::npos) << calls;
+  }
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+// The longest list this window can hold: the manager's pages, its group and Low
+// FPS?, Vorlets, and sixteen records (fifteen members and this module). The hub
+// is at least 1110 units tall here (the window's scale never exceeds the
+// viewport's height / 1110), so 21 rows still fit at 46 units, with no scrollbar.
+TEST(SuiteHubRoad, TheFullestListFitsIn46UnitRowsWithoutAScrollbar) {
+  HubGame game;
+  E2eOptions options;
+  options.extraFiles = {Standin("Centrivo.asi"), Standin("Vorlets.asi")};
+  for (int i = 0; i < 15; ++i) options.extraFiles.push_back(Member("Member" + std::to_string(10 + i) + ".asi"));
+  ASSERT_TRUE(game.StartWindow(options)) << game.Error();
+  ASSERT_TRUE(game.Ok("invoke Centrivo.asi StandinManager_SetLowFps 1"));
+  ASSERT_TRUE(game.Open()) << game.Error();
+  Picture p;
+  const FrameCalls f = game.Shot("hub_full", &p);
+  EXPECT_TRUE(game.SaveWindow("hub_full"));
+  std::vector<float> middles;
+  for (const TextCall& t : f.texts) {
+    if (t.right <= HubGame::Px(232) && t.top >= HubGame::Px(60) && t.bottom < HubGame::Px(HubGame::Z() - 60) &&
+        t.text != ">" && t.text != "+") {
+      middles.push_back((t.top + t.bottom) / 2.0f);
+    }
+  }
+  ASSERT_EQ(middles.size(), 21u);
+  EXPECT_TRUE(HubGame::HasText(f, "Member24"));
+  EXPECT_TRUE(HubGame::HasText(f, "Low FPS?"));
+  for (size_t j = 1; j < middles.size(); ++j) EXPECT_NEAR(middles[j] - middles[j - 1], HubGame::Px(46), 1.5f) << j;
+  // No scrollbar: nothing of the track's colour at x 222..226 in the list band.
+  for (const DrawCall& d : f.draws) {
+    const bool track = d.minX >= HubGame::Px(221) && d.maxX <= HubGame::Px(227) && d.maxY - d.minY > HubGame::Px(100);
+    EXPECT_FALSE(track) << d.minX << "," << d.minY;
   }
   EXPECT_EQ(game.Game().Quit(), 0);
 }
@@ -241,6 +282,7 @@ TEST(SuiteHubRoad, ThePillsSwitchTheSuitesLanguage) {
   EXPECT_NE(ini.find("Language=RO"), std::string::npos) << ini;
   Picture p;
   FrameCalls f = game.Shot("hub_romanian", &p);
+  EXPECT_TRUE(game.SaveWindow("hub_romanian"));
   EXPECT_TRUE(HubGame::HasText(f, "Inapoi in joc"));
   EXPECT_TRUE(HubGame::HasText(f, "Setari - Kestrovan"));
   EXPECT_TRUE(Near(p.At(static_cast<int>(164 * HubGame::S()), static_cast<int>(25 * HubGame::S())), 0xFF505E, 12));
