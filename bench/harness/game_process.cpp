@@ -1,5 +1,6 @@
 #include "harness/game_process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -7,6 +8,9 @@
 namespace kestrovan::bench {
 
 namespace {
+
+// How long the game may take to exit after "quit".
+constexpr DWORD kExitTimeoutMs = 30000;
 
 std::string EnvOr(const char* name, const std::string& fallback) {
   char value[MAX_PATH];
@@ -213,7 +217,9 @@ int GameProcess::Quit() {
   if (!Running()) return -1;
   const GameReply reply = Command("quit");
   if (!reply.ok) return -1;
-  if (WaitForSingleObject(process_, timeoutMs_) != WAIT_OBJECT_0) {
+  // Leaving the game tears down Direct3D and unloads every module: on a loaded
+  // machine that can take longer than one command is allowed.
+  if (WaitForSingleObject(process_, std::max<DWORD>(timeoutMs_, kExitTimeoutMs)) != WAIT_OBJECT_0) {
     Kill();
     Fail("game did not exit after quit");
     return -1;
