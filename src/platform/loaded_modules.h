@@ -15,6 +15,10 @@ namespace kestrovan {
 bool IsModuleLoaded(const char* fileName);
 // Its handle (base address), 0 when it is not loaded.
 uintptr_t LoadedModuleHandle(const char* fileName);
+// The handles of the loaded modules in load order (the order of a tool-help module
+// snapshot), at most `capacity` of them; the count, or -1 when the loader's list
+// cannot be read (then take a snapshot). Under Wine a snapshot costs about 4 ms.
+int ListLoadedModules(uintptr_t* out, int capacity);
 
 // GetModuleHandleA's rules for a requested name against a loaded module's name:
 // ASCII letters compare ignoring case; a name without an extension means ".dll",

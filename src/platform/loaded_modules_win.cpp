@@ -133,4 +133,21 @@ uintptr_t LoadedModuleHandle(const char* fileName) {
 
 bool IsModuleLoaded(const char* fileName) { return LoadedModuleHandle(fileName) != 0; }
 
+int ListLoadedModules(uintptr_t* out, int capacity) {
+  const LoaderLock& loader = Lock();
+  LoaderData* data = ProcessLoaderData();
+  if (loader.lock == nullptr || data == nullptr || capacity < 0) return -1;
+  ULONG state = 0;
+  ULONG_PTR cookie = 0;
+  if (loader.lock(0, &state, &cookie) < 0) return -1;
+  int count = 0;
+  const ListLinks* head = &data->loadOrder;
+  for (const ListLinks* at = head->next; at != nullptr && at != head && count < capacity; at = at->next) {
+    const auto* entry = reinterpret_cast<const LoaderEntry*>(at);  // loadOrder is the first member
+    if (entry->base != nullptr) out[count++] = reinterpret_cast<uintptr_t>(entry->base);
+  }
+  loader.unlock(0, cookie);
+  return count;
+}
+
 }  // namespace kestrovan

@@ -19,7 +19,8 @@ ModuleHandle FindModule(const char* fileName);
 // An export looked up by name (GetProcAddress); null when absent.
 void* FindExport(ModuleHandle module, const char* name);
 // Calls visit(module, context) for every module of the process, in the order of a
-// module snapshot, until visit returns false; false when no snapshot could be taken.
+// module snapshot (the loader's list; a snapshot only when that cannot be read),
+// until visit returns false; false when neither could be read.
 bool WalkProcessModules(bool (*visit)(ModuleHandle module, void* context), void* context);
 // This module's own handle (fetched once and kept).
 ModuleHandle OwnModule();

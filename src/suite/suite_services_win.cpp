@@ -43,6 +43,18 @@ void* FindExport(ModuleHandle module, const char* name) {
 }
 
 bool WalkProcessModules(bool (*visit)(ModuleHandle, void*), void* context) {
+  // The loader's own list, copied under its lock and visited after it (a member's
+  // export must not run under the loader lock); a snapshot only when the list
+  // cannot be read: under Wine one costs about 4 ms, a stutter every refresh.
+  constexpr int kMostModules = 1024;
+  uintptr_t modules[kMostModules];  // on the stack: a visited export may walk again
+  const int count = ListLoadedModules(modules, kMostModules);
+  if (count >= 0) {
+    for (int i = 0; i < count; ++i) {
+      if (!visit(reinterpret_cast<ModuleHandle>(modules[i]), context)) break;
+    }
+    return true;
+  }
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
   if (snapshot == INVALID_HANDLE_VALUE) return false;
   MODULEENTRY32 entry = {};

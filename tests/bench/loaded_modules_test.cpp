@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,45 @@ TEST(LoadedModules, SeesAModuleFromItsLoadToItsUnload) {
   EXPECT_FALSE(IsModuleLoaded("samp.asi"));
 }
 
+std::vector<uintptr_t> Snapshot() {
+  std::vector<uintptr_t> modules;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+  if (snapshot == INVALID_HANDLE_VALUE) return modules;
+  MODULEENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+    modules.push_back(reinterpret_cast<uintptr_t>(entry.hModule));
+  }
+  CloseHandle(snapshot);
+  return modules;
+}
+
+std::vector<uintptr_t> Listed(int capacity = 1024) {
+  std::vector<uintptr_t> modules(static_cast<size_t>(std::max(capacity, 0)));
+  const int n = ListLoadedModules(modules.data(), capacity);
+  modules.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return modules;
+}
+
+// The list the suite walks instead of a snapshot: the same modules in the same
+// order, a module loaded late at its end and gone once it is unloaded.
+TEST(LoadedModules, ListsTheModulesOfASnapshotInItsOrder) {
+  const std::vector<uintptr_t> before = Snapshot();
+  ASSERT_GT(before.size(), 3u);
+  EXPECT_EQ(Listed(), before);
+  HMODULE module = LoadLibraryW((BenchFolder() + L"samp\\asi\\samp.asi").c_str());
+  ASSERT_NE(module, nullptr);
+  const std::vector<uintptr_t> loaded = Listed();
+  EXPECT_EQ(loaded, Snapshot());
+  ASSERT_FALSE(loaded.empty());
+  EXPECT_EQ(loaded.back(), reinterpret_cast<uintptr_t>(module));
+  FreeLibrary(module);
+  EXPECT_EQ(Listed(), before);
+  // A short buffer takes the first ones.
+  EXPECT_EQ(Listed(2), std::vector<uintptr_t>(before.begin(), before.begin() + 2));
+  EXPECT_TRUE(Listed(0).empty());
+}
+
 // Median and maximum of one look-up, in microseconds.
 struct LookUpCost {
   double median = 0, max = 0;
@@ -84,6 +124,12 @@ TEST(LoadedModules, CostOfAPresenceTest) {
                 "GetModuleHandleA median %.2f us (max %.1f)\n",
                 row.what, walk.median, walk.max, system.median, system.max);
   }
+  uintptr_t modules[1024];
+  const LookUpCost list = Measure([&] { sink = sink + static_cast<uintptr_t>(ListLoadedModules(modules, 1024)); }, 2000);
+  const LookUpCost snapshot = Measure([&] { sink = sink + Snapshot().size(); }, 50);
+  std::printf("all loaded modules in load order (%zu): loader list median %.2f us (max %.1f), "
+              "tool-help snapshot median %.1f us (max %.1f)\n",
+              Snapshot().size(), list.median, list.max, snapshot.median, snapshot.max);
 }
 
 }  // namespace

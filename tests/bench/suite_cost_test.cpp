@@ -2,7 +2,7 @@
 // hub are open, in the stand-in game under Wine: alone, and with the suite's
 // stand-in siblings loaded. Frames spaced in real time for longer than the
 // mod-info list's 2.5 s, so the maximum includes a frame that refreshes it (a
-// module snapshot).
+// walk of the loaded modules).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -97,7 +97,8 @@ TEST(SuiteHubCostFigures, WhatTheModuleAddsToAFrameWithTheHubOpen) {
   }
 }
 
-// The mod-info list in this process under Wine: a refresh (a module snapshot and
+// The mod-info list in this process under Wine: a refresh (a walk of the loaded
+// modules and
 // every module's export looked up) against a call served from the cache.
 TEST(SuiteHubCostFigures, ModInfoListRefreshAgainstTheCache) {
   LARGE_INTEGER frequency;
@@ -118,7 +119,7 @@ TEST(SuiteHubCostFigures, ModInfoListRefreshAgainstTheCache) {
   };
   const auto refresh = time(true);
   const auto cached = time(false);
-  std::printf("mod-info list under Wine: refresh (module snapshot) median %.1f us, max %.1f; from the cache "
+  std::printf("mod-info list under Wine: refresh (walk of the loaded modules) median %.1f us, max %.1f; from the cache "
               "median %.2f us, max %.2f\n",
               refresh.first, refresh.second, cached.first, cached.second);
   ResetSiblingStateForTesting();
