@@ -98,8 +98,7 @@ TEST(SuiteHubCostFigures, WhatTheModuleAddsToAFrameWithTheHubOpen) {
 }
 
 // The mod-info list in this process under Wine: a refresh (a walk of the loaded
-// modules and
-// every module's export looked up) against a call served from the cache.
+// modules and every module's export looked up) against a call served from the cache.
 TEST(SuiteHubCostFigures, ModInfoListRefreshAgainstTheCache) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
