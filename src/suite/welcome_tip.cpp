@@ -46,6 +46,7 @@ constexpr const char* kTipKey = "ShowChatTip";
 constexpr int kNoAnswer = -1;
 
 uint32_t g_readySinceMs = 0;  // 0 = not ready
+std::string g_pendingLine;    // made, not yet taken by the chat
 
 // The value of ShowChatTip in a file, kNoAnswer when the file or the key is missing.
 int ReadShowChatTip(const std::string& path) {
@@ -146,17 +147,25 @@ bool ShowWelcomeTip(const char* ownSettingsFile) {
     return false;
   }
   if (now - g_readySinceMs < kWelcomeQuietMs) return false;
-  if (!ShowChatTipEnabled(ownSettingsFile)) {
-    services::WriteEnvironment(kWelcomeSentVariable, "1");
-    return true;
+  // A chat that cannot take the line yet gets it again next frame. The line is
+  // made once: on a client whose chat never takes it (an unknown build) asking
+  // the files and every module again each frame would cost the game every frame.
+  if (g_pendingLine.empty()) {
+    if (!ShowChatTipEnabled(ownSettingsFile)) {
+      services::WriteEnvironment(kWelcomeSentVariable, "1");
+      return true;
+    }
+    g_pendingLine = BuildWelcomeLine(CollectWelcomeLabels());
   }
-  const std::string line = BuildWelcomeLine(CollectWelcomeLabels());
-  // A chat that cannot take the line yet gets it again next frame.
-  if (!services::AddChatMessage(line.c_str(), 0xFFFFFFFFu)) return false;
+  if (!services::AddChatMessage(g_pendingLine.c_str(), 0xFFFFFFFFu)) return false;
   services::WriteEnvironment(kWelcomeSentVariable, "1");
+  g_pendingLine.clear();
   return true;
 }
 
-void ResetWelcomeStateForTesting() { g_readySinceMs = 0; }
+void ResetWelcomeStateForTesting() {
+  g_readySinceMs = 0;
+  g_pendingLine.clear();
+}
 
 }  // namespace kestrovan

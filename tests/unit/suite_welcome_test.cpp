@@ -114,9 +114,16 @@ TEST_F(WelcomeTipTest, AChatThatCannotTakeTheLineIsTriedAgainNextFrame) {
   g_suite.chatAccepts = false;
   EXPECT_FALSE(RunFor(3100));
   EXPECT_EQ(g_suite.environment.count(kWelcomeSentVariable), 0u);
+  // The line was made once; later frames only offer it again (the modules are not
+  // walked each frame), until the chat takes it.
+  const int walks = g_suite.snapshots;
+  EXPECT_GE(walks, 1);
+  EXPECT_FALSE(RunFor(1000));
+  EXPECT_EQ(g_suite.snapshots, walks);
   g_suite.chatAccepts = true;
   EXPECT_TRUE(ShowWelcomeTip(nullptr));  // at once: the quiet time is already behind
-  EXPECT_EQ(g_suite.chat.size(), 1u);
+  ASSERT_EQ(g_suite.chat.size(), 1u);
+  EXPECT_EQ(g_suite.chat[0], BuildWelcomeLine({"kestrovan"}));
 }
 
 TEST_F(WelcomeTipTest, ASiblingThatSentItAlreadyMeansNothingIsSent) {
