@@ -144,7 +144,9 @@ TEST(SidebarLayoutTest, RowsGrowTo46UnitsAndScrollAt42WhenTheyDoNotFit) {
     EXPECT_FLOAT_EQ(l.rowHeight, c.rowHeight);
     EXPECT_FLOAT_EQ(l.overflow, c.overflow);
     EXPECT_FLOAT_EQ(l.reserve, c.reserve);
-    if (c.overflow > 0) EXPECT_FLOAT_EQ(l.thumb, c.thumb);
+    if (c.overflow > 0) {
+      EXPECT_FLOAT_EQ(l.thumb, c.thumb);
+    }
   }
 }
 
