@@ -11,7 +11,7 @@ add_library(kestrovan_objs OBJECT ${KV_MODULE_SOURCES})
 target_include_directories(kestrovan_objs PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # Small code by default, every function and datum in its own section so the link
 # drops what nothing calls; the sources that run every frame keep -O2.
-set(KV_SIZE_OPTIONS -Os -ffunction-sections)
+set(KV_SIZE_OPTIONS -Os -ffunction-sections -fno-exceptions -fno-asynchronous-unwind-tables)
 target_compile_options(kestrovan_objs PRIVATE ${KV_WARNINGS} ${KV_SIZE_OPTIONS})
 set(KV_PER_FRAME_SOURCES
     plugin/frame_driver.cpp plugin/game_win.cpp platform/game_events_win.cpp
