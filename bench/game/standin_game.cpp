@@ -290,14 +290,6 @@ struct Renderer {
 Renderer g_renderer;
 bool g_escHeld = false;
 
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
 bool CreateRenderer(int width, int height) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = GameWindowProc;

@@ -403,21 +403,6 @@ std::string Plant(const std::vector<std::string>& words) {
 // Keys
 //-----------------------------------------------------------------------------
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-bool MakeForeground(HWND window) {
-  if (GetForegroundWindow() != window) {
-    SetForegroundWindow(window);
-    Pump();
-  }
-  return GetForegroundWindow() == window;
-}
 
 // keys down|up VK...: real key events for the game window, in the given order.
 std::string Keys(const std::vector<std::string>& words, HWND window) {
@@ -432,7 +417,7 @@ std::string Keys(const std::vector<std::string>& words, HWND window) {
     inputs.push_back(input);
   }
   const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  Pump();
+  PumpMessages();
   if (sent != inputs.size()) return "ERR SendInput sent " + std::to_string(sent);
   std::string states = "OK";
   for (const INPUT& input : inputs) states += GetAsyncKeyState(input.ki.wVk) < 0 ? " 1" : " 0";
@@ -752,6 +737,22 @@ bool DispatchLoginCommand(const std::vector<std::string>& words, const std::stri
     return true;
   }
   return false;
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+bool MakeForeground(HWND window) {
+  if (GetForegroundWindow() != window) {
+    SetForegroundWindow(window);
+    PumpMessages();
+  }
+  return GetForegroundWindow() == window;
 }
 
 }  // namespace kestrovan::bench

@@ -28,6 +28,10 @@ uint32_t ModuleClock();
 
 // The stand-in client's edit box holds text; how many responses its dialog sent.
 bool EditBoxFilled();
+// Dispatches the thread's waiting window messages.
+void PumpMessages();
+// Brings the window to the foreground; false when the system would not.
+bool MakeForeground(HWND window);
 int ResponseCount();
 
 // Handles the login-road commands (clock, fps, keys, foreground, samp, scan).

@@ -1,6 +1,7 @@
 // The stand-in game's window procedure, real mouse input, the clipboard and the
 // pause-menu routine.
 #include "game/standin_overlay.h"
+#include "game/standin_login.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,21 +31,6 @@ bool IsInputMessage(UINT message) {
   return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-bool MakeForeground(HWND window) {
-  if (GetForegroundWindow() != window) {
-    SetForegroundWindow(window);
-    Pump();
-  }
-  return GetForegroundWindow() == window;
-}
 
 std::string Hex(uint32_t v) {
   char text[16];
@@ -87,7 +73,7 @@ std::string Mouse(const std::vector<std::string>& words, HWND window) {
     return "ERR usage: mouse move X Y|down|up|rdown|rup|mdown|mup|wheel N";
   }
   if (SendInput(1, &input, sizeof input) != 1) return "ERR SendInput failed";
-  Pump();
+  PumpMessages();
   POINT at = {};
   GetCursorPos(&at);
   ScreenToClient(window, &at);
@@ -146,7 +132,7 @@ uint32_t __fastcall PauseMenuRoutine(void* menu, void* /*edx*/) {
 bool DispatchOverlayCommand(const std::vector<std::string>& words, HWND window, std::string* reply) {
   const std::string& verb = words[0];
   if (verb == "wndmsgs") {  // the input messages the game's procedure received since the last call
-    Pump();
+    PumpMessages();
     std::string text = "OK ";
     for (size_t i = 0; i < g_messages.size(); ++i) text += (i ? "|" : "") + g_messages[i];
     g_messages.clear();

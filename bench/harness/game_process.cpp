@@ -81,6 +81,19 @@ void RemoveFolder(const std::string& folder) {
 
 }  // namespace
 
+std::map<std::string, std::string> ReplyFields(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
+    at = end + 1;
+  }
+  return fields;
+}
+
 std::string ModulePath() { return EnvOr("KESTROVAN_ASI", OwnFolder() + "\\Kestrovan.asi"); }
 std::string GamePath() { return EnvOr("KESTROVAN_GAME", OwnFolder() + "\\gta_sa.exe"); }
 

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct GameReply {
   bool ok = false;
   std::string text;
 };
+
+// The "key=value" words of a reply's text.
+std::map<std::string, std::string> ReplyFields(const std::string& text);
 
 // Where the module the bench tests is: %KESTROVAN_ASI%, else next to this exe.
 std::string ModulePath();

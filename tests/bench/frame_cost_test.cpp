@@ -26,20 +26,6 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 
 std::string ClientPath(const char* folder) { return Narrow(BenchFolder()) + "samp\\" + folder + "\\samp.dll"; }
 
-// "key=value" pairs of a reply.
-std::map<std::string, std::string> Fields(const std::string& text) {
-  std::map<std::string, std::string> fields;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at);
-    const size_t eq = word.find('=');
-    if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
-    at = end + 1;
-  }
-  return fields;
-}
-
 struct FrameFigures {
   double median = 0, p99 = 0, max = 0, base = 0;
   int over500 = 0;
@@ -52,7 +38,7 @@ FrameFigures TimeFrames(GameProcess& game, uint32_t frames, uint32_t spacingUs) 
   FrameFigures f;
   EXPECT_TRUE(reply.ok) << reply.text;
   if (!reply.ok) return f;
-  auto fields = Fields(reply.text);
+  auto fields = ReplyFields(reply.text);
   f.median = std::atof(fields["median"].c_str());
   f.p99 = std::atof(fields["p99"].c_str());
   f.max = std::atof(fields["max"].c_str());

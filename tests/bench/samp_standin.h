@@ -39,6 +39,17 @@ inline std::wstring BenchFolder() {
   return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
+// The self-describing suite member stand-in copied under `name` (its faults
+// follow the name); the path of the copy.
+inline std::string SuiteMemberCopy(const std::string& name) {
+  const std::wstring wide = BenchFolder() + L"standin\\members\\";
+  const std::string folder(wide.begin(), wide.end());
+  CreateDirectoryA((folder + "named").c_str(), nullptr);
+  const std::string copy = folder + "named\\" + name;
+  CopyFileA((folder + "SuiteMember.asi").c_str(), copy.c_str(), FALSE);
+  return copy;
+}
+
 inline std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(text)); }
 
 inline void ResetBridgeForTesting() {

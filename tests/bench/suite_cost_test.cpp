@@ -23,26 +23,6 @@ namespace {
 
 std::string NarrowPath(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-std::string MemberCopy(const std::string& name) {
-  const std::string folder = NarrowPath(BenchFolder()) + "standin\\members\\";
-  CreateDirectoryA((folder + "named").c_str(), nullptr);
-  const std::string copy = folder + "named\\" + name;
-  CopyFileA((folder + "SuiteMember.asi").c_str(), copy.c_str(), FALSE);
-  return copy;
-}
-
-std::map<std::string, std::string> Fields(const std::string& text) {
-  std::map<std::string, std::string> fields;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at);
-    const size_t eq = word.find('=');
-    if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
-    at = end + 1;
-  }
-  return fields;
-}
 
 struct Scenario {
   const char* what;
@@ -71,7 +51,7 @@ TEST(SuiteHubCostFigures, WhatTheModuleAddsToAFrameWithTheHubOpen) {
     options.width = 1280;
     options.height = 720;
     for (const std::string& sibling : s.siblings) options.extraFiles.push_back(standin + sibling);
-    for (const std::string& member : s.members) options.extraFiles.push_back(MemberCopy(member));
+    for (const std::string& member : s.members) options.extraFiles.push_back(SuiteMemberCopy(member));
     GameProcess game;
     ASSERT_TRUE(game.Start(options)) << game.LastError();
     ASSERT_TRUE(game.Load(NarrowPath(BenchFolder()) + "samp\\build1\\samp.dll")) << game.LastError();
@@ -81,14 +61,14 @@ TEST(SuiteHubCostFigures, WhatTheModuleAddsToAFrameWithTheHubOpen) {
     ASSERT_TRUE(game.Init());
     ASSERT_TRUE(game.Command("timeframes 60 10000").ok);  // commands registered, hooks in place
     {
-      std::map<std::string, std::string> closed = Fields(game.Command("timeframes 400 10000").text);
+      std::map<std::string, std::string> closed = ReplyFields(game.Command("timeframes 400 10000").text);
       std::printf("  %-32s | window closed, spaced: %8s %8s %8s\n", s.what, closed["median"].c_str(),
                   closed["p99"].c_str(), closed["max"].c_str());
     }
     ASSERT_TRUE(game.Command("samp line /kestrovan").ok);
     ASSERT_TRUE(game.Command("timeframes 10 10000").ok);  // the first hub frames: fonts, badge, gate
-    std::map<std::string, std::string> tight = Fields(game.Command("timeframes 2000 0").text);
-    std::map<std::string, std::string> spaced = Fields(game.Command("timeframes 400 10000").text);
+    std::map<std::string, std::string> tight = ReplyFields(game.Command("timeframes 2000 0").text);
+    std::map<std::string, std::string> spaced = ReplyFields(game.Command("timeframes 400 10000").text);
     ASSERT_FALSE(tight["median"].empty());
     ASSERT_FALSE(spaced["median"].empty());
     std::printf("  %-32s | %8s %8s %8s | %8s %8s %8s\n", s.what, tight["median"].c_str(), tight["p99"].c_str(),

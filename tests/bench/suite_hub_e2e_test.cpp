@@ -10,14 +10,7 @@ namespace {
 
 constexpr uint32_t kPauseMenuSite = 0x53BF44;
 
-// The member stand-in copied under `name` (its behaviour follows the name).
-std::string Member(const std::string& name) {
-  const std::string folder = Narrow(BenchFolder()) + "standin\\members\\";
-  CreateDirectoryA((folder + "named").c_str(), nullptr);
-  const std::string copy = folder + "named\\" + name;
-  CopyFileA((folder + "SuiteMember.asi").c_str(), copy.c_str(), FALSE);
-  return copy;
-}
+std::string Member(const std::string& name) { return SuiteMemberCopy(name); }
 std::string Standin(const std::string& name) { return Narrow(BenchFolder()) + "standin\\" + name; }
 
 class HubGame : public SettingsGame {
