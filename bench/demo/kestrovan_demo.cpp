@@ -223,6 +223,19 @@ class Story {
     std::printf("             screenshot: %s.png\n", name);
     return true;
   }
+  // The next frame presented, whole, as NAME.png.
+  bool FullShot(const std::string& folder, const char* name) {
+    if (!Do("frames full") || !Do("frame 1") || !Do("png " + folder + "\\" + name + ".png") || !Do("frames lean")) {
+      return false;
+    }
+    std::printf("             screenshot: %s.png\n", name);
+    return true;
+  }
+  // A key pressed and released in the game window, a frame after each.
+  bool Tap(uint32_t key) {
+    const std::string k = std::to_string(key);
+    return Do("keys down " + k) && Do("frame 1") && Do("keys up " + k) && Do("frame 1");
+  }
 
  private:
   GameProcess& game_;
@@ -302,6 +315,22 @@ int PlayLoginStory() {
   story.Say("The player presses Ctrl+S to update the saved password.");
   if (!story.CtrlS()) return Fail(game, "Ctrl+S");
   story.Tell();
+
+  story.Say("The player types /kestrovan in the chat to look at the settings:");
+  if (!story.Do("foreground") || !story.Do("samp line /kestrovan") || !story.Frames(100)) {
+    return Fail(game, "/kestrovan");
+  }
+  std::printf("             the settings window: the account playing, its saved password switched on, the five\n"
+              "             options; on the left the suite's sidebar (this module alone here), RO/EN, Back to game\n");
+  if (!story.FullShot(shots, "6-settings-window")) return Fail(game, "screenshot");
+  story.Say("/kestrovan list shows the saved accounts:");
+  if (!story.Do("samp line /kestrovan list") || !story.Frames(100)) return Fail(game, "/kestrovan list");
+  if (!story.FullShot(shots, "7-accounts")) return Fail(game, "screenshot");
+  story.Say("ESC closes the window.");
+  if (!story.Tap(27) || !story.Frames(100)) return Fail(game, "ESC");
+  if (!story.FullShot(shots, "8-window-closed")) return Fail(game, "screenshot");
+  story.Tell();
+
   std::string runs[2];
   if (story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 0", &runs[0]) &&
       story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 1", &runs[1])) {
@@ -309,7 +338,8 @@ int PlayLoginStory() {
                 "Close %lu times.\n",
                 kSecondMod, std::strtoul(runs[0].c_str(), nullptr, 16), std::strtoul(runs[1].c_str(), nullptr, 16));
   }
-  std::printf("\nScreenshots of the prompts and toasts (1280x720, and their bottom bars): %s (build/demo-screenshots)\n",
+  std::printf("\nScreenshots of the prompts, the toasts (1280x720, and their bottom bars) and the settings window: %s "
+              "(build/demo-screenshots)\n",
               shots.c_str());
   return game.Quit() == 0 ? 0 : 1;
 }
