@@ -218,7 +218,9 @@ std::string Message(FuzzInput& in, uint8_t step, World& world) {
     expected.listScroll = w.listScroll;
   } else if (message == win_msg::kChar && before.focused) {
     const auto c = static_cast<uint8_t>(wParam & 0xFF);
-    if (Printable(c) && world.model.size() < kPasswordEntryCapacity) world.model.push_back(static_cast<char>(c));
+    if (Printable(c) && world.model.size() < kPasswordEntryCapacity) {
+      world.model.push_back(static_cast<char>(c));
+    }
   } else if (keyDown && before.focused) {
     if (key == vk::kBack && !world.model.empty()) world.model.pop_back();
     if (key == vk::kV && input.held.count(vk::kControl) != 0) {
