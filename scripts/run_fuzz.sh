@@ -21,6 +21,8 @@ max_len() {
     x86_decoder) echo 32 ;;
     trampoline) echo 48 ;;
     settings_profile) echo 300 ;;
+    welcome_line) echo 512 ;;
+    input_routing) echo 1024 ;;
     chat_command) echo 512 ;;
     login_classifier) echo 4600 ;;
     launch_arguments) echo 4700 ;;

@@ -104,3 +104,90 @@ for name, (head, code) in {
     "jump-back-wraps": plan(b"\x7f\xe9\x7f\xe9\x00\x02", 0xFFFFFFFF, False, 0xFFFFFFFF),
 }.items():
     write("trampoline", name, head + code)
+
+# Welcome line: the labels, split at NUL bytes.
+for name, labels in {
+    "members": [b"kestrovan", b"comenzi", b"remendo", b"pauvrel"],
+    "only-this-module": [b"kestrovan"],
+    "fills-exactly": [b"a" * 68],
+    "first-too-long": [b"a" * 69, b"b"],
+    "room-for-etc": [b"a" * 63, b"bb", b"c"],
+    "many": [b"x" * 10] * 12,
+    "empty-labels": [b"", b"", b"kestrovan", b""],
+    "commas-and-codes": [b"{FF0000}Red, Mod", b" etc.", b"\xc8\x9ba\xff", b"x"],
+}.items():
+    write("welcome_line", name, b"\0".join(labels))
+write("welcome_line", "none", b"")
+
+# Input routing: flags (1 a session, 2 sealing fails, 4 the vault write fails,
+# 8 a suite ESC module loaded), the list scroll (u16, quarter pixels), then steps.
+MESSAGES = [0x0100, 0x0101, 0x0102, 0x0104, 0x0105, 0x0200, 0x0201, 0x0202, 0x0203, 0x0204, 0x0205,
+            0x0207, 0x020A, 0x0103, 0x0106, 0x0109, 0x0206, 0x0208, 0x020B, 0x020E, 0x0006, 0x0010,
+            0x0286, 0x00FF]
+KEYS = [0x08, 0x09, 0x0D, 0x11, 0x1B, 0x2C, 0x56, 0x77, ord("A"), ord("v"), 0x12, 0x01, 0x2E, 0x25, 0x76,
+        0x78]
+WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP = 0x0100, 0x0101, 0x0102, 0x0104, 0x0105
+WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONUP, WM_MOUSEWHEEL = 0x0200, 0x0201, 0x0202, 0x0205, 0x020A
+VK_BACK, VK_RETURN, VK_ESCAPE, VK_SNAPSHOT, VK_V, VK_F8 = 0x08, 0x0D, 0x1B, 0x2C, 0x56, 0x77
+
+
+def msg(message, w=None, key=None, wheel=None, raw=None, lparam=None):
+    step = 0 | (8 if lparam is not None else 0)
+    out = u8(step) + (u8(MESSAGES.index(message)) if message in MESSAGES else u8(len(MESSAGES)) + u32(message))
+    if key is not None:
+        out += u8(KEYS.index(key))
+    elif w is not None:
+        out += u8(0x40) + u8(w)
+    elif wheel is not None:
+        out += u8(0x80) + u16(wheel & 0xFFFF)
+    else:
+        out += u8(0xC0) + u32(raw or 0)
+    return out + (u32(lparam) if lparam is not None else b"")
+
+
+def typed(text): return b"".join(msg(WM_CHAR, w=c) for c in text)
+def route_open(): return u8(4) + u8(0)
+def route_open_tab(tab): return u8(4) + u8(1) + u8(tab)
+def route_toggle(): return u8(4) + u8(2)
+def route_close(toggle=False): return u8(5 | (8 if toggle else 0))
+def focus(on=True, show=False, slider=False): return u8(6) + u8((1 if on else 0) | (2 if show else 0) | (4 if slider else 0))
+
+
+def held(ctrl=False, esc=False, button=False, clipboard=None, busy=False):
+    bits = (1 if ctrl else 0) | (2 if esc else 0) | (4 if button else 0)
+    if clipboard is None:
+        return u8(7) + u8(bits)
+    return u8(7) + u8(bits | 8 | (16 if busy else 0)) + u16(len(clipboard)) + clipboard
+
+
+def route(flags, scroll, *steps): return u8(flags) + u16(scroll) + b"".join(steps)
+
+
+write("input_routing", "type-and-save", route(1, 0, route_open(), focus(), typed(b"hunter2!x"),
+                                              msg(WM_KEYDOWN, key=VK_BACK), msg(WM_KEYDOWN, key=VK_RETURN)))
+write("input_routing", "closed-passes", route(0, 40, focus(show=True), typed(b"lost"), msg(WM_KEYDOWN, key=VK_RETURN),
+                                              msg(WM_MOUSEWHEEL, wheel=-120), msg(WM_LBUTTONDOWN, raw=1, lparam=0x00640032),
+                                              msg(WM_KEYUP, key=VK_ESCAPE)))
+write("input_routing", "paste", route(1, 0, held(ctrl=True, clipboard=b"a\tb\r\nc d\x7f\x80~"), route_open(), focus(),
+                                      msg(WM_KEYDOWN, key=VK_V), held(clipboard=b"zz"), msg(WM_KEYDOWN, key=VK_V),
+                                      held(ctrl=True, clipboard=b"busy", busy=True), msg(WM_KEYDOWN, key=VK_V)))
+write("input_routing", "fill-past-capacity", route(1, 0, route_open_tab(1), focus(), typed(b"x" * 126),
+                                                   held(ctrl=True, clipboard=b"0123456789"), msg(WM_KEYDOWN, key=VK_V),
+                                                   typed(b"yz"), msg(WM_KEYDOWN, key=VK_RETURN)))
+write("input_routing", "game-keys", route(0, 100, route_toggle(), focus(), msg(WM_KEYDOWN, key=VK_F8),
+                                          msg(WM_KEYDOWN, key=VK_SNAPSHOT), msg(WM_SYSKEYDOWN, key=VK_SNAPSHOT),
+                                          msg(WM_SYSKEYDOWN, key=VK_RETURN), msg(WM_KEYUP, key=ord("A")),
+                                          msg(WM_SYSKEYUP, key=VK_ESCAPE), msg(WM_LBUTTONUP, raw=0),
+                                          msg(WM_RBUTTONUP, raw=0), msg(WM_MOUSEMOVE, raw=0, lparam=0x7FFF8000),
+                                          msg(WM_MOUSEWHEEL, wheel=120), msg(WM_MOUSEWHEEL, wheel=-240),
+                                          msg(0x0010, raw=0), msg(0x12345678, raw=0xFFFFFFFF)))
+write("input_routing", "esc-leaves-focus", route(9, 0, held(esc=True, button=True), route_open(), focus(),
+                                                 typed(b"abc"), msg(WM_KEYDOWN, key=VK_ESCAPE), typed(b"d"),
+                                                 route_close()))
+write("input_routing", "save-fails", route(3, 0, route_open(), focus(show=True, slider=True), typed(b"pw"),
+                                           msg(WM_KEYDOWN, key=VK_RETURN), focus(), typed(b"again"),
+                                           route_close(toggle=True)))
+write("input_routing", "no-session-keeps-text", route(4, 0, route_open(), focus(), typed(b"kept"),
+                                                      msg(WM_KEYDOWN, key=VK_RETURN), msg(WM_CHAR, raw=0x141),
+                                                      msg(WM_SYSKEYDOWN, key=VK_BACK), route_open(), typed(b"no"),
+                                                      route_close(), route_close()))

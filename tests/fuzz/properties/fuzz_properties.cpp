@@ -31,6 +31,8 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"settings_profile", &CheckSettingsProfile},
       {"x86_decoder", &CheckX86Decoder},
       {"trampoline", &CheckTrampolinePlan},
+      {"welcome_line", &CheckWelcomeLine},
+      {"input_routing", &CheckInputRouting},
   };
   return targets;
 }
