@@ -127,7 +127,9 @@ TEST_F(CaptureTest, WhatIsCaptured) {
     fake::UserCloses(row.text, row.button);
     EXPECT_EQ(g_loginEngine.offer.exists, row.offered);
     EXPECT_FALSE(g_loginEngine.current.active);
-    if (row.offered) EXPECT_EQ(g_loginEngine.offer.sealedPassword, Sealed(row.text));
+    if (row.offered) {
+      EXPECT_EQ(g_loginEngine.offer.sealedPassword, Sealed(row.text));
+    }
   }
 }
 
@@ -271,7 +273,9 @@ TEST_F(CaptureTest, VorletsSaveBox) {
     // Ticked: saved at 2500 ms without a prompt; otherwise the prompt shows.
     EXPECT_EQ(Account() != nullptr, row.autoSave);
     EXPECT_EQ(Visible(), row.offered && !row.autoSave);
-    if (row.autoSave) EXPECT_EQ(g_toast.text, "Saved");
+    if (row.autoSave) {
+      EXPECT_EQ(g_toast.text, "Saved");
+    }
   }
 }
 
@@ -307,7 +311,9 @@ TEST_F(CaptureTest, WhereTheTypedTextComesFrom) {
     ShowLogin();
     fake::UserCloses(row.client, 1);
     EXPECT_EQ(g_loginEngine.offer.exists, !row.captured.empty());
-    if (!row.captured.empty()) EXPECT_EQ(g_loginEngine.offer.sealedPassword, Sealed(row.captured));
+    if (!row.captured.empty()) {
+      EXPECT_EQ(g_loginEngine.offer.sealedPassword, Sealed(row.captured));
+    }
   }
 }
 

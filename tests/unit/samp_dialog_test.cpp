@@ -133,7 +133,9 @@ TEST_F(DialogTest, BadPointersFailQuietly) {
       } else {
         EXPECT_EQ(Read(), "<failed>");
       }
-      if (which == 1) EXPECT_FALSE(SetDialogInputText(dialog, "x"));
+      if (which == 1) {
+        EXPECT_FALSE(SetDialogInputText(dialog, "x"));
+      }
     }
   }
   EXPECT_FALSE(GetDialogInputText(0, nullptr, 10));
