@@ -1,12 +1,17 @@
 # make demo   builds Kestrovan.asi and plays it on the bench (the stand-in game under Wine)
 # make test   builds everything and runs every test
 # make bench  prints the performance figures
+# make fuzz   runs every fuzz target for a bounded time (a minute each by default)
 # Each target first installs what is missing (scripts/setup.sh, as root on Debian 12).
 
 BUILD   := build
 NATIVE  := $(BUILD)/native
 WIN32   := $(BUILD)/win32
 JOBS    ?= $(shell nproc)
+# make fuzz: seconds and workers per target, and which targets (all when empty).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 4
+FUZZ_TARGETS ?=
 
 .PHONY: all setup native win32 build test demo bench fuzz clean
 
@@ -45,6 +50,7 @@ fuzz: setup
 	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
 	  -DKV_SANITIZE=OFF >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/run_fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

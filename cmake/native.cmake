@@ -22,9 +22,12 @@ target_compile_options(kestrovan_core_fast PRIVATE -O2)
 
 file(GLOB KV_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 file(GLOB KV_UNIT_FAKES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/fakes/*.cpp)
+# The fuzz targets' properties: the unit tests replay the kept inputs through them.
+file(GLOB KV_FUZZ_PROPERTIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/properties/*.cpp)
 if(KV_UNIT_TESTS)
-add_executable(kestrovan_unit_tests ${KV_UNIT_TESTS} ${KV_UNIT_FAKES})
-target_include_directories(kestrovan_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+add_executable(kestrovan_unit_tests ${KV_UNIT_TESTS} ${KV_UNIT_FAKES} ${KV_FUZZ_PROPERTIES})
+target_include_directories(kestrovan_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit ${CMAKE_SOURCE_DIR}/tests/fuzz)
+target_compile_definitions(kestrovan_unit_tests PRIVATE KV_FUZZ_INPUTS_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz")
 target_link_libraries(kestrovan_unit_tests PRIVATE kestrovan_core GTest::gtest GTest::gtest_main Zydis Zycore)
 target_compile_options(kestrovan_unit_tests PRIVATE ${KV_WARNINGS})
 # The tests compare what the module embeds with the files under assets/.
@@ -47,15 +50,20 @@ endif()
 
 # libFuzzer targets, when clang is the compiler (make fuzz).
 file(GLOB KV_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
-# The core comes from an archive, so a fuzzer links only what its target reaches
-# and needs no fakes for the seams of unrelated modules.
+# The core comes from an archive, so a fuzzer links only what its target reaches;
+# the properties and the fakes for the core's seams are linked whole.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND KV_FUZZERS)
   kv_core_library(kestrovan_core_fuzz)
   target_compile_options(kestrovan_core_fuzz PRIVATE -fsanitize=fuzzer-no-link,address,undefined -g -O1)
+  add_library(kestrovan_fuzz_properties OBJECT ${KV_FUZZ_PROPERTIES} ${KV_UNIT_FAKES})
+  target_include_directories(kestrovan_fuzz_properties PUBLIC ${CMAKE_SOURCE_DIR}/tests/fuzz ${CMAKE_SOURCE_DIR}/tests/unit)
+  target_link_libraries(kestrovan_fuzz_properties PUBLIC kestrovan_core_fuzz Zydis Zycore)
+  # Sanitized but not traced: coverage is the product code's, and the checks stay fast.
+  target_compile_options(kestrovan_fuzz_properties PRIVATE ${KV_WARNINGS} -fsanitize=address,undefined -g -O1)
   foreach(f ${KV_FUZZERS})
     get_filename_component(n ${f} NAME_WE)
     add_executable(${n} ${f})
-    target_link_libraries(${n} PRIVATE kestrovan_core_fuzz)
+    target_link_libraries(${n} PRIVATE kestrovan_fuzz_properties)
     target_compile_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined -g -O1)
     target_link_options(${n} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()

@@ -54,15 +54,30 @@ target_link_options(kestrovan_bench_tests PRIVATE ${KV_WIN_LINK} -Wl,--image-bas
 target_compile_options(kestrovan_bench_tests PRIVATE ${KV_WARNINGS})
 endif()
 
-# Stand-in for the suite manager module (Centrivo.asi), loaded by the localization
-# bench tests from a scratch folder.
-add_library(kv_suite_manager_standin SHARED ${CMAKE_SOURCE_DIR}/tests/bench/standin/suite_manager_standin.cpp)
-set_target_properties(kv_suite_manager_standin PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Centrivo"
-                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin)
-target_link_options(kv_suite_manager_standin PRIVATE ${KV_WIN_LINK})
-if(TARGET kestrovan_bench_tests)
-  add_dependencies(kestrovan_bench_tests kv_suite_manager_standin)
-endif()
+# Stand-ins for the suite's other modules, each built into standin/ (or a folder
+# below it) under the file name the module looks for:
+# - Centrivo.asi, the suite manager, with its settings exports; a second build
+#   without Tesavo_ResumeSettings in standin/noresume/. The localization tests load
+#   it from a scratch folder for the MenuLanguage.ini beside it.
+# - Remendo.asi and Pauvrel.asi, whose presence is what counts.
+# - standin/members/SuiteMember.asi, a self-describing member; the bench copies it
+#   under the names of the cases it needs.
+function(kv_suite_standin target source name folder)
+  add_library(${target} SHARED ${CMAKE_SOURCE_DIR}/tests/bench/standin/${source})
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME ${name}
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder}
+                        ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin-lib/${target})
+  target_link_options(${target} PRIVATE ${KV_WIN_LINK} -Wl,--kill-at)
+  if(TARGET kestrovan_bench_tests)
+    add_dependencies(kestrovan_bench_tests ${target})
+  endif()
+endfunction()
+kv_suite_standin(kv_suite_manager_standin suite_manager_standin.cpp Centrivo standin)
+kv_suite_standin(kv_suite_manager_noresume_standin suite_manager_standin.cpp Centrivo standin/noresume)
+target_compile_definitions(kv_suite_manager_noresume_standin PRIVATE STANDIN_NO_RESUME)
+kv_suite_standin(kv_remendo_standin empty_member_standin.cpp Remendo standin)
+kv_suite_standin(kv_pauvrel_standin empty_member_standin.cpp Pauvrel standin)
+kv_suite_standin(kv_suite_member_standin suite_member_standin.cpp SuiteMember standin/members)
 
 # Stand-in for the suite's dialog module (Vorlets.asi), loaded by the login bench tests.
 add_library(kv_vorlets_standin SHARED ${CMAKE_SOURCE_DIR}/tests/bench/standin/vorlets_standin.cpp)

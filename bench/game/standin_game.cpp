@@ -444,6 +444,8 @@ bool CaptureBackBuffer();
 // both off ("lean"), the drawing event still runs inside the scene.
 bool g_captureFrames = true;
 bool g_presentFrames = true;
+// What the world-ready routine (0x56E210) answers from the next frame on.
+uint32_t g_worldReady = 1;
 
 void RunFrame() {
   AdvanceFrameClock();
@@ -451,7 +453,7 @@ void RunFrame() {
     for (uint32_t state : kKeyboardStates) Cell<uint16_t>(state + kEscWordOffset) = 0xFF;
   }
   ++Cell<uint32_t>(kFrameCounter);
-  Cell<uint32_t>(kWorldReadyCell) = 1;
+  Cell<uint32_t>(kWorldReadyCell) = g_worldReady;
   CallSite(kGameProcessSites[0]);
   IDirect3DDevice9* device = g_renderer.device;
   if (g_presentFrames) device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
@@ -974,6 +976,27 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     return SavePng(path, x, y, w, h);
   }
   if (verb == "invoke") return InvokeExport(words);
+  if (verb == "callfn") {  // callfn ADDR [ARG...]: a cdecl routine at any address, up to eight 32-bit arguments
+    if (argc < 1 || argc > 9 || !ParseNumber(words[1], &a)) return "ERR usage: callfn ADDR [ARG...]";
+    uint32_t args[8] = {};
+    for (size_t i = 2; i < words.size(); ++i) {
+      if (!ParseNumber(words[i], &args[i - 2])) return "ERR bad argument " + words[i];
+    }
+    using Routine = uint32_t(__cdecl*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+    const auto fn = reinterpret_cast<Routine>(static_cast<uintptr_t>(a));
+    return "OK " + Hex32(fn(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]));
+  }
+  if (verb == "world") {  // world 0|1: the world-ready routine's answer from the next frame on
+    if (argc != 1 || !ParseNumber(words[1], &a)) return "ERR usage: world 0|1";
+    g_worldReady = a;
+    return "OK";
+  }
+  if (verb == "getenv") {  // getenv NAME: the game process's variable; "OK -" when absent
+    if (argc != 1) return "ERR usage: getenv NAME";
+    char value[256] = {};
+    const DWORD n = GetEnvironmentVariableA(words[1].c_str(), value, sizeof value);
+    return n == 0 ? "OK -" : "OK " + std::string(value);
+  }
   if (verb == "record") {  // record on|off: the device's calls, see "calls"
     if (argc != 1 || (words[1] != "on" && words[1] != "off")) return "ERR usage: record on|off";
     if (words[1] == "off") {

@@ -73,7 +73,10 @@ class CountingDevice final : public OverlayDevice {
   uint64_t states = 0, draws = 0, vertices = 0;
 };
 
+// The fonts and the state block belong to this benchmark's device: let go of them
+// while it lives, so the next benchmark's device starts afresh.
 void Report(benchmark::State& state, const CountingDevice& device) {
+  ReleaseDeviceResources();
   const double frames = static_cast<double>(state.iterations());
   state.counters["draws/frame"] = static_cast<double>(device.draws) / frames;
   state.counters["vertices/frame"] = static_cast<double>(device.vertices) / frames;

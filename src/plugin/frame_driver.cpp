@@ -16,6 +16,8 @@
 #include "samp/dialog_hooks.h"
 #include "samp/send_hook.h"
 #include "storage/settings.h"
+#include "suite/mods_command.h"
+#include "suite/welcome_tip.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/overlay_device.h"
 #include "ui/renderer.h"
@@ -40,6 +42,11 @@ void RegisterCommandsWhenReady() {
   d.lastRegistrationAttemptMs = now;
   if (!IsClientReady()) return;
   RegisterChatCommand("kestrovan", &OnKestrovanCommand);
+  // With the suite manager loaded, /mods and /tesavo are its own.
+  if (!IsSuiteManagerLoaded()) {
+    RegisterChatCommand("mods", &OnModsCommand);
+    RegisterChatCommand("tesavo", &OnModsCommand);
+  }
   d.commandsRegistered = true;
   LogStage("cmds_registered");
 }
@@ -81,6 +88,8 @@ void RunFrame() {
   ReplaceWindowProcOnce();
 
   LoginEngine::Tick();
+
+  ShowWelcomeTip(nullptr);
 
   // Keep ESC away from the game while the settings window is up.
   if (IsSettingsWindowOpen()) {

@@ -135,6 +135,15 @@ ChatCommandHandler FindCommandHandler(const char* name) {
   return nullptr;
 }
 
+bool HandleTypedCommand(const char* line) {
+  TypedCommand typed;
+  if (!ParseTypedCommand(line, &typed)) return false;
+  const ChatCommandHandler handler = FindCommandHandler(typed.name);
+  if (handler == nullptr) return false;
+  handler(typed.arguments);
+  return true;
+}
+
 //-----------------------------------------------------------------------------
 // Chat hiding
 //-----------------------------------------------------------------------------

@@ -53,6 +53,10 @@ bool ParseTypedCommand(const char* line, TypedCommand* out);
 // The handler of the first registry entry named like the command (ASCII case
 // ignored) with a handler; null when none.
 ChatCommandHandler FindCommandHandler(const char* name);
+// What the send hook does with a typed line: a "/name" line naming a registered
+// command goes to its handler with the argument text. False (nothing called) when
+// the line names no registered command; the client then gets it.
+bool HandleTypedCommand(const char* line);
 
 void SetChatWindowHidden(bool hide);
 

@@ -60,7 +60,7 @@ uintptr_t ChainTrampoline(int depth) {
 // Handles a typed "/name" line of a registered command; false when the line is
 // not one. The line is copied out of the client first and wiped afterwards: it
 // may hold a password typed for the server.
-bool HandleTypedCommand(const char* text) {
+bool HandleClientLine(const char* text) {
   char line[kSentLineLimit];
   if (!CopyForeignText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)), line, sizeof line) ||
       line[0] != '/') {
@@ -68,18 +68,15 @@ bool HandleTypedCommand(const char* text) {
     return false;
   }
   t_inSendHook = true;
-  TypedCommand typed;
-  ParseTypedCommand(line, &typed);
-  const ChatCommandHandler handler = FindCommandHandler(typed.name);
-  if (handler != nullptr) handler(typed.arguments);
+  const bool handled = HandleTypedCommand(line);
   t_inSendHook = false;
   SecureZero(line, sizeof line);
-  return handler != nullptr;
+  return handled;
 }
 
 void __attribute__((thiscall)) SendHook(void* input, const char* text) {
   const int depth = t_chainDepth;
-  if (depth == 0 && g_sendHook.installed && !t_inSendHook && HandleTypedCommand(text)) return;
+  if (depth == 0 && g_sendHook.installed && !t_inSendHook && HandleClientLine(text)) return;
   struct Job {
     uintptr_t trampoline;
     void* input;

@@ -10,6 +10,7 @@
 
 #include "storage/account_store.h"
 #include "storage/hex.h"
+#include "storage/seal_entropy.h"
 #include "storage/storage_paths.h"
 #include "storage/vault.h"
 #include "storage/vault_format.h"
@@ -21,11 +22,7 @@ namespace {
 // The entropy mixed into every seal is a setting: [Kestrovan] SealEntropy in
 // Kestrovan.ini, absent from the file unless the user puts it there. Passwords
 // sealed under one entropy do not open under another.
-constexpr char kDefaultEntropy[] = "ZEBRINA.QX::PassStore::SEAL::w7";
-static_assert(sizeof kDefaultEntropy - 1 == 31);
-constexpr size_t kEntropyCapacity = 128;
-char g_entropy[kEntropyCapacity] = {};
-DWORD g_entropyBytes = 0;
+SealEntropyBytes g_entropy;  // size 0 until read
 constexpr const wchar_t* kSealDescription = L"TESAVO Kestrovan";
 constexpr DWORD kSealFlags = CRYPTPROTECT_UI_FORBIDDEN;
 constexpr DWORD kReplaceFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -76,29 +73,20 @@ DpapiFunctions& Dpapi() {
 }
 
 void LoadSealEntropy() {
-  wchar_t value[kEntropyCapacity] = {};
+  wchar_t value[kSealEntropyCapacity] = {};
   const DWORD n = GetPrivateProfileStringW(L"Kestrovan", L"SealEntropy", L"", value,
-                                           kEntropyCapacity, StoragePaths().iniPath.c_str());
-  bool usable = n > 0 && n < kEntropyCapacity - 1;
-  for (DWORD i = 0; usable && i < n; ++i) usable = value[i] > 0x20 && value[i] < 0x7F;
-  if (!usable) {
-    std::memcpy(g_entropy, kDefaultEntropy, sizeof kDefaultEntropy);
-    g_entropyBytes = sizeof kDefaultEntropy - 1;
-    return;
-  }
-  for (DWORD i = 0; i < n; ++i) g_entropy[i] = static_cast<char>(value[i]);
-  g_entropy[n] = '\0';
-  g_entropyBytes = n;
+                                           kSealEntropyCapacity, StoragePaths().iniPath.c_str());
+  g_entropy = SealEntropyFromSetting(std::wstring_view(value, n < kSealEntropyCapacity ? n : 0));
 }
 
 DATA_BLOB SealEntropy() {
-  if (g_entropyBytes == 0) LoadSealEntropy();
-  return DATA_BLOB{g_entropyBytes, reinterpret_cast<BYTE*>(g_entropy)};
+  if (g_entropy.size == 0) LoadSealEntropy();
+  return DATA_BLOB{static_cast<DWORD>(g_entropy.size), reinterpret_cast<BYTE*>(g_entropy.bytes)};
 }
 
 void ResetVaultStateForTesting() {
   g_loadStatus = VaultLoadStatus::NotLoaded;
-  g_entropyBytes = 0;
+  g_entropy.size = 0;
 }
 
 //-----------------------------------------------------------------------------

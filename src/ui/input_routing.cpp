@@ -6,6 +6,7 @@
 
 #include "samp/client_input.h"
 #include "storage/secret_buffer.h"
+#include "suite/sibling_modules.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/input_platform.h"
 #include "windows/settings_window.h"
@@ -114,8 +115,8 @@ void ClearPasswordEntry() {
 
 void OpenSettingsWindow() {
   SettingsWindowState& w = g_settingsWindow;
-  // The suite's sibling windows are asked to close here (CloseSiblingSettings(14)),
-  // once the suite integration lands.
+  // One suite settings window at a time: every other member closes its own.
+  CloseSiblingSettings(kModInfoPage);
   w.open = true;
   w.entry.focused = false;
   // A press still held now is not a click or an ESC of the window.

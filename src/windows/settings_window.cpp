@@ -19,6 +19,8 @@
 #include "samp/client_platform.h"
 #include "storage/account_store.h"
 #include "storage/settings.h"
+#include "suite/sibling_modules.h"
+#include "suite/suite_hub.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/input_platform.h"
 #include "ui/input_routing.h"
@@ -318,10 +320,11 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
     return;
   }
 
-  // 5. The suite sidebar (DrawSuiteSidebar, page 14) is drawn here once the suite
-  // integration lands; it also installs the ESC gate on its first frame, which
-  // happens here until then.
-  InstallEscGraceGate();
+  // 5. The suite sidebar; a click there may have taken the user to another member.
+  if (DrawSuiteSidebar(device, g_fontSet.body, g_fontSet.small, kModInfoPage, f.mouse.x, f.mouse.y, f.mouse.pressed,
+                       s, &CloseSettingsWindow, false, 0)) {
+    return;
+  }
 
   // 6. Tabs.
   TabBar(device, g_fontSet.small, f.X(274), T + 52 * s, f.X(kContentRight) - f.X(274), "Settings", "Accounts",

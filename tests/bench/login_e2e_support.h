@@ -150,6 +150,9 @@ class E2eGame {
                              game_.LoadedModules()[1] != "Sidewrap.asi")) {
       return Fail("the later mod was not loaded after the module");
     }
+    // The roads count the login engine's chat lines: the suite's welcome line is
+    // taken as sent by a sibling (it has its own tests).
+    if (!Ok("env TESAVO_WELCOME_SENT 1")) return false;
     const std::string folder = StorageFolder();
     const E2eSettings& s = options.settings;
     const std::string ini = "[Kestrovan]\r\nEnabled=" + std::to_string(s.enabled) +

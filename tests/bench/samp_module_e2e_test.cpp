@@ -152,7 +152,8 @@ std::string ClientName(const ::testing::TestParamInfo<ClientCase>& info) { retur
 class SampModuleE2eTest : public ::testing::TestWithParam<ClientCase> {};
 
 // After a normal start only the registration line is left, with the client's
-// input object, its command count after our command and both hooks in place.
+// input object, its command count after our commands (kestrovan, and mods and
+// tesavo while no suite manager is loaded) and both hooks in place.
 TEST_P(SampModuleE2eTest, LogHoldsOnlyTheRegistrationLine) {
   GameProcess game;
   ASSERT_TRUE(StartWithClient(game, GetParam().folder));
@@ -162,11 +163,13 @@ TEST_P(SampModuleE2eTest, LogHoldsOnlyTheRegistrationLine) {
   std::snprintf(input, sizeof input, "0x%08X", client.Object(standin_samp::kInputObject));
   const std::string pattern = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d stage=cmds_registered ver=)" +
                               std::to_string(GetParam().build) + " input=" + input +
-                              R"( cmds=1 added=1 sendHook=1\r\n)";
+                              R"( cmds=3 added=1 sendHook=1\r\n)";
   const std::string log = ReadText(game.Folder() + "\\Kestrovan.log");
   EXPECT_TRUE(std::regex_match(log, std::regex(pattern))) << log << "\nexpected: " << pattern;
-  ASSERT_EQ(client.CommandCount(), 1);
+  ASSERT_EQ(client.CommandCount(), 3);
   EXPECT_EQ(client.CommandName(0), "kestrovan");
+  EXPECT_EQ(client.CommandName(1), "mods");
+  EXPECT_EQ(client.CommandName(2), "tesavo");
   // Further frames leave the log alone: the registration is logged once.
   ASSERT_TRUE(game.Frame(5)) << game.LastError();
   Sleep(600);
@@ -366,9 +369,9 @@ TEST_P(SampLongPathE2eTest, LogOnlyWhenThePathFits) {
       const std::string log = ReadText(folder + "\\Kestrovan.log");
       EXPECT_NE(log.find("stage=cmds_registered ver=5 "), std::string::npos) << log;
     }
-    // The module runs all the same: its command is in the client's table.
+    // The module runs all the same: its commands are in the client's table.
     GameClient client(game);
-    EXPECT_EQ(client.CommandCount(), 1);
+    EXPECT_EQ(client.CommandCount(), 3);
     EXPECT_EQ(game.Quit(), 0);
   }
   RemoveTree(top);

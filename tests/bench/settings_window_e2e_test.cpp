@@ -139,8 +139,8 @@ TEST(SettingsWindowRoad, ClosingWithEscHeldKeepsThePauseMenuShutFor280Ms) {
   ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &after));
   EXPECT_EQ(after[0], 0xE8);
   EXPECT_NE(after, before);
-  // Before any close the gate only forwards: ESC opens the menu.
-  EXPECT_EQ(PauseMenu(game, "close esc"), (std::vector<std::string>{"1234", "1", "1", "1"}));
+  // While the window (and its suite sidebar) is drawn the menu stays shut too.
+  EXPECT_EQ(PauseMenu(game, "close esc"), (std::vector<std::string>{"1234", "0", "0", "1"}));
 
   ASSERT_TRUE(game.Keys(true, {kVkEscape}) && game.Frames(1));  // ESC closes the window, still held
   const uint32_t closedAt = game.Clock();

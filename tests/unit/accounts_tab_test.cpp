@@ -141,9 +141,10 @@ TEST_F(AccountsTabTest, FortyAccountsScrollClampDrawAScrollbarAndOnlyTheirVisibl
   // The list is clipped to the band and the scissor test is given back.
   const std::vector<std::string> lines = device_.Lines();
   const auto scissor = device_.Calls("SetScissorRect");
-  ASSERT_EQ(scissor.size(), 2u);
-  EXPECT_EQ(scissor[0]->rect.top, 273);
-  EXPECT_EQ(scissor[0]->rect.bottom, 948);
+  // The sidebar clips its own rows (and gives the rectangle back) before the tab.
+  ASSERT_EQ(scissor.size(), 4u);
+  EXPECT_EQ(scissor[2]->rect.top, 273);
+  EXPECT_EQ(scissor[2]->rect.bottom, 948);
   EXPECT_EQ(device_.renderStates[d3d::kRsScissorTestEnable], 0u);
 
   // One notch down: 42 px.

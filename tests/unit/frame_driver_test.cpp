@@ -6,6 +6,7 @@
 #include "fakes/fake_login_services.h"
 #include "fakes/fake_overlay_device.h"
 #include "fakes/fake_samp_client.h"
+#include "fakes/fake_suite_services.h"
 #include "login/login_engine.h"
 #include "samp/chat.h"
 #include "samp/client_build.h"
@@ -138,32 +139,43 @@ TEST_F(FrameDriverTest, CleanupTwiceIsHarmless) {
   EXPECT_EQ(g_frameDriver.lastFrameCounter, 9u);
 }
 
-TEST_F(FrameDriverTest, KestrovanIsRegisteredOnceTheClientIsReadyAtMostTwiceASecond) {
-  fake::LoadFakeClient(fake::EntryPointOf(4));
-  const uint32_t slot = fake::kClientBase + KnownBuildAddresses(4).dialogSlot;
-  auto frame = [](uint32_t tick) {
-    fake::g_world.tick = tick;
-    ++g_fakeGame.frameCounter;
-    RunFrame();
-  };
-  frame(10000);  // not ready: the attempt is spent
-  EXPECT_FALSE(g_frameDriver.commandsRegistered);
-  EXPECT_EQ(g_frameDriver.lastRegistrationAttemptMs, 10000u);
-  fake::Put32(slot, fake::NewObject(0x100));  // the dialog object appears
-  frame(10200);
-  frame(10499);
-  EXPECT_FALSE(g_frameDriver.commandsRegistered);
-  frame(10500);
-  EXPECT_TRUE(g_frameDriver.commandsRegistered);
-  ASSERT_EQ(GetCommandRegistry().size(), 1u);
-  EXPECT_EQ(GetCommandRegistry()[0].name, "kestrovan");
-  EXPECT_EQ(g_fakeGame.calls, std::vector<std::string>{"LogStage cmds_registered"});
-  frame(11500);
-  frame(20000);
-  EXPECT_EQ(GetCommandRegistry().size(), 1u);
-  EXPECT_EQ(g_fakeGame.calls.size(), 1u);
-  ResetChatStateForTesting();
-  fake::ResetForeignWorld();
+TEST_F(FrameDriverTest, CommandsAreRegisteredOnceTheClientIsReadyAtMostTwiceASecond) {
+  for (const bool managerLoaded : {false, true}) {
+    SCOPED_TRACE(managerLoaded ? "Centrivo.asi loaded" : "no suite manager");
+    ResetFakeWorld();
+    fake::ResetSuiteWorld();
+    if (managerLoaded) fake::AddModule("Centrivo.asi");
+    fake::LoadFakeClient(fake::EntryPointOf(4));
+    const uint32_t slot = fake::kClientBase + KnownBuildAddresses(4).dialogSlot;
+    auto frame = [](uint32_t tick) {
+      fake::g_world.tick = tick;
+      ++g_fakeGame.frameCounter;
+      RunFrame();
+    };
+    frame(10000);  // not ready: the attempt is spent
+    EXPECT_FALSE(g_frameDriver.commandsRegistered);
+    EXPECT_EQ(g_frameDriver.lastRegistrationAttemptMs, 10000u);
+    fake::Put32(slot, fake::NewObject(0x100));  // the dialog object appears
+    frame(10200);
+    frame(10499);
+    EXPECT_FALSE(g_frameDriver.commandsRegistered);
+    frame(10500);
+    EXPECT_TRUE(g_frameDriver.commandsRegistered);
+    // The suite manager owns /mods and /tesavo when it is there.
+    std::vector<std::string> names;
+    for (const ChatCommand& c : GetCommandRegistry()) names.push_back(c.name);
+    const std::vector<std::string> expected =
+        managerLoaded ? std::vector<std::string>{"kestrovan"} : std::vector<std::string>{"kestrovan", "mods", "tesavo"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(g_fakeGame.calls, std::vector<std::string>{"LogStage cmds_registered"});
+    frame(11500);
+    frame(20000);
+    EXPECT_EQ(GetCommandRegistry().size(), names.size());
+    EXPECT_EQ(g_fakeGame.calls.size(), 1u);
+    ResetChatStateForTesting();
+    fake::ResetForeignWorld();
+  }
+  fake::ResetSuiteWorld();
 }
 
 TEST_F(FrameDriverTest, TheLoginEngineTicksOncePerFrameAndShutsDownInCleanup) {

@@ -63,6 +63,10 @@ const TranslationPair kExpected[] = {
     {"STATUS", "STARE"},
     {"ACTION", "ACTIUNE"},
     {"Auto-saved to .ini | /kestrovan  /mods", "Salvat automat in .ini | /kestrovan  /mods"},
+    // The suite sidebar's entries of the manager's pages.
+    {"Winter & snow", "Iarna si zapada"},
+    {"Fixes & Anti-AFK", "Remedieri si Anti-AFK"},
+    {"Low FPS?", "FPS scazut?"},
 };
 
 TEST(LocalizationTest, DictionaryHoldsExactlyTheModulesPairs) {

@@ -164,11 +164,12 @@ TEST_F(ChatClientTest, TypedLinesAreMatchedToCommands) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    TypedCommand typed;
-    ChatCommandHandler handler = nullptr;
-    if (ParseTypedCommand(row.line.c_str(), &typed)) handler = FindCommandHandler(typed.name);
-    EXPECT_EQ(handler != nullptr, row.consumed);
-    if (row.consumed) EXPECT_EQ(std::string(typed.arguments), row.arguments);
+    g_calls = 0;
+    EXPECT_EQ(HandleTypedCommand(row.line.c_str()), row.consumed);
+    EXPECT_EQ(g_calls, row.consumed ? 1 : 0);
+    if (row.consumed) {
+      EXPECT_EQ(g_lastArguments, row.arguments);
+    }
   }
 }
 

@@ -1,8 +1,14 @@
 // Stand-in for the suite's dialog module (Vorlets.asi): its three exports for the
-// login engine, with answers the bench sets through StandinVorlets_Configure.
+// login engine, with answers the bench sets through StandinVorlets_Configure; its
+// settings exports for the suite hub; and a mod-info record, which the suite must
+// ignore because it knows Vorlets by name. Suite calls are recorded (StandinSuite_Calls).
 #include <windows.h>
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstring>
+
+#include "standin_call_log.h"
 
 namespace {
 bool g_known = false, g_shown = false, g_ticked = false, g_inputResult = false;
@@ -53,6 +59,34 @@ __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetKestrovanSaveCheck(int dial
   return g_known;
 }
 
+__declspec(dllexport) void __cdecl Tesavo_OpenVorletsSettings(float x, float y) {
+  standin::Record("open(%g,%g)", x, y);
+}
+
+__declspec(dllexport) void __cdecl Tesavo_CloseVorletsSettings() { standin::Record("close"); }
+
 }  // extern "C"
+
+namespace {
+void __cdecl RecordOpen(float x, float y) { standin::Record("record-open(%g,%g)", x, y); }
+void __cdecl RecordClose() { standin::Record("record-close"); }
+struct Record {
+  uint32_t version;
+  const char* id;
+  const char* name;
+  const char* shortLabel;
+  const void* unlisted;
+  void(__cdecl* open)(float, float);
+  void(__cdecl* close)();
+  uint8_t(__cdecl* isOpen)();
+  uint32_t reserved;
+};
+const Record kRecord = {1, "vorlets", "Vorlets (record)", "vorlets-record", nullptr, &RecordOpen, &RecordClose,
+                        nullptr, 0};
+}  // namespace
+
+STANDIN_CALL_LOG_EXPORT
+
+extern "C" __declspec(dllexport) const Record* __cdecl Tesavo_GetModInfo() { return &kRecord; }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

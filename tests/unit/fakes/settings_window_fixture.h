@@ -7,7 +7,9 @@
 
 #include "fakes/fake_input_platform.h"
 #include "fakes/fake_overlay_device.h"
+#include "fakes/fake_suite_services.h"
 #include "fakes/login_fixture.h"
+#include "suite/suite_hub.h"
 #include "ui/input_routing.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
@@ -24,9 +26,12 @@ class SettingsWindowFixture : public LoginFixture {
     LoginFixture::SetUp();
     device_.viewport.width = 1210;
     device_.viewport.height = 1110;
+    fake::ResetSuiteWorld();  // the sidebar: no sibling modules
+    g_suiteHub = SuiteHubState{};
   }
   void TearDown() override {
     ReleaseDeviceResources();  // the fonts belong to this test's device
+    ReleaseBadgeTexture();     // and so does the sidebar's badge
     AbandonDeviceResources();
     g_fontSet = FontSet{};
     g_widgetStyle = WidgetStyle{};

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of every fuzz target into corpus/<target>/, in each
+target's input layout (see properties/*.cpp). The fuzzers start from them and the
+unit tests replay them. Run from anywhere: python3 tests/fuzz/make_seeds.py"""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def u8(v): return struct.pack("<B", v)
+def u16(v): return struct.pack("<H", v)
+def u32(v): return struct.pack("<I", v & 0xFFFFFFFF)
+def text8(s): return u8(len(s)) + s
+def text16(s): return u16(len(s)) + s
+
+
+def write(target, name, data):
+    folder = os.path.join(ROOT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+HEADER = b"# TESAVO Kestrovan Vault (Windows DPAPI encrypted per-user)\r\n"
+write("vault_reader", "two-servers", HEADER +
+      b"S|play.example.ro:7777|Example RP|203.0.113.9:7777\r\nA|Andrei_Pop|1|0|01020A0B\r\nA|Second|0|1|\r\n"
+      b"S|1.2.3.4:7777|1.2.3.4:7777|\r\nA|Nick|1|0|FFEE\r\n")
+write("vault_reader", "malformed-lines", b"S|\nA|x|1\nS|k|l|a,,b|extra\r\nA||1|0|AA\nA|n|1|0|A|B\n")
+
+for name, text in {
+    "white-login": b"{FFFFFF}Login",
+    "codes-in-a-row": b"{ff0000}{00FF00}Server {AbCdEf}RP",
+    "near-codes": b"{12345}{1234567}{GGGGGG}{123456{abcdef}}",
+    "nested": b"{{123456}123456}",
+    "high-bytes": b"\xe2\x80\x9c{A9A9A9}\xc8\x9bara\xff{",
+}.items():
+    write("colour_codes", name, text)
+
+
+def dialog(style_byte, caption, body, button, nick, pick=0):
+    return u8(style_byte) + text8(caption) + text16(body) + text8(button) + text8(nick) + u8(pick)
+
+
+write("login_classifier", "password-login", dialog(1, b"{FFFFFF}LOGIN", b"Enter your password:", b"Login", b"Nick"))
+write("login_classifier", "input-welcome-back", dialog(0, b"Login", b"Welcome back!", b"OK", b""))
+write("login_classifier", "registered", dialog(1, b"Account", b"This account is registered. Password:", b"", b""))
+write("login_classifier", "romanian", dialog(1, b"Autentificare", b"{00FF00}Introdu parola contului", b"Logare", b"Andrei"))
+write("login_classifier", "nickname-greeting", dialog(1, b"Server", b"Salut Andrei_Pop!", b"", b"andrei_pop"))
+write("login_classifier", "list-style", dialog(2 | (10 << 2), b"Login", b"password", b"Login", b""))
+write("login_classifier", "big-style", dialog(3, b"Login", b"password", b"", b"") [:1] + u32(0x80000001) +
+      dialog(3, b"Login", b"password", b"", b"")[1:])
+
+for i, line in enumerate([b"/kestrovan on", b"/KESTROVAN   OFF", b"/   kestrovan    save", b"/kestrovan",
+                          b"/kestrovanx list", b"/mods", b"/Tesavo x", b"/" + b"k" * 70 + b" on",
+                          b"kestrovan on", b"/kestrovan\ton", b"/kestrovan on \r\n"]):
+    write("chat_command", "line-%02d" % i, u8(i & 1) + line)
+
+
+def launch(flags, line, host=b"", name=b"", port=7777):
+    data = u8(flags) + text16(line) + text16(host) + text16(name)
+    return data + (u32(port) if flags & 2 else u16(port))
+
+
+LAUNCHER = b'"C:\\Games\\GTA San Andreas\\gta_sa.exe" -c -h play.example.ro -p 7777 -n Andrei_Pop -z "server pass"'
+write("launch_arguments", "launcher", launch(1, LAUNCHER, b"203.0.113.9", b"{FF0000}Example {FFFFFF}RP", 7777))
+write("launch_arguments", "dotted-host", launch(1, b"gta_sa.exe -h 1.2.3.4 -p 7778abc -n Nick", b"1.2.3.4", b"", 7778))
+write("launch_arguments", "not-connected", launch(0, b'gta_sa.exe -n "Nick Name" -h PLAY.Example.RO'))
+write("launch_arguments", "odd-options", launch(3, b'gta_sa.exe -n -h x -p 0 -p 65536 -h "unclosed', b"\x7f", b"\x01", 0x10000))
+write("launch_arguments", "empty", launch(0, b""))
+
+write("settings_profile", "defaults", u32(1) + u32(1) + u32(300) + u32(1) + u32(1) + u32(300) + u8(0))
+write("settings_profile", "out-of-range", u32(2) + u32(0) + u32(0xFFFFFFF9) + u32(0x80000000) + u32(5000) +
+      u32(50) + u8(14) + b"".join(u16(ord(c)) for c in "my-own-entropy"))
+write("settings_profile", "entropy-with-space", u32(0) * 6 + u8(9) + b"".join(u16(ord(c)) for c in "two words"))
+write("settings_profile", "entropy-longest", u32(1) * 6 + u8(126) + u16(ord("x")) * 126)
+write("settings_profile", "entropy-cut", u32(1) * 6 + u8(127) + u16(ord("x")) * 127)
+write("settings_profile", "entropy-wide", u32(1) * 6 + u8(3) + u16(0x0103) + u16(ord("a")) + u16(0xFF21))
+
+for name, code in {
+    "prologue": b"\x55\x8b\xec\x83\xec\x10\x53\x56\x57",
+    "seh": b"\x6a\xff\x68\x78\x56\x34\x12\x64\xa1\x00\x00\x00\x00",
+    "branches": b"\xe8\x00\x10\x00\x00\xe9\x00\x10\x00\x00\xeb\x10\x74\x05\x0f\x85\x00\x01\x00\x00",
+    "sse": b"\xf3\x0f\x10\x44\x24\x04\x66\x0f\x38\x00\xc1\x66\x0f\x3a\x16\xc0\x01",
+    "x87": b"\xd9\x45\x08\xd9\xee\xdd\x5c\x24\x08\xdf\xe0",
+    "prefixes": b"\xf0\x0f\xc1\x01\x66\x67\x8b\x46\x10\x3e\x75\x10\xf3\xa5",
+}.items():
+    write("x86_decoder", name, code)
+
+
+def plan(code, source=0x00401000, near=True, trampoline=0x1000):
+    return (u8(0) + u32(source) + u16(trampoline)) if near else (u8(1) + u32(source) + u32(trampoline)), code
+
+
+for name, (head, code) in {
+    "prologue": plan(b"\x55\x8b\xec\x83\xec\x10\x90\x90"),
+    "hot-patch": plan(b"\x8b\xff\x55\x8b\xec\x90"),
+    "call-first": plan(b"\xe8\x00\x10\x00\x00\x55"),
+    "short-jcc": plan(b"\x74\x10\x55\x8b\xec\x90"),
+    "ret-padding": plan(b"\xc3\xcc\xcc\xcc\xcc"),
+    "jmp-wraps": plan(b"\xe9\x00\x02\x00\x00", 0xFFFFFF00, False, 0x7FFF0000),
+    "into-stolen": plan(b"\x74\x01\x55\x8b\xec\x90"),
+    "loop": plan(b"\xe2\x10\x55\x8b\xec"),
+    "jump-back-wraps": plan(b"\x7f\xe9\x7f\xe9\x00\x02", 0xFFFFFFFF, False, 0xFFFFFFFF),
+}.items():
+    write("trampoline", name, head + code)

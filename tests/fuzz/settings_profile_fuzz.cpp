@@ -1,0 +1,10 @@
+// Fuzzes the settings as read from the profile file, SealEntropy included.
+// The properties are in properties/, shared with the replay of the kept inputs.
+#include <cstddef>
+#include <cstdint>
+
+#include "properties/fuzz_properties.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return kestrovan::fuzz::RunFuzzCheck(&kestrovan::fuzz::CheckSettingsProfile, data, size);
+}

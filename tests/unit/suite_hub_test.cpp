@@ -1,0 +1,280 @@
+#include "suite/suite_hub.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_overlay_device.h"
+#include "fakes/fake_suite_services.h"
+#include "suite/sidebar_model.h"
+#include "ui/renderer.h"
+#include "ui/text.h"
+
+namespace kestrovan {
+namespace {
+
+using fake::g_suite;
+using fake::Member;
+
+int g_closes = 0;
+void CloseOwner() { ++g_closes; }
+
+std::vector<std::string> g_manager;
+void KV_CDECL ManagerVisible() { g_manager.push_back("visible"); }
+void KV_CDECL ManagerRemember(int32_t page, const char* id, int32_t flag) {
+  g_manager.push_back("remember " + std::to_string(page) + " " + (id != nullptr ? id : "null") + " " +
+                      std::to_string(flag));
+}
+uint8_t KV_CDECL ManagerLowFps() { return 1; }
+
+// The hub at s = 1 on a 1920 x 1080 recording device: design units are pixels,
+// the hub is 1080 tall, its list runs from 64 to 1018.
+class SuiteHubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::ResetSuiteWorld();
+    g_suiteHub = SuiteHubState{};
+    g_closes = 0;
+    g_manager.clear();
+    own_ = fake::AddModule("Kestrovan.asi");
+    g_suite.own = own_;
+    ownInfo_ = {1, "kestrovan", "Kestrovan", "Kestrovan", nullptr, fake::CountingOpen(0), fake::CountingClose(0),
+                nullptr, 0};
+    fake::ExportModInfo(own_, &ownInfo_, 0);
+    body_ = device_.CreateFontA(FontRequest{22});
+    small_ = device_.CreateFontA(FontRequest{18});
+  }
+  void TearDown() override {
+    ReleaseBadgeTexture();
+    fake::ResetSuiteWorld();
+  }
+
+  bool Frame(float mx = 1500, float my = 500, bool click = false) {
+    device_.Clear();
+    g_suite.tick += 16;
+    return DrawSuiteSidebar(&device_, body_, small_, kModInfoPage, mx, my, click, 1.0f, &CloseOwner, false, 0);
+  }
+  bool Click(float mx, float my) {
+    g_suite.leftButtonHeld = true;
+    const bool away = Frame(mx, my, true);
+    g_suite.leftButtonHeld = false;
+    return away;
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const DeviceCall* c : device_.Calls("DrawText")) out.push_back(c->text);
+    return out;
+  }
+  const DeviceCall* TextCall(const std::string& text) const {
+    for (const DeviceCall* c : device_.Calls("DrawText")) {
+      if (c->text == text) return c;
+    }
+    return nullptr;
+  }
+  // A filled box of this colour at (x, y, w, h).
+  bool Filled(float x, float y, float w, float h, uint32_t colour) const {
+    for (const DeviceCall* c : device_.Draws()) {
+      const auto& v = c->vertices;
+      if (v.size() == 4 && v[0].colour == colour && v[0].x == x && v[0].y == y && v[3].x == x + w &&
+          v[3].y == y + h) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  FakeOverlayDevice device_;
+  DeviceFont* body_ = nullptr;
+  DeviceFont* small_ = nullptr;
+  fake::FakeModule* own_ = nullptr;
+  ModInfo ownInfo_{};
+};
+
+TEST_F(SuiteHubTest, AloneItShowsThisModulesRowAsCurrentTheBadgeThePillsAndBackToGame) {
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"RO", "EN", "Kestrovan", "Back to game", "ESC"}));
+  EXPECT_TRUE(Filled(0, 0, 232, 1080, 0xFF0D0E13));
+  EXPECT_TRUE(Filled(231, 0, 1, 1080, 0x1FFFFFFF));
+  const auto badge = device_.Calls("BadgeQuad");
+  ASSERT_EQ(badge.size(), 1u);
+  EXPECT_EQ(badge[0]->vertices[0].x, 15.5f);
+  EXPECT_EQ(badge[0]->vertices[1].x, 43.5f);
+  // One row, 46 tall, current: the accent background and bar, the label in accent.
+  EXPECT_TRUE(Filled(0, 64, 231, 45, 0x2AFF505E));
+  EXPECT_TRUE(Filled(0, 64, 4, 45, palette::kAccent));
+  EXPECT_EQ(TextCall("Kestrovan")->b, palette::kAccent);
+  EXPECT_EQ(TextCall("Kestrovan")->rect.left, 20);
+  // English is the default: its pill is the selected one.
+  EXPECT_TRUE(Filled(189, 23, 27, 18, palette::kAccent));
+  EXPECT_EQ(g_suite.environment["TESAVO_UI_LANG"], "EN");
+  // The rows are clipped to the list band, and the device's scissor state given back.
+  const std::vector<std::string> lines = device_.Lines();
+  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  const auto on = at("SetRenderState 174 1"), off = at("SetRenderState 174 0");
+  ASSERT_LT(on, static_cast<long>(lines.size()));
+  ASSERT_LT(off, static_cast<long>(lines.size()));
+  EXPECT_LT(on, at("DrawText 0x24 Kestrovan"));
+  EXPECT_LT(at("DrawText 0x24 Kestrovan"), off);
+  const auto rects = device_.Calls("SetScissorRect");
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0]->rect.top, 64);
+  EXPECT_EQ(rects[0]->rect.right, 231);
+  EXPECT_EQ(rects[0]->rect.bottom, 1018);
+}
+
+TEST_F(SuiteHubTest, WithoutTheSuitesEscModulesTheGateIsTriedOnceAndTheGameMenuKeptShut) {
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    EXPECT_EQ(g_suite.escGraceUntil, g_suite.tick + kHubEscGraceMs);
+  }
+  EXPECT_EQ(g_suite.calls,
+            (std::vector<std::string>{"install gate", "chat hide", "env TESAVO_UI_LANG=EN", "chat hide", "chat hide"}));
+  EXPECT_TRUE(g_manager.empty());
+  // Remendo.asi or Pauvrel.asi handle ESC themselves: no grace from the hub.
+  for (const char* module : {"Remendo.asi", "Pauvrel.asi"}) {
+    SCOPED_TRACE(module);
+    fake::AddModule(module);
+    const uint32_t until = g_suite.escGraceUntil;
+    g_suite.tick += 1000;
+    Frame();
+    EXPECT_EQ(g_suite.escGraceUntil, until);
+    fake::RemoveModule(module);
+  }
+}
+
+TEST_F(SuiteHubTest, WithTheManagerItIsToldEveryFrameAndTheChatAndGraceAreLeftAlone) {
+  fake::FakeModule* manager = fake::AddModule("Centrivo.asi");
+  manager->exports["Tesavo_MenuVisible"] = reinterpret_cast<void*>(&ManagerVisible);
+  manager->exports["Tesavo_RememberPage"] = reinterpret_cast<void*>(&ManagerRemember);
+  manager->exports["Tesavo_IsLowFps"] = reinterpret_cast<void*>(&ManagerLowFps);
+  Frame();
+  Frame();
+  EXPECT_EQ(g_manager, (std::vector<std::string>{"visible", "remember 14 kestrovan 0", "visible",
+                                                 "remember 14 kestrovan 0"}));
+  EXPECT_EQ(g_suite.escGraceUntil, 0u);
+  EXPECT_EQ(std::count(g_suite.calls.begin(), g_suite.calls.end(), "chat hide"), 0);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"RO", "EN", "Mod commands", "Winter & snow", "Kestrovan",
+                                               "Fixes & Anti-AFK", "Low FPS?", "Back to game", "ESC"}));
+}
+
+TEST_F(SuiteHubTest, AMemberRowClosesThisWindowAndOpensTheMemberOnceForADoubleClick) {
+  fake::FakeModule* vorlets = fake::AddModule("Vorlets.asi");
+  vorlets->exports["Tesavo_OpenVorletsSettings"] = fake::NamedOpen(1);
+  // Rows: Vorlets 64..110, Kestrovan 110..156.
+  EXPECT_TRUE(Click(100, 80));
+  EXPECT_EQ(g_closes, 1);
+  EXPECT_EQ(Member(1).namedOpens, 1);
+  EXPECT_EQ(Member(1).lastX, -1.0f);
+  EXPECT_EQ(Member(1).lastY, -1.0f);
+  g_suite.tick += 300;
+  EXPECT_FALSE(Click(100, 80));  // within 350 ms of the first
+  EXPECT_EQ(Member(1).namedOpens, 1);
+  EXPECT_EQ(g_closes, 1);
+  g_suite.tick += 100;
+  EXPECT_TRUE(Click(100, 80));
+  EXPECT_EQ(Member(1).namedOpens, 2);
+
+  // This module's own row is the current one: nothing happens.
+  g_suite.tick += 1000;
+  EXPECT_FALSE(Click(100, 120));
+  EXPECT_EQ(g_closes, 2);
+  EXPECT_EQ(Member(0).opens, 0);
+
+  // A member without its open export: nothing happens and the hub is drawn whole.
+  vorlets->exports.clear();
+  g_suite.tick += 1000;
+  EXPECT_FALSE(Click(100, 80));
+  EXPECT_EQ(g_closes, 2);
+  EXPECT_NE(TextCall("Back to game"), nullptr);
+}
+
+TEST_F(SuiteHubTest, AModInfoMemberOpensThroughItsRecordAndAFaultingOpenKeepsTheHubDrawn) {
+  ModInfo aurelia{1, "aurelia", "Aurelia", nullptr, nullptr, fake::CountingOpen(3), nullptr, nullptr, 0};
+  ModInfo broken{1, "broken", "Broken", nullptr, nullptr, &fake::FaultingOpen, nullptr, nullptr, 0};
+  fake::ExportModInfo(fake::AddModule("Aurelia.asi"), &aurelia, 3);
+  fake::ExportModInfo(fake::AddModule("Broken.asi"), &broken, 4);
+  // Rows: Kestrovan, Aurelia (110..156), Broken (156..202).
+  EXPECT_TRUE(Click(100, 130));
+  EXPECT_EQ(Member(3).opens, 1);
+  EXPECT_EQ(g_closes, 1);
+  g_suite.tick += 1000;
+  EXPECT_FALSE(Click(100, 170));
+  EXPECT_NE(TextCall("Back to game"), nullptr);
+}
+
+TEST_F(SuiteHubTest, BackToGameClosesTheWindow) {
+  Frame(100, 1080 - 30);
+  EXPECT_EQ(TextCall("Back to game")->b, palette::kAccent);  // hovered
+  EXPECT_EQ(TextCall("ESC")->rect.left, 178);
+  EXPECT_TRUE(Click(100, 1080 - 30));
+  EXPECT_EQ(g_closes, 1);
+  EXPECT_FALSE(Click(100, 1080 - 53));  // just above the button
+  EXPECT_EQ(g_closes, 1);
+}
+
+TEST_F(SuiteHubTest, ThePillsShowAndSwitchTheSuitesLanguage) {
+  // The file's value goes into the variable; anything but EN selects RO.
+  g_suite.files.insert(g_suite.menuLanguagePath);
+  g_suite.iniStrings[fake::IniKey(g_suite.menuLanguagePath, "Menu", "Language")] = "de";
+  Frame();
+  EXPECT_EQ(g_suite.environment["TESAVO_UI_LANG"], "de");
+  EXPECT_TRUE(Filled(162, 23, 27, 18, palette::kAccent));
+  EXPECT_EQ(TextCall("RO")->b, 0xFFFFFFFFu);
+  // Hovering the other pill lights it.
+  Frame(200, 30);
+  EXPECT_TRUE(Filled(189, 23, 27, 18, 0x18FFFFFF));
+  EXPECT_EQ(TextCall("EN")->b, palette::kText);
+  Click(200, 30);
+  EXPECT_EQ(g_suite.environment["TESAVO_UI_LANG"], "EN");
+  EXPECT_EQ(g_suite.iniWrites.back(), fake::IniKey(g_suite.menuLanguagePath, "Menu", "Language") + "=EN");
+  Frame();
+  EXPECT_TRUE(Filled(189, 23, 27, 18, palette::kAccent));
+  g_suite.environment["TESAVO_UI_LANG"] = "en";
+  Frame();
+  EXPECT_TRUE(Filled(189, 23, 27, 18, palette::kAccent));
+}
+
+TEST_F(SuiteHubTest, ALongListScrollsWithItsScrollbarThumb) {
+  std::vector<ModInfo> records(15, ModInfo{1, "m", "Member", nullptr, nullptr, fake::CountingOpen(5), nullptr,
+                                           nullptr, 0});
+  // On a 400-pixel screen (V = 274) twenty rows need 840.
+  device_.viewport.height = 400;
+  for (size_t i = 0; i < 15; ++i) fake::ExportModInfo(fake::AddModule("m" + std::to_string(i) + ".asi"), &records[i], 5);
+  fake::AddModule("Vorlets.asi");
+  fake::AddModule("Centrivo.asi");
+  Frame();
+  // Mod commands, Winter & snow, Vorlets, this module and 15 members, the group.
+  const SidebarLayout l = LayoutSidebar(20, 400, 1);
+  ASSERT_GT(l.overflow, 0);
+  EXPECT_TRUE(Filled(222, 64, 4, l.V, 0x1CFFFFFF));
+  EXPECT_TRUE(Filled(222, 64, 4, l.thumb, 0x66FFFFFF));
+  // Only the visible rows are drawn: seven (274 / 42), three of them members.
+  const std::vector<std::string> texts = Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Member"), 3);
+
+  // Press on the thumb, drag it to the end, let go.
+  g_suite.leftButtonHeld = true;
+  Frame(224, 70, true);
+  EXPECT_TRUE(g_suiteHub.dragging);
+  Frame(224, 64 + l.thumb / 2 + l.travel);
+  EXPECT_FLOAT_EQ(g_suiteHub.scroll, l.overflow);
+  bool thumbAtEnd = false;  // drawn in accent while dragged
+  for (const DeviceCall* c : device_.Draws()) {
+    const auto& v = c->vertices;
+    thumbAtEnd = thumbAtEnd || (v.size() == 4 && v[0].colour == palette::kAccent && v[0].x == 222 &&
+                                std::abs(v[3].y - (64 + l.V)) < 0.01f);
+  }
+  EXPECT_TRUE(thumbAtEnd);
+  g_suite.leftButtonHeld = false;
+  Frame(224, 64);
+  EXPECT_FALSE(g_suiteHub.dragging);
+  EXPECT_FLOAT_EQ(g_suiteHub.scroll, l.overflow);
+  // Over the scrollbar no row is hovered.
+  EXPECT_EQ(TextCall("Fixes & Anti-AFK")->b, 0xFFC7CAD4u);
+}
+
+}  // namespace
+}  // namespace kestrovan
