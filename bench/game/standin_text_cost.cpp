@@ -1,8 +1,10 @@
 // What one piece of text costs on this device, against a shape: D3DX's DrawTextA
-// without a sprite (what the overlay does), with one shared sprite, and a plain
-// DrawPrimitiveUP of as many quads as the text has letters. Each figure runs until
-// the device has finished the work (an event query), so a renderer that queues
-// calls does not hide the drawing. And which OpenGL renderer Wine draws with.
+// without a sprite, with one shared sprite, with a sprite begun and ended around
+// each text, a plain DrawPrimitiveUP of as many quads as the text has letters, and a
+// measure (DT_CALCRECT). Each drawing figure runs until the device has finished the
+// work (an event query), so a renderer that queues calls does not hide the drawing;
+// each way is used once before its figure, so what is made on first use is not in
+// it. And which OpenGL renderer Wine draws with.
 #include "game/standin_text_cost.h"
 
 #include <windows.h>
@@ -75,9 +77,21 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
 
   LARGE_INTEGER start;
   QueryPerformanceCounter(&start);
+  for (uint32_t i = 0; i < n; ++i) {
+    RECT rect = {0, 0, 0, 0};
+    font->DrawTextA(nullptr, kText, -1, &rect, DT_CALCRECT | DT_SINGLELINE, 0);
+  }
+  const double measure = Since(start) / n;
+
+  QueryPerformanceCounter(&start);
   DrawTexts(font, nullptr, n);
   WaitForDevice(device);
   const double alone = Since(start) / n;
+
+  sprite->Begin(D3DXSPRITE_ALPHABLEND);  // the sprite's own state block and declaration, once
+  DrawTexts(font, sprite, 4);
+  sprite->End();
+  WaitForDevice(device);
 
   QueryPerformanceCounter(&start);
   sprite->Begin(D3DXSPRITE_ALPHABLEND);
@@ -108,8 +122,7 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
     std::memcpy(&quads[6 * letters], corner, sizeof corner);
     ++letters;
   }
-  QueryPerformanceCounter(&start);
-  for (uint32_t i = 0; i < n; ++i) {
+  const auto drawQuads = [&] {
     device->SetTexture(0, nullptr);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -117,7 +130,11 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2 * letters, quads, sizeof(Vertex));
-  }
+  };
+  drawQuads();  // the device's program for this state is made once, outside the figure
+  WaitForDevice(device);
+  QueryPerformanceCounter(&start);
+  for (uint32_t i = 0; i < n; ++i) drawQuads();
   WaitForDevice(device);
   const double shape = Since(start) / n;
 
@@ -129,7 +146,8 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
   sprite->Release();
   font->Release();
   char reply[160];
-  std::snprintf(reply, sizeof reply, "OK %.1f %.1f %.1f %.1f %u", alone, shared, perText, shape, letters);
+  std::snprintf(reply, sizeof reply, "OK %.1f %.1f %.1f %.1f %u %.1f", alone, shared, perText, shape, letters,
+                measure);
   return reply;
 }
 

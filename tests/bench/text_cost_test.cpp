@@ -1,8 +1,8 @@
 // What D3DX text costs in the stand-in game, beside a shape: one DrawTextA without
 // a sprite (the overlay's way), with one shared sprite, with a sprite begun and
-// ended around each text, and one DrawPrimitiveUP of a quad per letter; and the
-// OpenGL renderer Wine draws with, which decides whether these are a player's
-// figures or the bench machine's. Printed, not asserted.
+// ended around each text, one DrawPrimitiveUP of a quad per letter and one measure
+// of the text (DT_CALCRECT); and the OpenGL renderer Wine draws with, which decides
+// whether these are a player's figures or the bench machine's. Printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,8 +29,9 @@ TEST(TextCostFigures, OneTextWithAndWithoutASpriteBesideAShape) {
   ASSERT_TRUE(game.Ok("textcost " + std::to_string(kTexts), &reply));
   std::istringstream in(reply);
   double alone = 0, shared = 0, perText = 0, shape = 0;
+  double measure = 0;
   unsigned letters = 0;
-  ASSERT_TRUE(in >> alone >> shared >> perText >> shape >> letters) << reply;
+  ASSERT_TRUE(in >> alone >> shared >> perText >> shape >> letters >> measure) << reply;
 
   std::printf("[ text ] OpenGL renderer under Wine: %s\n", renderer.c_str());
   std::printf("[ text ] us per call at 1920x1080 under Wine, until the device is done (%u calls each)\n", kTexts);
@@ -38,6 +39,7 @@ TEST(TextCostFigures, OneTextWithAndWithoutASpriteBesideAShape) {
   std::printf("[ text ] DrawTextA, one sprite for all          %8.1f\n", shared);
   std::printf("[ text ] DrawTextA, sprite begun/ended per text %8.1f\n", perText);
   std::printf("[ text ] DrawPrimitiveUP, %u quads (one per letter) %6.1f\n", letters, shape);
+  std::printf("[ text ] DrawTextA measure (DT_CALCRECT)        %8.1f\n", measure);
 }
 
 }  // namespace
