@@ -68,8 +68,8 @@ const Trig& TrigTable() {
 }
 
 // Nine points of a quarter circle, appended at `out[count]`.
-void ArcPoints(float cx, float cy, float r, Quarter from, uint32_t colour, OverlayVertex* out, int* count) {
-  const Trig& t = TrigTable();
+void ArcPoints(const Trig& t, float cx, float cy, float r, Quarter from, uint32_t colour, OverlayVertex* out,
+               int* count) {
   for (int i = 0; i < kArcPoints; ++i) {
     out[(*count)++] = Vertex(t.arcCos[from][i] * r + cx, t.arcSin[from][i] * r + cy, colour);
   }
@@ -140,14 +140,15 @@ void FillRoundRect(OverlayDevice* device, float x, float y, float w, float h, fl
     FillRect(device, x, y, w, h, colour);
     return;
   }
+  const Trig& t = TrigTable();
   OverlayVertex v[kRoundRectVertices];
   int n = 0;
   v[n++] = Vertex(x + halfW, y + halfH, colour);
   // Clockwise on screen from the top-right corner.
-  ArcPoints(x + w - r, y + r, r, kFromTop, colour, v, &n);
-  ArcPoints(x + w - r, y + h - r, r, kFromRight, colour, v, &n);
-  ArcPoints(x + r, y + h - r, r, kFromBottom, colour, v, &n);
-  ArcPoints(x + r, y + r, r, kFromLeft, colour, v, &n);
+  ArcPoints(t, x + w - r, y + r, r, kFromTop, colour, v, &n);
+  ArcPoints(t, x + w - r, y + h - r, r, kFromRight, colour, v, &n);
+  ArcPoints(t, x + r, y + h - r, r, kFromBottom, colour, v, &n);
+  ArcPoints(t, x + r, y + r, r, kFromLeft, colour, v, &n);
   v[n++] = v[1];
   Submit(device, d3d::kTriangleFan, static_cast<uint32_t>(n - 2), v);
 }
@@ -160,13 +161,14 @@ void FillTopRoundRect(OverlayDevice* device, float x, float y, float w, float h,
     FillRect(device, x, y, w, h, colour);
     return;
   }
+  const Trig& t = TrigTable();
   OverlayVertex v[kTopRoundRectVertices];
   int n = 0;
   v[n++] = Vertex(x + halfW, y + h * 0.5f, colour);
-  ArcPoints(x + w - r, y + r, r, kFromTop, colour, v, &n);
+  ArcPoints(t, x + w - r, y + r, r, kFromTop, colour, v, &n);
   v[n++] = Vertex(x + w, y + h, colour);
   v[n++] = Vertex(x, y + h, colour);
-  ArcPoints(x + r, y + r, r, kFromLeft, colour, v, &n);
+  ArcPoints(t, x + r, y + r, r, kFromLeft, colour, v, &n);
   v[n++] = v[1];
   Submit(device, d3d::kTriangleFan, static_cast<uint32_t>(n - 2), v);
 }
@@ -189,7 +191,7 @@ void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, 
       {x + R, y + R, x + t + ri, y + t + ri, kFromLeft},
   };
   const Trig& trig = TrigTable();
-  OverlayVertex v[kStrokeVertices] = {};
+  OverlayVertex v[kStrokeVertices];  // every one written below
   int n = 0;
   for (const Corner& c : corners) {
     for (int i = 0; i < kArcPoints; ++i) {
@@ -209,13 +211,12 @@ void FillPill(OverlayDevice* device, float x, float y, float w, float h, float r
   const float cy = y + h * 0.5f;
   const Trig& trig = TrigTable();
   OverlayVertex v[kPillVertices];
-  for (int i = 0; i < kPillVertices; ++i) {
-    const int step = i % kPillSteps;
-    // Right cap from its top point down, left cap from its bottom point up.
-    const bool right = i < 14;
-    const float cx = right ? x + w - radius : x + radius;
-    const float k = right ? radius : -radius;
-    v[i] = Vertex(trig.pillSin[step] * k + cx, cy - trig.pillCos[step] * k, colour);
+  static_assert(kPillVertices == 2 * kPillSteps);
+  // Right cap from its top point down, left cap from its bottom point up.
+  const float rightX = x + w - radius, leftX = x + radius, minus = -radius;
+  for (int i = 0; i < kPillSteps; ++i) {
+    v[i] = Vertex(trig.pillSin[i] * radius + rightX, cy - trig.pillCos[i] * radius, colour);
+    v[kPillSteps + i] = Vertex(trig.pillSin[i] * minus + leftX, cy - trig.pillCos[i] * minus, colour);
   }
   PrepareSolidDraw(device);
   device->DrawPrimitiveUP(d3d::kTriangleFan, kPillVertices - 2, v);
