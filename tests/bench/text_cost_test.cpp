@@ -1,6 +1,6 @@
 // What D3DX text costs in the stand-in game, beside a shape: one DrawTextA without
-// a sprite (the overlay's way), with one shared sprite, with a sprite begun and
-// ended around each text, one DrawPrimitiveUP of a quad per letter and one measure
+// a sprite, with one shared sprite, with a sprite begun and ended around each text
+// (the overlay's way), one DrawPrimitiveUP of a quad per letter and one measure
 // of the text (DT_CALCRECT); and the OpenGL renderer Wine draws with, which decides
 // whether these are a player's figures or the bench machine's. Printed, not asserted.
 #include <gtest/gtest.h>
@@ -35,9 +35,9 @@ TEST(TextCostFigures, OneTextWithAndWithoutASpriteBesideAShape) {
 
   std::printf("[ text ] OpenGL renderer under Wine: %s\n", renderer.c_str());
   std::printf("[ text ] us per call at 1920x1080 under Wine, until the device is done (%u calls each)\n", kTexts);
-  std::printf("[ text ] DrawTextA, no sprite (the overlay's)   %8.1f\n", alone);
+  std::printf("[ text ] DrawTextA, no sprite (D3DX makes one)  %8.1f\n", alone);
   std::printf("[ text ] DrawTextA, one sprite for all          %8.1f\n", shared);
-  std::printf("[ text ] DrawTextA, sprite begun/ended per text %8.1f\n", perText);
+  std::printf("[ text ] DrawTextA, sprite begun/ended per text %8.1f  (the overlay's)\n", perText);
   std::printf("[ text ] DrawPrimitiveUP, %u quads (one per letter) %6.1f\n", letters, shape);
   std::printf("[ text ] DrawTextA measure (DT_CALCRECT)        %8.1f\n", measure);
 }
