@@ -1,10 +1,11 @@
 // What one piece of text costs on this device, against a shape: D3DX's DrawTextA
 // without a sprite, with one shared sprite, with a sprite begun and ended around
 // each text, a plain DrawPrimitiveUP of as many quads as the text has letters, and a
-// measure (DT_CALCRECT). Each drawing figure runs until the device has finished the
-// work (an event query), so a renderer that queues calls does not hide the drawing;
-// each way is used once before its figure, so what is made on first use is not in
-// it. And which OpenGL renderer Wine draws with.
+// measure (DT_CALCRECT). Each drawing figure is taken when the calls return and
+// again when the device has finished the work (an event query), so a renderer that
+// queues calls shows both what the caller pays and what the drawing costs; each way
+// is used once before its figure, so what is made on first use is not in it. And
+// which OpenGL renderer Wine draws with.
 #include "game/standin_text_cost.h"
 
 #include <windows.h>
@@ -75,40 +76,47 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
   DrawTexts(font, nullptr, 4);  // the glyphs are made once, outside the figures
   WaitForDevice(device);
 
-  LARGE_INTEGER start;
-  QueryPerformanceCounter(&start);
-  for (uint32_t i = 0; i < n; ++i) {
-    RECT rect = {0, 0, 0, 0};
-    font->DrawTextA(nullptr, kText, -1, &rect, DT_CALCRECT | DT_SINGLELINE, 0);
-  }
-  const double measure = Since(start) / n;
+  // Microseconds per call until the calls return (what a frame's drawing event
+  // pays) and until the device has done the work.
+  struct Figure {
+    double returned = 0, done = 0;
+  };
+  const auto time = [&](const auto& calls) {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    calls();
+    Figure f;
+    f.returned = Since(start) / n;
+    WaitForDevice(device);
+    f.done = Since(start) / n;
+    return f;
+  };
 
-  QueryPerformanceCounter(&start);
-  DrawTexts(font, nullptr, n);
-  WaitForDevice(device);
-  const double alone = Since(start) / n;
+  const Figure measure = time([&] {
+    for (uint32_t i = 0; i < n; ++i) {
+      RECT rect = {0, 0, 0, 0};
+      font->DrawTextA(nullptr, kText, -1, &rect, DT_CALCRECT | DT_SINGLELINE, 0);
+    }
+  });
+  const Figure alone = time([&] { DrawTexts(font, nullptr, n); });
 
   sprite->Begin(D3DXSPRITE_ALPHABLEND);  // the sprite's own state block and declaration, once
   DrawTexts(font, sprite, 4);
   sprite->End();
   WaitForDevice(device);
-
-  QueryPerformanceCounter(&start);
-  sprite->Begin(D3DXSPRITE_ALPHABLEND);
-  DrawTexts(font, sprite, n);
-  sprite->End();
-  WaitForDevice(device);
-  const double shared = Since(start) / n;
-
-  // A shared sprite that is flushed before every shape: Begin and End around each text.
-  QueryPerformanceCounter(&start);
-  for (uint32_t i = 0; i < n; ++i) {
+  const Figure shared = time([&] {
     sprite->Begin(D3DXSPRITE_ALPHABLEND);
-    DrawTexts(font, sprite, 1);
+    DrawTexts(font, sprite, n);
     sprite->End();
-  }
-  WaitForDevice(device);
-  const double perText = Since(start) / n;
+  });
+  // A sprite flushed before every shape: Begin and End around each text.
+  const Figure perText = time([&] {
+    for (uint32_t i = 0; i < n; ++i) {
+      sprite->Begin(D3DXSPRITE_ALPHABLEND);
+      DrawTexts(font, sprite, 1);
+      sprite->End();
+    }
+  });
 
   // As many quads as the text has letters, drawn the overlay's way.
   Vertex quads[6 * 32] = {};
@@ -133,10 +141,9 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
   };
   drawQuads();  // the device's program for this state is made once, outside the figure
   WaitForDevice(device);
-  QueryPerformanceCounter(&start);
-  for (uint32_t i = 0; i < n; ++i) drawQuads();
-  WaitForDevice(device);
-  const double shape = Since(start) / n;
+  const Figure shape = time([&] {
+    for (uint32_t i = 0; i < n; ++i) drawQuads();
+  });
 
   device->EndScene();
   if (saved != nullptr) {
@@ -145,9 +152,10 @@ std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n) {
   }
   sprite->Release();
   font->Release();
-  char reply[160];
-  std::snprintf(reply, sizeof reply, "OK %.1f %.1f %.1f %.1f %u %.1f", alone, shared, perText, shape, letters,
-                measure);
+  char reply[256];
+  std::snprintf(reply, sizeof reply, "OK %u %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f", letters, measure.returned,
+                alone.returned, alone.done, shared.returned, shared.done, perText.returned, perText.done,
+                shape.returned, shape.done);
   return reply;
 }
 

@@ -7,10 +7,11 @@
 
 struct IDirect3DDevice9;
 
-// "OK alone shared perText shape letters measure": microseconds per text drawn by
-// D3DX without a sprite, with one shared sprite, with a sprite begun and ended
-// around each text, per DrawPrimitiveUP of one quad per letter, and per measure
-// (DT_CALCRECT) of the text; n of each.
+// "OK letters measure alone shared perText shape", each of the last four as two
+// figures (until the calls return, until the device is done): microseconds per
+// measure (DT_CALCRECT) of a text, per text drawn by D3DX without a sprite, with
+// one shared sprite, with a sprite begun and ended around each text, and per
+// DrawPrimitiveUP of one quad per letter; n of each.
 std::string MeasureTextCost(IDirect3DDevice9* device, uint32_t n);
 // "OK renderer | vendor | version" of a GL context made the way Wine makes its own.
 std::string OpenGlRenderer();
