@@ -26,6 +26,7 @@
 #include "game/standin_layout.h"
 #include "game/standin_login.h"
 #include "game/standin_overlay.h"
+#include "game/standin_text_cost.h"
 
 using namespace kestrovan::bench;
 
@@ -1038,6 +1039,11 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::snprintf(text, sizeof text, "OK %.1f", us);
     return text;
   }
+  if (verb == "textcost") {  // textcost N: see MeasureTextCost
+    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: textcost N";
+    return MeasureTextCost(g_renderer.device, a);
+  }
+  if (verb == "glrenderer") return OpenGlRenderer();
   if (verb == "quit") {
     g_quit = true;
     return "OK bye";

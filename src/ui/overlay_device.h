@@ -80,8 +80,9 @@ class DeviceTexture {
 // A D3DX font.
 class DeviceFont {
  public:
-  // DrawTextA with no sprite; returns the text height, 0 on failure. With
-  // DT_CALCRECT only the rectangle is filled in.
+  // DrawTextA, drawn before the call returns (the device state as it was before);
+  // returns the text height, 0 on failure. With DT_CALCRECT only the rectangle is
+  // filled in.
   virtual int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) = 0;
   virtual void Release() = 0;
 

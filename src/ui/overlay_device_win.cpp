@@ -1,6 +1,12 @@
 // The device seam over the game's IDirect3DDevice9, D3DX fonts from d3dx9_43.dll
 // (looked up at run time: without it there is no text, and nothing else changes),
 // GDI's font registration and the game's device-state cells.
+//
+// Each font draws through a sprite of its own, begun and ended around each text.
+// Without one, D3DX makes a sprite for every DrawText and lets it go again (with its
+// state block and vertex declaration); under Wine that is most of a text's cost. The
+// text is drawn exactly when it is asked for, and Begin saves and End gives back the
+// device state around it, as D3DX's own sprite does.
 #include "ui/overlay_device.h"
 
 #include <windows.h>
@@ -32,20 +38,29 @@ namespace {
 
 using CreateFontFn = HRESULT(WINAPI*)(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, DWORD, DWORD, DWORD, DWORD,
                                       LPCSTR, ID3DXFont**);
+using CreateSpriteFn = HRESULT(WINAPI*)(IDirect3DDevice9*, ID3DXSprite**);
+
+struct D3dxEntryPoints {
+  CreateFontFn createFont = nullptr;
+  CreateSpriteFn createSprite = nullptr;
+};
 
 // Looked up once per process: a missing library costs its search only once.
-CreateFontFn D3dxCreateFont() {
+const D3dxEntryPoints& D3dx() {
   static bool looked = false;
-  static CreateFontFn fn = nullptr;
+  static D3dxEntryPoints d3dx;
   if (!looked) {
     looked = true;
     HMODULE module = GetModuleHandleA("d3dx9_43.dll");
     if (module == nullptr) module = LoadLibraryA("d3dx9_43.dll");
     if (module != nullptr) {
-      fn = reinterpret_cast<CreateFontFn>(reinterpret_cast<void*>(GetProcAddress(module, "D3DXCreateFontA")));
+      d3dx.createFont =
+          reinterpret_cast<CreateFontFn>(reinterpret_cast<void*>(GetProcAddress(module, "D3DXCreateFontA")));
+      d3dx.createSprite =
+          reinterpret_cast<CreateSpriteFn>(reinterpret_cast<void*>(GetProcAddress(module, "D3DXCreateSprite")));
     }
   }
-  return fn;
+  return d3dx;
 }
 
 //-----------------------------------------------------------------------------
@@ -87,22 +102,32 @@ class D3d9Texture final : public DeviceTexture {
   IDirect3DTexture9* texture_;
 };
 
+// A font and its sprite (null when none could be made: D3DX's own sprite then).
 class D3dxFont final : public DeviceFont {
  public:
-  explicit D3dxFont(ID3DXFont* font) : font_(font) {}
+  D3dxFont(ID3DXFont* font, ID3DXSprite* sprite) : font_(font), sprite_(sprite) {}
   int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) override {
     RECT r = {rect->left, rect->top, rect->right, rect->bottom};
-    const int height = font_->DrawTextA(nullptr, text, length, &r, format, colour);
+    int height = 0;
+    // A measure draws nothing and needs no sprite.
+    if (sprite_ != nullptr && (format & DT_CALCRECT) == 0 && SUCCEEDED(sprite_->Begin(D3DXSPRITE_ALPHABLEND))) {
+      height = font_->DrawTextA(sprite_, text, length, &r, format, colour);
+      sprite_->End();
+    } else {
+      height = font_->DrawTextA(nullptr, text, length, &r, format, colour);
+    }
     *rect = OverlayRect{r.left, r.top, r.right, r.bottom};
     return height;
   }
   void Release() override {
+    if (sprite_ != nullptr) sprite_->Release();
     font_->Release();
     delete this;
   }
 
  private:
   ID3DXFont* font_;
+  ID3DXSprite* sprite_;
 };
 
 //-----------------------------------------------------------------------------
@@ -179,15 +204,17 @@ class D3d9Device final : public OverlayDevice {
     return new D3d9Texture(texture);
   }
   DeviceFont* CreateFontA(const FontRequest& r) override {
-    const CreateFontFn create = D3dxCreateFont();
-    if (create == nullptr) return nullptr;
+    const D3dxEntryPoints& d3dx = D3dx();
+    if (d3dx.createFont == nullptr) return nullptr;
     ID3DXFont* font = nullptr;
-    if (FAILED(create(device_, r.height, r.width, r.weight, r.mipLevels, r.italic ? TRUE : FALSE, r.charSet,
-                      r.outputPrecision, r.quality, r.pitchAndFamily, r.face, &font)) ||
+    if (FAILED(d3dx.createFont(device_, r.height, r.width, r.weight, r.mipLevels, r.italic ? TRUE : FALSE, r.charSet,
+                               r.outputPrecision, r.quality, r.pitchAndFamily, r.face, &font)) ||
         font == nullptr) {
       return nullptr;
     }
-    return new D3dxFont(font);
+    ID3DXSprite* sprite = nullptr;
+    if (d3dx.createSprite == nullptr || FAILED(d3dx.createSprite(device_, &sprite))) sprite = nullptr;
+    return new D3dxFont(font, sprite);
   }
   bool AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) override {
     DWORD count = 0;

@@ -31,11 +31,47 @@ float Cos(float angle) { return static_cast<float>(std::cos(static_cast<double>(
 float Sin(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
 float ArcAngle(int i, float start) { return static_cast<float>(i) * 0.125f * kHalfPi + start; }
 
+// Every arc starts at one of four angles and every pill point at one of 14, so the
+// sines and cosines are worked out once, by the same formulas, and looked up after.
+enum Quarter { kFromTop, kFromRight, kFromBottom, kFromLeft };
+constexpr float kQuarterStart[4] = {-kHalfPi, 0.0f, kHalfPi, kPi};
+constexpr int kPillSteps = 14;
+
+struct Trig {
+  float arcCos[4][kArcPoints];
+  float arcSin[4][kArcPoints];
+  float pillCos[kPillSteps];
+  float pillSin[kPillSteps];
+};
+
+Trig MakeTrig() {
+  Trig t = {};
+  for (int q = 0; q < 4; ++q) {
+    for (int i = 0; i < kArcPoints; ++i) {
+      const float angle = ArcAngle(i, kQuarterStart[q]);
+      t.arcCos[q][i] = Cos(angle);
+      t.arcSin[q][i] = Sin(angle);
+    }
+  }
+  for (int i = 0; i < kPillSteps; ++i) {
+    const float angle = static_cast<float>(i) * kPi / 13.0f;
+    t.pillCos[i] = Cos(angle);
+    t.pillSin[i] = Sin(angle);
+  }
+  return t;
+}
+
+// Made on first use, on the thread and floating-point settings the shapes draw with.
+const Trig& TrigTable() {
+  static const Trig table = MakeTrig();
+  return table;
+}
+
 // Nine points of a quarter circle, appended at `out[count]`.
-void ArcPoints(float cx, float cy, float r, float start, uint32_t colour, OverlayVertex* out, int* count) {
+void ArcPoints(const Trig& t, float cx, float cy, float r, Quarter from, uint32_t colour, OverlayVertex* out,
+               int* count) {
   for (int i = 0; i < kArcPoints; ++i) {
-    const float angle = ArcAngle(i, start);
-    out[(*count)++] = Vertex(Cos(angle) * r + cx, Sin(angle) * r + cy, colour);
+    out[(*count)++] = Vertex(t.arcCos[from][i] * r + cx, t.arcSin[from][i] * r + cy, colour);
   }
 }
 
@@ -104,14 +140,15 @@ void FillRoundRect(OverlayDevice* device, float x, float y, float w, float h, fl
     FillRect(device, x, y, w, h, colour);
     return;
   }
+  const Trig& t = TrigTable();
   OverlayVertex v[kRoundRectVertices];
   int n = 0;
   v[n++] = Vertex(x + halfW, y + halfH, colour);
   // Clockwise on screen from the top-right corner.
-  ArcPoints(x + w - r, y + r, r, -kHalfPi, colour, v, &n);
-  ArcPoints(x + w - r, y + h - r, r, 0.0f, colour, v, &n);
-  ArcPoints(x + r, y + h - r, r, kHalfPi, colour, v, &n);
-  ArcPoints(x + r, y + r, r, kPi, colour, v, &n);
+  ArcPoints(t, x + w - r, y + r, r, kFromTop, colour, v, &n);
+  ArcPoints(t, x + w - r, y + h - r, r, kFromRight, colour, v, &n);
+  ArcPoints(t, x + r, y + h - r, r, kFromBottom, colour, v, &n);
+  ArcPoints(t, x + r, y + r, r, kFromLeft, colour, v, &n);
   v[n++] = v[1];
   Submit(device, d3d::kTriangleFan, static_cast<uint32_t>(n - 2), v);
 }
@@ -124,13 +161,14 @@ void FillTopRoundRect(OverlayDevice* device, float x, float y, float w, float h,
     FillRect(device, x, y, w, h, colour);
     return;
   }
+  const Trig& t = TrigTable();
   OverlayVertex v[kTopRoundRectVertices];
   int n = 0;
   v[n++] = Vertex(x + halfW, y + h * 0.5f, colour);
-  ArcPoints(x + w - r, y + r, r, -kHalfPi, colour, v, &n);
+  ArcPoints(t, x + w - r, y + r, r, kFromTop, colour, v, &n);
   v[n++] = Vertex(x + w, y + h, colour);
   v[n++] = Vertex(x, y + h, colour);
-  ArcPoints(x + r, y + r, r, kPi, colour, v, &n);
+  ArcPoints(t, x + r, y + r, r, kFromLeft, colour, v, &n);
   v[n++] = v[1];
   Submit(device, d3d::kTriangleFan, static_cast<uint32_t>(n - 2), v);
 }
@@ -142,22 +180,23 @@ void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, 
   const float ri = std::max(R - thickness, 0.0f);
   const float t = thickness;
   struct Corner {
-    float ox, oy, ix, iy, start;
+    float ox, oy, ix, iy;
+    Quarter from;
   };
   // When R >= thickness the centres coincide; otherwise the inner corner is square.
   const Corner corners[4] = {
-      {x + w - R, y + R, x + w - t - ri, y + t + ri, -kHalfPi},
-      {x + w - R, y + h - R, x + w - t - ri, y + h - t - ri, 0.0f},
-      {x + R, y + h - R, x + t + ri, y + h - t - ri, kHalfPi},
-      {x + R, y + R, x + t + ri, y + t + ri, kPi},
+      {x + w - R, y + R, x + w - t - ri, y + t + ri, kFromTop},
+      {x + w - R, y + h - R, x + w - t - ri, y + h - t - ri, kFromRight},
+      {x + R, y + h - R, x + t + ri, y + h - t - ri, kFromBottom},
+      {x + R, y + R, x + t + ri, y + t + ri, kFromLeft},
   };
-  OverlayVertex v[kStrokeVertices] = {};
+  const Trig& trig = TrigTable();
+  OverlayVertex v[kStrokeVertices];  // every one written below
   int n = 0;
   for (const Corner& c : corners) {
     for (int i = 0; i < kArcPoints; ++i) {
-      const float angle = ArcAngle(i, c.start);
-      const float cs = Cos(angle);
-      const float sn = Sin(angle);
+      const float cs = trig.arcCos[c.from][i];
+      const float sn = trig.arcSin[c.from][i];
       v[n++] = Vertex(cs * R + c.ox, sn * R + c.oy, colour);
       v[n++] = Vertex(cs * ri + c.ix, sn * ri + c.iy, colour);
     }
@@ -170,14 +209,14 @@ void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, 
 void FillPill(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour) {
   if (device == nullptr) return;
   const float cy = y + h * 0.5f;
+  const Trig& trig = TrigTable();
   OverlayVertex v[kPillVertices];
-  for (int i = 0; i < kPillVertices; ++i) {
-    const float angle = static_cast<float>(i % 14) * kPi / 13.0f;
-    // Right cap from its top point down, left cap from its bottom point up.
-    const bool right = i < 14;
-    const float cx = right ? x + w - radius : x + radius;
-    const float k = right ? radius : -radius;
-    v[i] = Vertex(Sin(angle) * k + cx, cy - Cos(angle) * k, colour);
+  static_assert(kPillVertices == 2 * kPillSteps);
+  // Right cap from its top point down, left cap from its bottom point up.
+  const float rightX = x + w - radius, leftX = x + radius, minus = -radius;
+  for (int i = 0; i < kPillSteps; ++i) {
+    v[i] = Vertex(trig.pillSin[i] * radius + rightX, cy - trig.pillCos[i] * radius, colour);
+    v[kPillSteps + i] = Vertex(trig.pillSin[i] * minus + leftX, cy - trig.pillCos[i] * minus, colour);
   }
   PrepareSolidDraw(device);
   device->DrawPrimitiveUP(d3d::kTriangleFan, kPillVertices - 2, v);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
@@ -226,6 +229,114 @@ TEST_F(RendererTest, PillWithEqualSidesIsACircleOf28PointsClockwise) {
   const DeviceCall& capsule = OnlyDraw();
   ExpectAt(capsule.vertices[0], 90, 0, "right cap top");
   ExpectAt(capsule.vertices[14], 10, 20, "left cap bottom");
+}
+
+// The arcs' and pills' sines and cosines come from a table made once; every vertex
+// must still be bit for bit what the per-point formula gives.
+namespace reference {
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
+float Angle(int i, float start) { return static_cast<float>(i) * 0.125f * kHalfPi + start; }
+void Arc(float cx, float cy, float r, float start, std::vector<OverlayVertex>* out) {
+  for (int i = 0; i < 9; ++i) {
+    const float a = Angle(i, start);
+    out->push_back(OverlayVertex{Cos(a) * r + cx, Sin(a) * r + cy, 0.0f, 1.0f, kColour});
+  }
+}
+}  // namespace reference
+
+void ExpectSameBits(const std::vector<OverlayVertex>& got, const std::vector<OverlayVertex>& want,
+                    const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(OverlayVertex)), 0)
+        << what << " vertex " << i << ": (" << got[i].x << ", " << got[i].y << ") instead of (" << want[i].x << ", "
+        << want[i].y << ")";
+  }
+}
+
+TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
+  using namespace reference;
+  struct Box {
+    float x, y, w, h, radius, thickness;
+  };
+  // Whole and fractional positions, scaled radii, clamped and tiny ones, far from the origin.
+  const Box boxes[] = {
+      {10, 20, 100, 50, 8, 2},          {0, 0, 40, 20, 50, 1},          {0.5f, 0.25f, 3, 3, 1.3f, 0.7f},
+      {617.3f, 411.9f, 286.4f, 46.8f, 9.6f, 1.2f}, {1919.75f, 1079.5f, 0.75f, 2, 30, 5},
+      {-12.5f, 33.3f, 1000, 600, 18.72f, 3.3f},    {123.456f, 789.012f, 64, 64, 32, 31.9f},
+      {7, 9, 100, 10, 30, 2.5f},                   {3.1415927f, 2.7182817f, 11.11f, 22.22f, 5.55f, 6.66f},
+  };
+  for (const Box& b : boxes) {
+    const std::string what = "box at (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") radius " +
+                             std::to_string(b.radius);
+    device.Clear();
+    FillRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
+    const float r = std::min(std::min(b.w * 0.5f, b.h * 0.5f), b.radius);
+    if (r > 0.5f) {
+      std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour}};
+      Arc(b.x + b.w - r, b.y + r, r, -kHalfPi, &want);
+      Arc(b.x + b.w - r, b.y + b.h - r, r, 0.0f, &want);
+      Arc(b.x + r, b.y + b.h - r, r, kHalfPi, &want);
+      Arc(b.x + r, b.y + r, r, kPi, &want);
+      want.push_back(want[1]);
+      ExpectSameBits(OnlyDraw().vertices, want, "round rect, " + what);
+    }
+
+    device.Clear();
+    FillTopRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
+    const float rt = std::min(std::min(b.w * 0.5f, b.h), b.radius);
+    if (rt > 0.5f) {
+      std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour}};
+      Arc(b.x + b.w - rt, b.y + rt, rt, -kHalfPi, &want);
+      want.push_back({b.x + b.w, b.y + b.h, 0.0f, 1.0f, kColour});
+      want.push_back({b.x, b.y + b.h, 0.0f, 1.0f, kColour});
+      Arc(b.x + rt, b.y + rt, rt, kPi, &want);
+      want.push_back(want[1]);
+      ExpectSameBits(OnlyDraw().vertices, want, "top round rect, " + what);
+    }
+
+    device.Clear();
+    StrokeRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, b.thickness, kColour);
+    {
+      const float R = std::min(std::min(b.w * 0.5f, b.h * 0.5f), b.radius);
+      const float ri = std::max(R - b.thickness, 0.0f);
+      const float t = b.thickness;
+      const float corners[4][5] = {
+          {b.x + b.w - R, b.y + R, b.x + b.w - t - ri, b.y + t + ri, -kHalfPi},
+          {b.x + b.w - R, b.y + b.h - R, b.x + b.w - t - ri, b.y + b.h - t - ri, 0.0f},
+          {b.x + R, b.y + b.h - R, b.x + t + ri, b.y + b.h - t - ri, kHalfPi},
+          {b.x + R, b.y + R, b.x + t + ri, b.y + t + ri, kPi},
+      };
+      std::vector<OverlayVertex> want;
+      for (const auto& c : corners) {
+        for (int i = 0; i < 9; ++i) {
+          const float a = Angle(i, c[4]);
+          want.push_back({Cos(a) * R + c[0], Sin(a) * R + c[1], 0.0f, 1.0f, kColour});
+          want.push_back({Cos(a) * ri + c[2], Sin(a) * ri + c[3], 0.0f, 1.0f, kColour});
+        }
+      }
+      want.push_back(want[0]);
+      want.push_back(want[1]);
+      ExpectSameBits(OnlyDraw().vertices, want, "stroke, " + what);
+    }
+
+    device.Clear();
+    FillPill(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
+    {
+      const float cy = b.y + b.h * 0.5f;
+      std::vector<OverlayVertex> want;
+      for (int i = 0; i < 28; ++i) {
+        const float a = static_cast<float>(i % 14) * kPi / 13.0f;
+        const float cx = i < 14 ? b.x + b.w - b.radius : b.x + b.radius;
+        const float k = i < 14 ? b.radius : -b.radius;
+        want.push_back({Sin(a) * k + cx, cy - Cos(a) * k, 0.0f, 1.0f, kColour});
+      }
+      ExpectSameBits(OnlyDraw().vertices, want, "pill, " + what);
+    }
+  }
 }
 
 TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
