@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/fake_overlay_device.h"
+#include "counting_device.h"
 #include "fakes/fake_suite_services.h"
 #include "suite/suite_hub.h"
 #include "ui/renderer.h"
@@ -14,50 +14,6 @@
 namespace kestrovan {
 namespace {
 
-class CountingDevice final : public OverlayDevice {
- public:
-  struct Font final : DeviceFont {
-    uint64_t* texts = nullptr;
-    int DrawTextA(const char*, int, OverlayRect*, uint32_t, uint32_t) override {
-      ++*texts;
-      return 18;
-    }
-    void Release() override {}
-  };
-  const void* Identity() const override { return this; }
-  void SetTexture(uint32_t, DeviceTexture*) override { ++states; }
-  void SetTextureStageState(uint32_t, uint32_t, uint32_t) override { ++states; }
-  void SetFVF(uint32_t) override { ++states; }
-  void SetRenderState(uint32_t, uint32_t) override { ++states; }
-  void SetVertexShader(void*) override { ++states; }
-  void SetPixelShader(void*) override { ++states; }
-  void DrawPrimitiveUP(uint32_t, uint32_t, const OverlayVertex* v) override {
-    ++draws;
-    benchmark::DoNotOptimize(v[0].x);
-  }
-  bool GetViewport(OverlayViewport* out) override {
-    out->width = 1920;
-    out->height = 1080;
-    return true;
-  }
-  uint32_t GetRenderState(uint32_t) override { return 0; }
-  bool GetScissorRect(OverlayRect* out) override {
-    *out = OverlayRect{};
-    return true;
-  }
-  void SetScissorRect(const OverlayRect&) override { ++states; }
-  DeviceStateBlock* CreateStateBlock(uint32_t) override { return nullptr; }
-  DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return nullptr; }
-  DeviceFont* CreateFontA(const FontRequest&) override { return &font; }
-  bool AddFontMemResource(const void*, uint32_t, uint32_t* count) override {
-    *count = 1;
-    return true;
-  }
-  void MarkGameDeviceStateUnknown() override {}
-
-  Font font;
-  uint64_t states = 0, draws = 0, texts = 0;
-};
 
 void CloseNothing() {}
 
@@ -76,10 +32,9 @@ void HubFrames(benchmark::State& state, bool siblings) {
     for (int i = 0; i < 8; ++i) fake::ExportModInfo(fake::AddModule("m" + std::to_string(i) + ".asi"), &members[i], 1);
   }
   CountingDevice device;
-  device.font.texts = &device.texts;
   for (auto _ : state) {
     fake::g_suite.tick += 16;  // the list refreshes every 2.5 s of frames
-    DrawSuiteSidebar(&device, &device.font, &device.font, 14, 1500, 500, false, 0.973f, &CloseNothing, false, 0);
+    DrawSuiteSidebar(&device, &device.fonts[0], &device.fonts[1], 14, 1500, 500, false, 0.973f, &CloseNothing, false, 0);
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["draws/frame"] = static_cast<double>(device.draws) / frames;
