@@ -2,10 +2,25 @@
 // the module's export StandinSuite_Calls: entries separated by ';'.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace standin {
+
+// The suite's mod-info record, written here independently of the module's header.
+struct ModInfoRecord {
+  uint32_t version;
+  const char* id;
+  const char* name;
+  const char* shortLabel;
+  const void* unlisted;
+  void(__cdecl* open)(float, float);
+  void(__cdecl* close)();
+  uint8_t(__cdecl* isOpen)();
+  uint32_t reserved;
+};
+static_assert(sizeof(ModInfoRecord) == 36, "36-byte record");
 
 inline char g_calls[8192];
 

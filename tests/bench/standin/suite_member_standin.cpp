@@ -19,19 +19,7 @@
 
 namespace {
 
-// The suite's record, written here independently of the module's header.
-struct Record {
-  uint32_t version;
-  const char* id;
-  const char* name;
-  const char* shortLabel;
-  const void* unlisted;
-  void(__cdecl* open)(float, float);
-  void(__cdecl* close)();
-  uint8_t(__cdecl* isOpen)();
-  uint32_t reserved;
-};
-static_assert(sizeof(Record) == 36, "36-byte record");
+using Record = standin::ModInfoRecord;
 
 char g_name[64] = "Member";
 char g_id[64] = "member";

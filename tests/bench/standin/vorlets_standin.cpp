@@ -70,17 +70,7 @@ __declspec(dllexport) void __cdecl Tesavo_CloseVorletsSettings() { standin::Reco
 namespace {
 void __cdecl RecordOpen(float x, float y) { standin::Record("record-open(%g,%g)", x, y); }
 void __cdecl RecordClose() { standin::Record("record-close"); }
-struct Record {
-  uint32_t version;
-  const char* id;
-  const char* name;
-  const char* shortLabel;
-  const void* unlisted;
-  void(__cdecl* open)(float, float);
-  void(__cdecl* close)();
-  uint8_t(__cdecl* isOpen)();
-  uint32_t reserved;
-};
+using Record = standin::ModInfoRecord;
 const Record kRecord = {1, "vorlets", "Vorlets (record)", "vorlets-record", nullptr, &RecordOpen, &RecordClose,
                         nullptr, 0};
 }  // namespace
