@@ -89,7 +89,8 @@ void RunFrame() {
 
   LoginEngine::Tick();
 
-  ShowWelcomeTip(nullptr);
+  // Until it is done; after that every frame would only ask the environment again.
+  if (!g_frameDriver.welcomeDone) g_frameDriver.welcomeDone = ShowWelcomeTip(nullptr);
 
   // Keep ESC away from the game while the settings window is up.
   if (IsSettingsWindowOpen()) {

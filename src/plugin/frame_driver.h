@@ -13,6 +13,7 @@ struct FrameDriverState {
   uint32_t bodyRuns = 0;               // how often the body of RunFrame ran (diagnostics)
   uint32_t gameWindow = 0;             // window whose procedure was replaced; 0 = none
   uintptr_t previousWindowProc = 0;    // its procedure before; 0 = not replaced
+  bool welcomeDone = false;            // the welcome tip said it is done for this process
 };
 
 extern FrameDriverState g_frameDriver;

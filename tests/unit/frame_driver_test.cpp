@@ -7,6 +7,7 @@
 #include "fakes/fake_overlay_device.h"
 #include "fakes/fake_samp_client.h"
 #include "fakes/fake_suite_services.h"
+#include "suite/welcome_tip.h"
 #include "login/login_engine.h"
 #include "samp/chat.h"
 #include "samp/client_build.h"
@@ -190,6 +191,23 @@ TEST_F(FrameDriverTest, TheLoginEngineTicksOncePerFrameAndShutsDownInCleanup) {
   EXPECT_EQ(fake::g_login.removeCalls, 2);
   EXPECT_FALSE(g_loginEngine.offer.exists);
   fake::ResetLoginClient();
+}
+
+TEST_F(FrameDriverTest, TheWelcomeTipIsAskedEveryFrameUntilItIsDoneThenNoMore) {
+  fake::ResetSuiteWorld();
+  fake::g_suite.sampLoaded = false;  // not done yet: asked again next frame
+  for (uint32_t frame = 1; frame <= 3; ++frame) {
+    g_fakeGame.frameCounter = frame;
+    RunFrame();
+  }
+  EXPECT_EQ(fake::g_suite.environmentReads, 3);
+  fake::g_suite.environment[kWelcomeSentVariable] = "1";  // a sibling sent it
+  for (uint32_t frame = 4; frame <= 8; ++frame) {
+    g_fakeGame.frameCounter = frame;
+    RunFrame();
+  }
+  EXPECT_EQ(fake::g_suite.environmentReads, 4);
+  fake::ResetSuiteWorld();
 }
 
 class WindowProcTest : public FrameDriverTest {

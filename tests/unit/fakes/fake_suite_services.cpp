@@ -164,6 +164,7 @@ std::string ModuleDirectory() { return g_suite.moduleDirectory; }
 uint32_t TickCountMs() { return g_suite.tick; }
 
 uint32_t ReadEnvironment(const char* name, char* buffer, uint32_t size) {
+  ++g_suite.environmentReads;
   auto it = g_suite.environment.find(name);
   if (it == g_suite.environment.end() || it->second.empty()) return 0;
   const std::string& value = it->second;

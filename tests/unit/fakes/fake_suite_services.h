@@ -35,6 +35,7 @@ struct SuiteWorld {
   bool sampLoaded = true;
   bool worldReady = true;
   int worldReadyCalls = 0;
+  int environmentReads = 0;
   bool busy = false;
   bool leftButtonHeld = false;
   bool chatAccepts = true;
