@@ -44,6 +44,18 @@ struct GameReply {
   std::string text;
 };
 
+// How often `entry` stands in a log of the game, and the log as indented lines.
+inline size_t CountOf(const std::vector<std::string>& log, const std::string& entry) {
+  size_t n = 0;
+  for (const std::string& e : log) n += e == entry ? 1 : 0;
+  return n;
+}
+inline std::string Joined(const std::vector<std::string>& log) {
+  std::string text;
+  for (const std::string& entry : log) text += "\n  " + entry;
+  return text;
+}
+
 // The "key=value" words of a reply's text.
 std::map<std::string, std::string> ReplyFields(const std::string& text);
 

@@ -246,16 +246,22 @@ void EmitCall(Emitter& e, const void* function) {
   e.Rel32To(AddressOf(function));
 }
 
-void EmitBeforeThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
-  e.Bytes({0x9C});                    // pushfd
-  e.Bytes({0x60});                    // pushad
-  e.Bytes({0x89, 0xE3});              // mov ebx, esp  (callee-saved in the handlers)
+// Runs the event's handlers with the registers and flags pushed by pushfd and
+// pushad at ebx and the x87/SSE state kept around them, then takes both back.
+void EmitRunHandlers(Emitter& e, Dispatcher dispatcher) {
   EmitSaveFpu(e);
   EmitCall(e, reinterpret_cast<const void*>(dispatcher));
   e.Bytes({0x0F, 0xAE, 0x0C, 0x24});  // fxrstor [esp]
   e.Bytes({0x89, 0xDC});              // mov esp, ebx
   e.Bytes({0x61});                    // popad
   e.Bytes({0x9D});                    // popfd
+}
+
+void EmitBeforeThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
+  e.Bytes({0x9C});                    // pushfd
+  e.Bytes({0x60});                    // pushad
+  e.Bytes({0x89, 0xE3});              // mov ebx, esp  (callee-saved in the handlers)
+  EmitRunHandlers(e, dispatcher);
   e.Bytes({0xE9});                    // jmp callee (it returns to whoever called us)
   e.Rel32To(callee);
 }
@@ -302,12 +308,7 @@ void EmitAfterThunk(Emitter& e, uint32_t callee, Dispatcher dispatcher) {
   e.Bytes({0x89, 0x43, 0x24});        // mov [ebx+36], eax  (into the slot)
   e.Bytes({0x89, 0xDC});              // mov esp, ebx
   // Handlers, with eax/edx/flags and the x87/SSE results of the callee kept.
-  EmitSaveFpu(e);
-  EmitCall(e, reinterpret_cast<const void*>(dispatcher));
-  e.Bytes({0x0F, 0xAE, 0x0C, 0x24});  // fxrstor [esp]
-  e.Bytes({0x89, 0xDC});              // mov esp, ebx
-  e.Bytes({0x61});                    // popad
-  e.Bytes({0x9D});                    // popfd
+  EmitRunHandlers(e, dispatcher);
   e.Bytes({0xC3});                    // ret  (to the kept address)
   e.code[jzEnd - 1] = static_cast<uint8_t>(e.size - jzEnd);
   e.Bytes({0x9D});                    // passthrough: popfd

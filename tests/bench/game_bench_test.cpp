@@ -35,16 +35,6 @@ constexpr EventCase kEvents[] = {
 
 std::string CalleeEntry(StandinEvent e) { return std::string("callee:") + kEventNames[static_cast<size_t>(e)]; }
 
-size_t CountOf(const Log& log, const std::string& entry) {
-  return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
-}
-
-std::string Joined(const Log& log) {
-  std::string text;
-  for (const std::string& entry : log) text += "\n  " + entry;
-  return text;
-}
-
 class GameBench : public testing::Test {
  protected:
   void StartGame(const GameOptions& options = {}) {

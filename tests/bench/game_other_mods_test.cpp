@@ -60,14 +60,6 @@ GameOptions OptionsFor(const Layout& layout) {
   return options;
 }
 
-size_t CountOf(const Log& log, const std::string& entry) {
-  return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
-}
-std::string Joined(const Log& log) {
-  std::string text;
-  for (const std::string& entry : log) text += "\n  " + entry;
-  return text;
-}
 std::string CalleeEntry(StandinEvent e) { return std::string("callee:") + kEventNames[static_cast<size_t>(e)]; }
 
 TEST(GameWithOtherMods, EveryCallSiteRunsTheGameTheModuleAndEachModOnce) {

@@ -26,6 +26,16 @@ class CaptureTest : public LoginFixture {
   static void Hold(std::initializer_list<int> keys) { g_login.keysDown = keys; }
   static void Release() { g_login.keysDown.clear(); }
   static bool Visible() { return LoginEngine::IsSaveOfferVisible(); }
+  // The login dialog a minute after `closed` is filled with `password` and submitted.
+  void ExpectNextLoginSubmits(uint32_t closed, const std::string& password) {
+    g_login.chat.clear();
+    const uint32_t next = closed + 60000;
+    SetNow(next);
+    ShowLogin();
+    TickUntil(next + 400);
+    ASSERT_EQ(g_login.closes.size(), 2u);
+    EXPECT_EQ(g_login.closes[1].input, password);
+  }
 };
 
 TEST_F(CaptureTest, TypedPasswordIsOfferedAfterTheDialogClosesAndCtrlSSavesIt) {
@@ -53,13 +63,7 @@ TEST_F(CaptureTest, TypedPasswordIsOfferedAfterTheDialogClosesAndCtrlSSavesIt) {
   EXPECT_EQ(g_toast.until, closed + 2600 + 1400);
   // The next login is automatic.
   Release();
-  g_login.chat.clear();
-  const uint32_t next = closed + 60000;
-  SetNow(next);
-  ShowLogin();
-  TickUntil(next + 400);
-  ASSERT_EQ(g_login.closes.size(), 2u);
-  EXPECT_EQ(g_login.closes[1].input, "s3cret");
+  ExpectNextLoginSubmits(closed, "s3cret");
 }
 
 TEST_F(CaptureTest, OnlyTheSealedFormIsKept) {
@@ -456,13 +460,7 @@ TEST_F(CaptureTest, ASaveTheVaultDidNotTakeIsReportedAsFailed) {
     EXPECT_EQ(g_toast.until, closed + 2516 + 1400);
     EXPECT_EQ(fakes::Storage().saveCalls, 1);
     // Kept in memory: the next login dialog of this run is filled and submitted.
-    g_login.chat.clear();
-    const uint32_t next = closed + 60000;
-    SetNow(next);
-    ShowLogin();
-    TickUntil(next + 400);
-    ASSERT_EQ(g_login.closes.size(), 2u);
-    EXPECT_EQ(g_login.closes[1].input, "s3cret");
+    ExpectNextLoginSubmits(closed, "s3cret");
   }
 }
 
