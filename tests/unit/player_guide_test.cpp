@@ -182,7 +182,8 @@ bool IsModuleText(const std::string& quote) {
   const std::set<std::string>& literals = ModuleLiterals();
   if (literals.count(quote) != 0) return true;
   for (const std::string& literal : literals) {
-    if (literal.find("%s") == std::string::npos) continue;
+    // A format needs words of its own around the name ("%s" alone matches anything).
+    if (literal.find("%s") == std::string::npos || literal.size() < 12) continue;
     std::string pattern;
     for (size_t i = 0; i < literal.size(); ++i) {
       if (literal.compare(i, 2, "%s") == 0) {
