@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: the native unit tests, then the bench tests under Wine.
+# Runs every test: the native unit tests, the bench tests under Wine, then the
+# release checks (a scratch clone; the release build itself is make release).
 # Ends with one summary line "tests: N passed, N failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,15 @@ grep -q '^\[  PASSED  \]\|^\[  FAILED  \]' "$logs/bench.log" || { echo "bench te
 
 if [ -x "$root/tests/bench/release_storage_mounts.sh" ] && [ "$(id -u)" -eq 0 ]; then
   "$root/tests/bench/release_storage_mounts.sh" "$root/build/mounts" || true
+fi
+
+echo "== release checks (version marking, make release on a dirty tree)"
+if ! bash "$root/tests/release/release_checks.sh" 2>&1 | tee "$logs/release.log"; then status=1; fi
+r=$(grep -Eo '^release checks: [0-9]+ passed, [0-9]+ failed' "$logs/release.log" | grep -Eo '[0-9]+')
+if [ -n "$r" ]; then
+  passed=$((passed + $(sed -n 1p <<<"$r"))); failed=$((failed + $(sed -n 2p <<<"$r")))
+else
+  echo "release checks did not finish"; status=1; failed=$((failed + 1))
 fi
 
 [ "$failed" -eq 0 ] || status=1
