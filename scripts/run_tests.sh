@@ -15,7 +15,8 @@ passed=0; failed=0; status=0
 count() {
   local log=$1 p f
   p=$(grep -Eo '^\[  PASSED  \] [0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1)
-  f=$(grep -Eo '^\[  FAILED  \] [0-9]+ tests?, listed below' "$log" | grep -Eo '[0-9]+' | head -1)
+  # Each failed test by name: with --gtest_brief=1 GoogleTest prints no "listed below" summary.
+  f=$(grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+' "$log" | awk '{print $4}' | sort -u | wc -l)
   passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
 }
 
