@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # make release: dist/Kestrovan-<version>.zip and dist/SHA256SUMS from the last
 # commit. The module is built twice, from two clones in two folders, one after the
-# other; both builds and both archives must be the same bytes, or nothing is
-# written to dist/.
+# other; both builds and both archives must be the same bytes, and the player's
+# guide must pass its checks against the module, or nothing is written to dist/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -70,6 +70,18 @@ if [ "$module_a" != "$module_b" ] || [ "$archive_a" != "$archive_b" ]; then
   exit 1
 fi
 echo "release: both builds are the same bytes"
+
+# The guide in the archive must agree with this module: its checks, from the same clone.
+echo "release: checking the player's guide against the module"
+cmake -S "$first/src" -B "$first/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$first/native" --target kestrovan_unit_tests -j "$jobs" >/dev/null
+if ! "$first/native/kestrovan_unit_tests" --gtest_brief=1 --gtest_filter='PlayerGuide*:DiagnosticLog*' \
+     > "$first/guide-check.log" 2>&1; then
+  cat "$first/guide-check.log" >&2
+  echo "release: the player's guide does not agree with the module; nothing written to dist/" >&2
+  exit 1
+fi
+grep -E '^\[  PASSED  \]' "$first/guide-check.log" | sed 's/^/release: guide check /'
 
 mkdir -p "$root/dist"
 cp "$first/$archive_name" "$root/dist/$archive_name"
