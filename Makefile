@@ -2,6 +2,8 @@
 # make test   builds everything and runs every test
 # make bench  prints the performance figures
 # make fuzz   runs every fuzz target for a bounded time (a minute each by default)
+# make release  builds dist/Kestrovan-<version>.zip and dist/SHA256SUMS from the last
+#               commit, twice in two folders, and checks both are the same bytes
 # Each target first installs what is missing (scripts/setup.sh, as root on Debian 12).
 
 BUILD   := build
@@ -13,7 +15,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 4
 FUZZ_TARGETS ?=
 
-.PHONY: all setup native win32 build test demo bench fuzz clean
+.PHONY: all setup native win32 build test demo bench fuzz release clean
 
 all: build
 
@@ -52,5 +54,8 @@ fuzz: setup
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/run_fuzz.sh
 
+release: setup
+	@JOBS=$(JOBS) bash scripts/release.sh
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) dist

@@ -8,6 +8,7 @@ set(KV_DLL_ENTRY ${CMAKE_SOURCE_DIR}/src/plugin/dll_main_win.cpp)
 set(KV_MODULE_SOURCES ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
 list(REMOVE_ITEM KV_MODULE_SOURCES ${KV_DLL_ENTRY})
 add_library(kestrovan_objs OBJECT ${KV_MODULE_SOURCES})
+add_dependencies(kestrovan_objs kestrovan_version)
 target_include_directories(kestrovan_objs PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # Small code by default, every function and datum in its own section so the link
 # drops what nothing calls; the sources that run every frame keep -O2.
@@ -32,7 +33,13 @@ add_library(Kestrovan SHARED ${KV_DLL_ENTRY} $<TARGET_OBJECTS:kestrovan_objs>
 set_target_properties(Kestrovan PROPERTIES PREFIX "" SUFFIX ".asi" OUTPUT_NAME "Kestrovan")
 target_include_directories(Kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(Kestrovan PRIVATE ${KV_SIZE_OPTIONS})
-target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -s -Wl,--enable-stdcall-fixup -Wl,--gc-sections)
+# No time stamp in the headers (--no-insert-timestamp): two builds of one commit
+# give the same file.
+target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -s -Wl,--enable-stdcall-fixup -Wl,--gc-sections
+                    -Wl,--no-insert-timestamp)
+# The version resource reads the version header.
+add_dependencies(Kestrovan kestrovan_version)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.rc PROPERTIES OBJECT_DEPENDS ${KV_VERSION_HEADER})
 target_link_libraries(Kestrovan PRIVATE ${KV_SYSTEM_LIBS})
 
 # GoogleTest for the Windows side, from Debian's sources.
@@ -47,6 +54,10 @@ add_subdirectory(bench ${CMAKE_BINARY_DIR}/bench)
 file(GLOB KV_BENCH_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)
 if(KV_BENCH_TESTS)
 add_executable(kestrovan_bench_tests ${KV_BENCH_TESTS} $<TARGET_OBJECTS:kestrovan_objs>)
+add_dependencies(kestrovan_bench_tests kestrovan_version)
+# The module file test looks for these folders in the built module.
+target_compile_definitions(kestrovan_bench_tests PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                           KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
 target_include_directories(kestrovan_bench_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/bench ${CMAKE_SOURCE_DIR}/bench)
 target_link_libraries(kestrovan_bench_tests PRIVATE gtest gtest_main kestrovan_bench_harness ${KV_SYSTEM_LIBS})
 # Based away from 0x400000 so the game's fixed addresses are never inside this exe.

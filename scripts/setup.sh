@@ -7,7 +7,7 @@ need_pkgs=(
   cmake ninja-build g++ make pkg-config python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   googletest libgtest-dev libbenchmark-dev libzydis-dev clang libclang-rt-14-dev
-  xvfb xauth fonts-inter-variable libstb-dev libimgui-dev
+  xvfb xauth fonts-inter-variable libstb-dev libimgui-dev git graphviz
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
 )
 

@@ -18,7 +18,33 @@ void SetEnabled(bool on) {
   PostToast(on ? "Kestrovan ON" : "Kestrovan OFF", 1200);
 }
 
+void TurnOn() { SetEnabled(true); }
+void TurnOff() { SetEnabled(false); }
+void OpenAccountsTab() { OpenSettingsWindowOnTab(1); }
+
+// The waiting captured password, else the Accounts tab to type one.
+void SaveOfferOrOpenAccounts() {
+  if (LoginEngine::IsSaveOfferVisible()) {
+    LoginEngine::AcceptSaveOffer();
+  } else {
+    OpenAccountsTab();
+  }
+}
+
+constexpr KestrovanSubcommand kSubcommands[] = {
+    {"on", &TurnOn},
+    {"off", &TurnOff},
+    {"save", &SaveOfferOrOpenAccounts},
+    {"list", &OpenAccountsTab},
+    {"accounts", &OpenAccountsTab},
+};
+
 }  // namespace
+
+const KestrovanSubcommand* KestrovanSubcommands(size_t* count) {
+  if (count != nullptr) *count = sizeof kSubcommands / sizeof kSubcommands[0];
+  return kSubcommands;
+}
 
 void OnKestrovanCommand(const char* arguments) {
   if (arguments == nullptr || *arguments == '\0') {
@@ -26,21 +52,13 @@ void OnKestrovanCommand(const char* arguments) {
     return;
   }
   while (*arguments == ' ') ++arguments;
-  if (TextEqualsIgnoreCase(arguments, "on")) {
-    SetEnabled(true);
-  } else if (TextEqualsIgnoreCase(arguments, "off")) {
-    SetEnabled(false);
-  } else if (TextEqualsIgnoreCase(arguments, "save")) {
-    if (LoginEngine::IsSaveOfferVisible()) {
-      LoginEngine::AcceptSaveOffer();
-    } else {
-      OpenSettingsWindowOnTab(1);
+  for (const KestrovanSubcommand& sub : kSubcommands) {
+    if (TextEqualsIgnoreCase(arguments, sub.word)) {
+      sub.run();
+      return;
     }
-  } else if (TextEqualsIgnoreCase(arguments, "list") || TextEqualsIgnoreCase(arguments, "accounts")) {
-    OpenSettingsWindowOnTab(1);
-  } else {
-    ToggleSettingsWindow();  // any other word, or only spaces
   }
+  ToggleSettingsWindow();  // any other word, or only spaces
 }
 
 bool QueryDialogCheckbox(int32_t dialogId, int32_t style, const char* caption, const char* body,

@@ -2,11 +2,22 @@
 // a dialog should get a save-password box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrovan {
 
-// Handler of "/kestrovan"; `arguments` is the text after the command name (may be null).
+// A word "/kestrovan" takes after its name (ASCII case ignored) and what it does.
+struct KestrovanSubcommand {
+  const char* word;
+  void (*run)();
+};
+
+// The sub-commands in their fixed order; the player's guide is checked against them.
+const KestrovanSubcommand* KestrovanSubcommands(size_t* count);
+
+// Handler of "/kestrovan"; `arguments` is the text after the command name (may be
+// null). No argument, an unknown word or only spaces open or close the window.
 void OnKestrovanCommand(const char* arguments);
 
 // True when the dialog is a login dialog the engine will not fill itself, so the

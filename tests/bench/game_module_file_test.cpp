@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/game_process.h"
+#include "kv_version_header.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -115,6 +116,60 @@ TEST_F(ModuleFile, DescribesItselfInItsVersionResource) {
   char* description = nullptr;
   ASSERT_TRUE(VerQueryValueA(info.data(), key, reinterpret_cast<void**>(&description), &length)) << key;
   EXPECT_STREQ(description, "Kestrovan & AutoFill for SA-MP");
+}
+
+// The version text and numbers come from the build's VERSION ("+dirty" when the
+// tree had uncommitted changes), with the project's copyright line.
+TEST_F(ModuleFile, CarriesTheBuildVersionInItsVersionResource) {
+  const std::string path = ModulePath();
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<uint8_t> info(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+  const DWORD high = MAKELONG(KV_VERSION_MINOR, KV_VERSION_MAJOR);
+  const DWORD low = MAKELONG(0, KV_VERSION_PATCH);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
+  const struct {
+    const char* key;
+    const char* text;
+  } strings[] = {{"FileVersion", KV_VERSION_TEXT},
+                 {"ProductVersion", KV_VERSION_TEXT},
+                 {"LegalCopyright", "Copyright (c) 2026 The Kestrovan developers"}};
+  for (const auto& row : strings) {
+    char key[64];
+    std::snprintf(key, sizeof key, "\\StringFileInfo\\040904b0\\%s", row.key);
+    char* text = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), key, reinterpret_cast<void**>(&text), &length)) << key;
+    EXPECT_STREQ(text, row.text) << row.key;
+  }
+  std::printf("version resource: %s (%u.%u.%u.%u)\n", KV_VERSION_TEXT, HIWORD(fixed->dwFileVersionMS),
+              LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+}
+
+// What would make two builds of one commit differ: a link time in the headers or
+// the folder it was built in.
+TEST_F(ModuleFile, HoldsNoTimeStampAndNoBuildFolder) {
+  EXPECT_EQ(nt_->FileHeader.TimeDateStamp, 0u);
+  const IMAGE_DATA_DIRECTORY& exports = nt_->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  ASSERT_NE(Offset(exports.VirtualAddress), 0u);
+  EXPECT_EQ(reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(&bytes_[Offset(exports.VirtualAddress)])->TimeDateStamp, 0u);
+  const IMAGE_DATA_DIRECTORY& resources = nt_->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+  ASSERT_NE(Offset(resources.VirtualAddress), 0u);
+  EXPECT_EQ(reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(&bytes_[Offset(resources.VirtualAddress)])->TimeDateStamp,
+            0u);
+  EXPECT_EQ(nt_->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG].Size, 0u);
+  const std::string file(bytes_.begin(), bytes_.end());
+  for (const char* folder : {KV_SOURCE_DIR, KV_BINARY_DIR}) {
+    EXPECT_EQ(file.find(folder), std::string::npos) << folder;
+  }
 }
 
 // The module's size as the player downloads it, and what its sections hold.
