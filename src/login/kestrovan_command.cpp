@@ -36,6 +36,8 @@ void OnKestrovanCommand(const char* arguments) {
     } else {
       OpenSettingsWindowOnTab(1);
     }
+  } else if (TextEqualsIgnoreCase(arguments, "forget")) {
+    LoginEngine::ForgetLearnedForSession();
   } else if (TextEqualsIgnoreCase(arguments, "list") || TextEqualsIgnoreCase(arguments, "accounts")) {
     OpenSettingsWindowOnTab(1);
   } else {
