@@ -130,7 +130,9 @@ void PollDialogs() {
     return;
   }
   const bool newToPoll = !e.polledActive || snapshot.id != e.lastPolledId;
-  const bool untracked = !e.current.active || e.current.id != snapshot.id;
+  // A dialog kept for Ctrl+L is known too: announced again it would lose its first button.
+  const bool untracked = (!e.current.active || e.current.id != snapshot.id) &&
+                         (!e.onRequest.active || e.onRequest.id != snapshot.id);
   if (newToPoll && untracked) {
     LoginEngine::OnDialogShown(snapshot.dialog, snapshot.id, snapshot.style,
                                snapshot.caption.c_str(), snapshot.body.c_str(), "");
