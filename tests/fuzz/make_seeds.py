@@ -53,7 +53,7 @@ write("login_classifier", "big-style", dialog(3, b"Login", b"password", b"", b""
 
 for i, line in enumerate([b"/kestrovan on", b"/KESTROVAN   OFF", b"/   kestrovan    save", b"/kestrovan",
                           b"/kestrovanx list", b"/mods", b"/Tesavo x", b"/" + b"k" * 70 + b" on",
-                          b"kestrovan on", b"/kestrovan\ton", b"/kestrovan on \r\n"]):
+                          b"kestrovan on", b"/kestrovan\ton", b"/kestrovan on \r\n", b"/kestrovan  FORGET"]):
     write("chat_command", "line-%02d" % i, u8(i & 1) + line)
 
 
