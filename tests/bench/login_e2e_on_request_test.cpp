@@ -206,6 +206,48 @@ const RoadCase kRoads[] = {
 INSTANTIATE_TEST_SUITE_P(Roads, OnRequestRoadTest, testing::ValuesIn(kRoads),
                          [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
+// The module in a read-only folder (prepare_storage_mounts.sh): the line cannot be
+// written, and the player is told so; skipped without the mount.
+TEST(OnRequestStorageTest, AnUnwritableIniSaysSaveFailed) {
+  const std::wstring folder = FolderFromEnvironment(L"KV_RO_DIR");
+  const std::wstring slot = FolderFromEnvironment(L"KV_MODULE_SLOT");
+  if (folder.empty() || slot.empty()) {
+    GTEST_SKIP() << "KV_RO_DIR, KV_MODULE_SLOT not set: run tests/bench/prepare_storage_mounts.sh";
+  }
+  ASSERT_TRUE(CopyFileW(Widen(ModulePath()).c_str(), (slot + L"Kestrovan.asi").c_str(), FALSE));
+  E2eGame game(kE2eClients[0]);
+  E2eOptions options;
+  options.moduleFolder = Narrow(folder);
+  ASSERT_TRUE(game.Start(options));
+  const std::string iniBefore = game.Ini();
+  // The password typed and kept for this run (the vault cannot take it either).
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Type(kPassword));
+  ASSERT_TRUE(game.Press(1));
+  ASSERT_TRUE(game.FramesFor(2600));
+  ASSERT_TRUE(game.CtrlPress('S'));
+  ASSERT_EQ(Count(game.Toasts(), "Save failed (1400 ms)"), 1u) << Joined(game.Toasts());
+
+  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  ASSERT_TRUE(game.FramesFor(200));
+  ASSERT_TRUE(game.CtrlPress('L'));
+  ASSERT_EQ(game.EditBox(), kPassword);
+  ASSERT_TRUE(game.Press(1));
+  ASSERT_TRUE(game.FramesFor(2600));
+  ASSERT_TRUE(game.Traced("learn: shown"));
+  ASSERT_TRUE(game.CtrlPress('S'));
+  EXPECT_EQ(Count(game.Toasts(), "Save failed (1400 ms)"), 2u) << Joined(game.Toasts());
+  EXPECT_EQ(Count(game.Toasts(), "Login remembered (1400 ms)"), 0u) << Joined(game.Toasts());
+  EXPECT_EQ(game.Ini(), iniBefore);
+  // Learned for this run all the same.
+  ASSERT_TRUE(game.Wait(60000));
+  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  std::string reply;
+  ASSERT_TRUE(game.Ok("until response 200", &reply));
+  EXPECT_EQ(game.Responses().back().text, kPassword);
+  ExpectNoModuleCopies(game, kPassword);
+}
+
 class OnRequestLimitsTest : public testing::TestWithParam<E2eClient> {};
 
 TEST_P(OnRequestLimitsTest, CtrlLDoesNothingOnBankPinCodeAndEmailDialogs) {
