@@ -266,11 +266,16 @@ void FillOnRequestStep() {
   LoginEngineState& e = g_loginEngine;
   FillOnRequest& r = e.onRequest;
   if (r.active && (!services::IsDialogActive() || services::ActiveDialogId() != r.id)) r = FillOnRequest();
+  // The keys are read only while such a dialog is up: an idle frame asks nothing.
+  if (!r.active) {
+    e.lLatch = false;
+    return;
+  }
   const bool held = services::IsForegroundWindowOurs() && services::IsKeyDown(kVirtualKeyControl) &&
                     services::IsKeyDown('L');
   const bool pressed = held && !e.lLatch;
   e.lLatch = held;
-  if (!pressed || !r.active || !GetSettings().Enabled) return;
+  if (!pressed || !GetSettings().Enabled) return;
   // Typed into the chat or the settings window: not meant for the dialog.
   if (services::IsSettingsWindowOpen() || services::IsChatInputOpen()) return;
   // Only into a dialog of the account the password was saved for, still playing.
