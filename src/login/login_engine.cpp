@@ -213,12 +213,16 @@ void FillAndSubmit(uint32_t now) {
   }
 }
 
-// Ctrl held, the foreground window ours: S and N as they are now.
+// Ctrl held, the foreground window ours: S and N as they are now. The letters are
+// asked first: mostly up, and then the foreground window (a server call under Wine,
+// about 60 us) is not asked at all.
 void SampleKeys(bool* s, bool* n) {
   *s = *n = false;
-  if (!services::IsForegroundWindowOurs() || !services::IsKeyDown(kVirtualKeyControl)) return;
-  *s = services::IsKeyDown('S');
-  *n = services::IsKeyDown('N');
+  const bool sDown = services::IsKeyDown('S');
+  const bool nDown = services::IsKeyDown('N');
+  if ((!sDown && !nDown) || !services::IsKeyDown(kVirtualKeyControl) || !services::IsForegroundWindowOurs()) return;
+  *s = sDown;
+  *n = nDown;
 }
 
 void SaveOfferStep(uint32_t now) {
@@ -271,8 +275,9 @@ void FillOnRequestStep() {
     e.lLatch = false;
     return;
   }
-  const bool held = services::IsForegroundWindowOurs() && services::IsKeyDown(kVirtualKeyControl) &&
-                    services::IsKeyDown('L');
+  // L first, as in SampleKeys.
+  const bool held = services::IsKeyDown('L') && services::IsKeyDown(kVirtualKeyControl) &&
+                    services::IsForegroundWindowOurs();
   const bool pressed = held && !e.lLatch;
   e.lLatch = held;
   if (!pressed || !GetSettings().Enabled) return;
