@@ -381,6 +381,10 @@ int PlayLoginStory() {
   if (!story.CtrlS()) return Fail(game, "Ctrl+S");
   for (const std::string& line : LearnedSection(game.Folder())) std::printf("             %s\n", line.c_str());
   story.Tell();
+  story.Say("/kestrovan list: the account's server is marked \"learned login\".");
+  if (!story.Do("samp line /kestrovan list") || !story.Frames(100)) return Fail(game, "/kestrovan list");
+  if (!story.FullShot(shots, "11-accounts-learned-login")) return Fail(game, "screenshot");
+  if (!story.Tap(27) || !story.Frames(100)) return Fail(game, "ESC");
   story.Say("The next evening the player reconnects:");
   if (!story.Wait(86400000) || !story.ShowRegistered() || !story.Frames(100)) return Fail(game, "next evening");
   story.Do("samp edit", &edit);
