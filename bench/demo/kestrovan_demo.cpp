@@ -3,7 +3,8 @@
 // game's own routine ran, and what the module reported. Ends by checking that the
 // game's bytes are as before once the module is unloaded. Then plays a player's
 // evening with the stand-in SA-MP client: a password typed and saved with Ctrl+S,
-// the automatic login on the next visit, and a login the server refuses. All the
+// the automatic login on the next visit, a login the server refuses, and a login
+// dialog the rules do not know, filled with Ctrl+L and remembered. All the
 // while a second mod (the stand-in Sidewrap.asi) wraps the same event call sites,
 // loaded after the module as an ASI loader would.
 #include <cstdio>
@@ -94,6 +95,25 @@ int Fail(GameProcess& game, const char* step) {
 constexpr char kPassword[] = "Kv!pass-4817";
 constexpr char kNewPassword[] = "Kv!pass-9902";
 constexpr char kLoginDialog[] = "Login|Welcome back, Player_One.~Enter your password to log in:|Login";
+// Refused by the login rules: "registered" holds the exclusion word "register".
+constexpr char kRegisteredDialog[] = "Account|This account is registered. Enter your password to login.|Enter";
+
+// The [LearnedLogins] section of the game folder's Kestrovan.ini, one line per line.
+std::vector<std::string> LearnedSection(const std::string& folder) {
+  std::vector<std::string> lines;
+  FILE* f = std::fopen((folder + "\\Kestrovan.ini").c_str(), "rb");
+  if (f == nullptr) return lines;
+  char line[512];
+  bool in = false;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty() && text[0] == '[') in = text == "[LearnedLogins]";
+    if (in) lines.push_back(text);
+  }
+  std::fclose(f);
+  return lines;
+}
 
 std::string ExeFolder() {
   char path[MAX_PATH];
@@ -189,6 +209,8 @@ class Story {
         std::printf("             toast:  %s\n", entry.substr(14).c_str());
       } else if (entry.rfind("module:offer: captured", 0) == 0) {
         update_ = entry.find("(update)") != std::string::npos;
+      } else if (entry.rfind("module:learn: shown", 0) == 0) {
+        std::printf("             prompt: Remember this login for Test Server?  [Ctrl+S] remember  [Ctrl+N] no\n");
       } else if (entry.rfind("module:offer: shown", 0) == 0) {
         std::printf("             prompt: %s password for Player_One?  [Ctrl+S] save  [Ctrl+N] never\n",
                     update_ ? "Update saved" : "Save");
@@ -209,6 +231,10 @@ class Story {
   bool Frames(uint32_t ms) { return Do("frame " + std::to_string((ms * 60 + 999) / 1000)); }
   bool Wait(uint32_t ms) { return game_.AdvanceClock(ms) && Frames(50); }
   bool Show() { return Do(std::string("samp show 1 3 ") + kLoginDialog); }
+  bool ShowRegistered() { return Do(std::string("samp show 27 3 ") + kRegisteredDialog); }
+  bool CtrlL() {
+    return Do("keys down 17 76") && Do("frame 1") && Do("keys up 76 17") && Do("frame 1");
+  }
   bool CtrlS() {
     return Do("keys down 17 83") && Do("frame 1") && Do("keys up 83 17") && Do("frame 1");
   }
@@ -330,6 +356,48 @@ int PlayLoginStory() {
   if (!story.Tap(27) || !story.Frames(100)) return Fail(game, "ESC");
   if (!story.FullShot(shots, "8-window-closed")) return Fail(game, "screenshot");
   story.Tell();
+
+  std::printf("\n--- A week later the server changes its game mode, and its login dialog with it ---\n");
+  if (!story.Wait(604800000) || !story.ShowRegistered() || !story.Frames(1000)) return Fail(game, "new dialog");
+  story.Say("The server asks: \"This account is registered. Enter your password to login.\"");
+  story.Do("samp edit", &edit);
+  story.Say(("Kestrovan's rules do not take it for a login dialog (\"registered\" holds \"register\"): nothing is "
+             "filled (edit box: " + Masked(FromHex(edit)) + "), only a hint:").c_str());
+  story.Tell();
+  story.Say("The player presses Ctrl+L:");
+  if (!story.CtrlL()) return Fail(game, "Ctrl+L");
+  story.Do("samp edit", &edit);
+  story.Say(("the saved password is in the edit box (" + Masked(FromHex(edit)) + "), nothing is sent yet:").c_str());
+  story.Tell();
+  if (!story.Shot(shots, "9-toast-filled")) return Fail(game, "screenshot");
+  story.Say("The player presses Enter.");
+  if (!story.Do("samp press 1")) return Fail(game, "Enter");
+  story.Tell();
+  if (!story.Frames(2600)) return Fail(game, "frames");
+  story.Say("2.5 s later the server has not asked again:");
+  story.Tell();
+  if (!story.Shot(shots, "10-remember-prompt")) return Fail(game, "screenshot");
+  story.Say("The player presses Ctrl+S. Kestrovan.ini now holds:");
+  if (!story.CtrlS()) return Fail(game, "Ctrl+S");
+  for (const std::string& line : LearnedSection(game.Folder())) std::printf("             %s\n", line.c_str());
+  story.Tell();
+  story.Say("/kestrovan list: the account's server is marked \"learned login\".");
+  if (!story.Do("samp line /kestrovan list") || !story.Frames(100)) return Fail(game, "/kestrovan list");
+  if (!story.FullShot(shots, "11-accounts-learned-login")) return Fail(game, "screenshot");
+  if (!story.Tap(27) || !story.Frames(100)) return Fail(game, "ESC");
+  story.Say("The next evening the player reconnects:");
+  if (!story.Wait(86400000) || !story.ShowRegistered() || !story.Frames(100)) return Fail(game, "next evening");
+  story.Do("samp edit", &edit);
+  story.Say(("Kestrovan fills it by itself (" + Masked(FromHex(edit)) + ")").c_str());
+  if (!story.Frames(400)) return Fail(game, "frames");
+  story.Say("and submits it after the submit delay:");
+  story.Tell();
+  story.Say("/kestrovan forget makes Kestrovan forget the remembered dialog of this server:");
+  if (!story.Do("samp line /kestrovan forget") || !story.Frames(100)) return Fail(game, "/kestrovan forget");
+  story.Tell();
+  const std::vector<std::string> left = LearnedSection(game.Folder());
+  std::printf("             Kestrovan.ini: %s\n",
+              left.size() <= 1 ? "no learned line left" : ("still " + left[1]).c_str());
 
   std::string runs[2];
   if (story.Do("invoke Sidewrap.asi Sidewrap_ClientHookRuns 0", &runs[0]) &&

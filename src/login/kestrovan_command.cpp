@@ -21,6 +21,7 @@ void SetEnabled(bool on) {
 void TurnOn() { SetEnabled(true); }
 void TurnOff() { SetEnabled(false); }
 void OpenAccountsTab() { OpenSettingsWindowOnTab(1); }
+void ForgetLearned() { LoginEngine::ForgetLearnedForSession(); }
 
 // The waiting captured password, else the Accounts tab to type one.
 void SaveOfferOrOpenAccounts() {
@@ -35,6 +36,7 @@ constexpr KestrovanSubcommand kSubcommands[] = {
     {"on", &TurnOn},
     {"off", &TurnOff},
     {"save", &SaveOfferOrOpenAccounts},
+    {"forget", &ForgetLearned},
     {"list", &OpenAccountsTab},
     {"accounts", &OpenAccountsTab},
 };

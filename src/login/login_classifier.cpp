@@ -31,6 +31,16 @@ constexpr KeywordList ListOf(const char* const (&words)[N]) {
 
 std::string_view OrEmpty(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
+// The first two exclusion words, registration, are what keeps "this account is
+// registered" from being a login; every later one still excludes.
+constexpr size_t kRegistrationWords = 2;
+static_assert(sizeof kExclusion / sizeof kExclusion[0] > kRegistrationWords);
+
+bool ContainsExclusionBesidesRegistration(std::string_view text) {
+  const KeywordList rest{kExclusion + kRegistrationWords, sizeof kExclusion / sizeof kExclusion[0] - kRegistrationWords};
+  return ContainsAnyKeyword(text, rest);
+}
+
 }  // namespace
 
 const KeywordList kExclusionWords = ListOf(kExclusion);
@@ -79,6 +89,44 @@ bool IsLoginDialog(int style, const char* caption, const char* body, const char*
   const std::string normNick = NormalizeDialogText(OrEmpty(nickname));
   return normNick.size() >= 3 && joined.size() >= normNick.size() &&
          joined.find(normNick) != std::string::npos;
+}
+
+bool IsFillableOnRequest(int style, const char* caption, const char* body) {
+  if (style != kDialogStyleInput && style != kDialogStylePassword) return false;
+  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
+  return !ContainsExclusionBesidesRegistration(joined);
+}
+
+// "register" or "inregistr" other than as "registered" / "inregistrat(a)": the
+// dialog asks to register, so nothing is suggested unasked.
+bool ReadsAsRegistration(std::string_view text) {
+  for (size_t at = text.find("register"); at != std::string_view::npos; at = text.find("register", at + 1)) {
+    if (text.compare(at + 8, 2, "ed") != 0) return true;
+  }
+  for (size_t at = text.find("inregistr"); at != std::string_view::npos; at = text.find("inregistr", at + 1)) {
+    if (text.compare(at + 9, 2, "at") != 0) return true;
+  }
+  return false;
+}
+
+bool WantsFillHint(int style, const char* caption, const char* body, const char* firstButton) {
+  if (!IsFillableOnRequest(style, caption, body)) return false;
+  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
+  if (ReadsAsRegistration(joined) || ReadsAsRegistration(NormalizeDialogText(OrEmpty(firstButton)))) return false;
+  if (style == kDialogStylePassword) return true;
+  return ContainsAnyKeyword(NormalizeDialogText(OrEmpty(caption)), kPasswordWords) ||
+         ContainsAnyKeyword(NormalizeDialogText(OrEmpty(firstButton)), kPasswordWords) ||
+         ContainsAnyKeyword(NormalizeDialogText(OrEmpty(body)), kPasswordWords);
+}
+
+uint64_t LearnedDialogHash(const char* caption, const char* firstButton) {
+  const std::string text = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(firstButton));
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001B3ull;
+  }
+  return hash;
 }
 
 }  // namespace kestrovan

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,17 @@ bool ContainsAnyKeyword(std::string_view text, const KeywordList& list);
 // `nickname` is the current player's, or empty.
 bool IsLoginDialog(int style, const char* caption, const char* body, const char* firstButton,
                    const char* nickname);
+
+// A dialog the player may ask to have the saved password filled into (Ctrl+L): an
+// input or password dialog whose caption and body hold no exclusion word other than
+// "register" and "inregistr" ("this account is registered" is a login dialog).
+bool IsFillableOnRequest(int style, const char* caption, const char* body);
+// Such a dialog looks enough like a login to tell the player about Ctrl+L: password
+// style, or input style with a password word in the caption, first button or body;
+// never one that asks to register ("register" other than in "registered").
+bool WantsFillHint(int style, const char* caption, const char* body, const char* firstButton);
+// Names a dialog for the learned logins: FNV-1a (64 bits) over the normalised
+// caption, a line feed and the normalised first button.
+uint64_t LearnedDialogHash(const char* caption, const char* firstButton);
 
 }  // namespace kestrovan

@@ -3,6 +3,7 @@
 // - Dialog notifications (shown, hidden)
 // - Capture of a typed password (closing)
 // - Tick: identity poll, dialog poll, fill and submit, save offer
+// - Fill on request (Ctrl+L) and the learn offer
 // - Save offer decisions
 #include "login/login_engine.h"
 
@@ -15,6 +16,7 @@
 #include "samp/chat.h"
 #include "samp/client_platform.h"
 #include "storage/account_store.h"
+#include "storage/learned_logins.h"
 #include "storage/secret_buffer.h"
 #include "storage/settings.h"
 #include "storage/vault.h"
@@ -52,6 +54,47 @@ void WritePassword(uint32_t dialog, const PlainPassword& plain) {
   services::VorletsSetInputText(plain.bytes);
 }
 
+// The account a fill may use: this session's server and nickname, a saved password
+// and automatic login on. *serverKey gets the store's key of its server.
+const AccountRecord* FillableAccount(const SessionIdentity& who, std::string* serverKey) {
+  if (!who.Complete()) return nullptr;
+  const AccountRecord* account = FindAccount(who.serverKey, who.altServerKey, who.nickname, serverKey);
+  if (account == nullptr || !account->loginEnabled || account->sealedPassword.empty()) return nullptr;
+  return account;
+}
+
+// A dialog this session's server was taught as its login dialog. Only for a session
+// with a saved password on that server: another nickname there, or another server
+// with the same dialog, is not affected. Exclusion words still win.
+bool IsLearnedLogin(const SessionIdentity& who, int32_t id, int32_t style, const char* caption, const char* body,
+                    const char* firstButton) {
+  if (!who.Complete() || !IsFillableOnRequest(style, caption, body)) return false;
+  std::string serverKey;
+  const AccountRecord* account = FindAccount(who.serverKey, who.altServerKey, who.nickname, &serverKey);
+  if (account == nullptr || account->sealedPassword.empty()) return false;
+  return IsLearnedDialog(serverKey, style, id, LearnedDialogHash(caption, firstButton));
+}
+
+// Not a login dialog: kept for Ctrl+L when it may be filled, with the hint once a game.
+void NoteFillableDialog(uint32_t dialog, int32_t id, int32_t style, const char* caption, const char* body,
+                        const char* firstButton, const SessionIdentity& identity) {
+  LoginEngineState& e = g_loginEngine;
+  if (!IsFillableOnRequest(style, caption, body)) return;
+  FillOnRequest& r = e.onRequest;
+  r.active = true;
+  r.dialog = dialog;
+  r.id = id;
+  r.style = style;
+  r.hash = LearnedDialogHash(caption, firstButton);
+  r.identity = identity;
+  if (e.fillHintDone || !GetSettings().Enabled || !WantsFillHint(style, caption, body, firstButton)) return;
+  std::string serverKey;
+  if (FillableAccount(identity, &serverKey) == nullptr) return;
+  e.fillHintDone = true;
+  Trace("login: fill hint for dialog %d", static_cast<int>(id));
+  PostToast("Ctrl+L fills your saved password", kFillHintToastMs);
+}
+
 bool SameAccountRecentlySubmitted(const SessionIdentity& identity, uint32_t now) {
   const LoginEngineState& e = g_loginEngine;
   return e.lastAutoSubmitTick != 0 && now - e.lastAutoSubmitTick < kReopenWindowMs &&
@@ -87,7 +130,9 @@ void PollDialogs() {
     return;
   }
   const bool newToPoll = !e.polledActive || snapshot.id != e.lastPolledId;
-  const bool untracked = !e.current.active || e.current.id != snapshot.id;
+  // A dialog kept for Ctrl+L is known too: announced again it would lose its first button.
+  const bool untracked = (!e.current.active || e.current.id != snapshot.id) &&
+                         (!e.onRequest.active || e.onRequest.id != snapshot.id);
   if (newToPoll && untracked) {
     LoginEngine::OnDialogShown(snapshot.dialog, snapshot.id, snapshot.style,
                                snapshot.caption.c_str(), snapshot.body.c_str(), "");
@@ -168,12 +213,16 @@ void FillAndSubmit(uint32_t now) {
   }
 }
 
-// Ctrl held, the foreground window ours: S and N as they are now.
+// Ctrl held, the foreground window ours: S and N as they are now. The letters are
+// asked first: mostly up, and then the foreground window (a server call under Wine,
+// about 60 us) is not asked at all.
 void SampleKeys(bool* s, bool* n) {
   *s = *n = false;
-  if (!services::IsForegroundWindowOurs() || !services::IsKeyDown(kVirtualKeyControl)) return;
-  *s = services::IsKeyDown('S');
-  *n = services::IsKeyDown('N');
+  const bool sDown = services::IsKeyDown('S');
+  const bool nDown = services::IsKeyDown('N');
+  if ((!sDown && !nDown) || !services::IsKeyDown(kVirtualKeyControl) || !services::IsForegroundWindowOurs()) return;
+  *s = sDown;
+  *n = nDown;
 }
 
 void SaveOfferStep(uint32_t now) {
@@ -213,6 +262,77 @@ void SaveOfferStep(uint32_t now) {
     LoginEngine::AcceptSaveOffer();
   } else if (nPressed) {
     LoginEngine::DeclineSaveOffer(true);
+  }
+}
+
+// Ctrl+L: the saved password into the dialog kept by NoteFillableDialog, never submitted.
+void FillOnRequestStep() {
+  LoginEngineState& e = g_loginEngine;
+  FillOnRequest& r = e.onRequest;
+  if (r.active && (!services::IsDialogActive() || services::ActiveDialogId() != r.id)) r = FillOnRequest();
+  // The keys are read only while such a dialog is up: an idle frame asks nothing.
+  if (!r.active) {
+    e.lLatch = false;
+    return;
+  }
+  // L first, as in SampleKeys.
+  const bool held = services::IsKeyDown('L') && services::IsKeyDown(kVirtualKeyControl) &&
+                    services::IsForegroundWindowOurs();
+  const bool pressed = held && !e.lLatch;
+  e.lLatch = held;
+  if (!pressed || !GetSettings().Enabled) return;
+  // Typed into the chat or the settings window: not meant for the dialog.
+  if (services::IsSettingsWindowOpen() || services::IsChatInputOpen()) return;
+  // Only into a dialog of the account the password was saved for, still playing.
+  const SessionIdentity now = services::ReadIdentity();
+  if (!now.Complete() || AccountKeyText(now) != AccountKeyText(r.identity)) return;
+  std::string serverKey;
+  const AccountRecord* account = FillableAccount(r.identity, &serverKey);
+  if (account == nullptr) return;
+  PlainPassword plain;
+  if (!UnsealPassword(account->sealedPassword, plain)) return;
+  WritePassword(r.dialog, plain);
+  plain.Wipe();
+  r.filled = true;
+  r.serverKey = serverKey;
+  e.fillHintDone = true;
+  Trace("login: filled dialog %d on request", static_cast<int>(r.id));
+  PostToast("Filled", kFilledToastMs);
+}
+
+// The remember prompt: the save offer's wait, lifetime and keys; it waits while a
+// save offer exists.
+void LearnOfferStep(uint32_t now) {
+  LoginEngineState& e = g_loginEngine;
+  LearnOffer& offer = e.learn;
+  if (!offer.exists) {
+    e.learnSLatch = e.learnNLatch = false;
+    return;
+  }
+  // Sampled while it waits too: keys held as it appears are not a press.
+  bool s = false, n = false;
+  SampleKeys(&s, &n);
+  const bool sPressed = s && !e.learnSLatch;
+  const bool nPressed = n && !e.learnNLatch;
+  e.learnSLatch = s;
+  e.learnNLatch = n;
+  if (!offer.shown) {
+    if (now - offer.answeredTick < kOfferDelayMs || e.offer.exists) return;
+    offer.shown = true;
+    offer.shownTick = now;
+    Trace("learn: shown");
+    return;
+  }
+  if (now - offer.shownTick >= kOfferLifetimeMs) {
+    e.learn = LearnOffer();
+    Trace("learn: expired");
+    return;
+  }
+  if (e.offer.exists || services::IsClientInputBusy() || services::IsSettingsWindowOpen()) return;
+  if (sPressed) {
+    LoginEngine::AcceptLearnOffer();
+  } else if (nPressed) {
+    LoginEngine::DeclineLearnOffer();
   }
 }
 
@@ -256,13 +376,23 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
                    const char* body, const char* firstButton) {
   LoginEngineState& e = g_loginEngine;
   ResetCurrentLogin();
+  e.onRequest = FillOnRequest();
   if (id < 0) return;
+  // The dialog filled on request is back before the wait is over: refused.
+  if (e.learn.exists && !e.learn.shown && e.learn.id == id) {
+    e.learn = LearnOffer();
+    Trace("learn: dropped, the dialog came back");
+  }
   SessionIdentity identity = services::ReadIdentity();
   if (identity.Complete()) {
     e.lastSession = identity;
     e.lastSessionPoll = TickCountMs();
   }
-  if (!IsLoginDialog(style, caption, body, firstButton, identity.nickname.c_str())) return;
+  if (!IsLoginDialog(style, caption, body, firstButton, identity.nickname.c_str()) &&
+      !IsLearnedLogin(identity, id, style, caption, body, firstButton)) {
+    NoteFillableDialog(dialog, id, style, caption, body, firstButton, identity);
+    return;
+  }
   // A login dialog while the offer still waits: the typed password was refused.
   if (e.offer.exists && !e.offer.shown) {
     DiscardSaveOffer();
@@ -297,7 +427,10 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
   current.sealedPassword = account->sealedPassword;
 }
 
-void OnDialogHidden(uint32_t dialog) { ResetCurrentLogin(); }
+void OnDialogHidden(uint32_t dialog) {
+  ResetCurrentLogin();
+  g_loginEngine.onRequest = FillOnRequest();
+}
 
 //-----------------------------------------------------------------------------
 // Capture of a typed password
@@ -305,6 +438,24 @@ void OnDialogHidden(uint32_t dialog) { ResetCurrentLogin(); }
 
 void OnDialogClosing(uint32_t dialog, int32_t button) {
   LoginEngineState& e = g_loginEngine;
+  if (e.onRequest.active && e.onRequest.dialog == dialog) {
+    const FillOnRequest r = e.onRequest;
+    e.onRequest = FillOnRequest();
+    // Answered with the saved password in it: the server's answer tells whether
+    // this was its login dialog.
+    if (!r.filled || button != 1 || e.ownSubmit) return;
+    LearnOffer& offer = e.learn;
+    offer = LearnOffer();
+    offer.exists = true;
+    offer.answeredTick = TickCountMs();
+    offer.serverKey = r.serverKey;
+    offer.serverLabel = r.identity.serverLabel.empty() ? r.serverKey : r.identity.serverLabel;
+    offer.style = r.style;
+    offer.id = r.id;
+    offer.hash = r.hash;
+    Trace("learn: answered dialog %d", static_cast<int>(r.id));
+    return;
+  }
   if (!e.current.active || e.current.dialog != dialog) return;
   const int32_t id = e.current.id;
   const SessionIdentity identity = e.current.identity;
@@ -375,13 +526,17 @@ void Tick() {
   PollIdentity(now);
   PollDialogs();
   FillAndSubmit(now);
+  FillOnRequestStep();
   SaveOfferStep(now);
+  LearnOfferStep(now);
 }
 
 void Shutdown() {
   services::RemoveDialogHooks();
   ResetCurrentLogin();
   DiscardSaveOffer();
+  g_loginEngine.onRequest = FillOnRequest();
+  g_loginEngine.learn = LearnOffer();
 }
 
 //-----------------------------------------------------------------------------
@@ -480,6 +635,61 @@ bool IsSaveOfferVisible() { return g_loginEngine.offer.exists && g_loginEngine.o
 const SaveOffer& GetSaveOffer() { return g_loginEngine.offer; }
 
 void DiscardSaveOffer() { g_loginEngine.offer = SaveOffer(); }
+
+//-----------------------------------------------------------------------------
+// Learn offer decisions and forgetting
+//-----------------------------------------------------------------------------
+
+bool IsLearnOfferVisible() {
+  const LoginEngineState& e = g_loginEngine;
+  return e.learn.exists && e.learn.shown && !e.offer.exists;
+}
+
+const LearnOffer& GetLearnOffer() { return g_loginEngine.learn; }
+
+bool AcceptLearnOffer() {
+  LoginEngineState& e = g_loginEngine;
+  if (!e.learn.exists) return false;
+  const LearnOffer offer = e.learn;
+  e.learn = LearnOffer();
+  const bool written = RememberLearnedDialog(offer.serverKey, LearnedDialog{offer.style, offer.id, offer.hash});
+  Trace("learn: dialog %d remembered%s", static_cast<int>(offer.id), written ? "" : " (not written)");
+  PostToast(written ? "Login remembered" : "Save failed", 1400);
+  return written;
+}
+
+void DeclineLearnOffer() {
+  if (!g_loginEngine.learn.exists) return;
+  g_loginEngine.learn = LearnOffer();
+  PostToast("Dismissed", 1000);
+}
+
+void ForgetLearnedForSession() {
+  LoginEngineState& e = g_loginEngine;
+  const SessionIdentity who = GetCachedSession();
+  if (who.serverKey.empty()) {
+    PostToast("Connect to a server first", 1400);
+    return;
+  }
+  const ServerEntry* server = FindServer(who.serverKey, who.altServerKey);
+  const std::string key = server != nullptr ? server->key : who.serverKey;
+  const std::string label = !who.serverLabel.empty() ? who.serverLabel : key;
+  if (e.learn.exists && TextEqualsIgnoreCase(e.learn.serverKey, key)) e.learn = LearnOffer();
+  const bool written = ForgetLearnedDialogs(key);
+  // The dialog is unknown again: so is the hint.
+  e.fillHintDone = false;
+  Trace("learn: forgotten%s", written ? "" : " (not written)");
+  if (!written) {
+    PostToast("Save failed", 1400);
+    return;
+  }
+  char english[kChatLineLimit + 1];
+  char romanian[kChatLineLimit + 1];
+  FormatWithNickname(english, "Forgot the remembered login dialogs for %s.", label);
+  FormatWithNickname(romanian, "Am uitat dialogurile de logare retinute pentru %s.", label);
+  NotifyChat(english, romanian, kLoginChatColour);
+  PostToast("Login dialogs forgotten", 1400);
+}
 
 }  // namespace LoginEngine
 

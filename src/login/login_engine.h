@@ -20,6 +20,8 @@ inline constexpr uint32_t kOfferLifetimeMs = 18000;  // visible offer dropped af
 inline constexpr size_t kMaxTypedPassword = 128;
 inline constexpr size_t kCaptureBufferBytes = 256;
 inline constexpr uint32_t kLoginChatColour = 0xFFFF505E;
+inline constexpr uint32_t kFilledToastMs = 1200;     // "Filled" after Ctrl+L
+inline constexpr uint32_t kFillHintToastMs = 2500;   // "Ctrl+L fills your saved password"
 
 // The login dialog on screen.
 struct CurrentLogin {
@@ -46,6 +48,33 @@ struct SaveOffer {
   std::string sealedPassword;  // sealed form only
 };
 
+// A shown dialog the classifier does not call a login dialog but that the player
+// may fill with Ctrl+L (see IsFillableOnRequest).
+struct FillOnRequest {
+  bool active = false;
+  uint32_t dialog = 0;
+  int32_t id = -1;
+  int32_t style = 0;
+  uint64_t hash = 0;      // LearnedDialogHash of its caption and first button
+  bool filled = false;    // Ctrl+L wrote the saved password into it
+  std::string serverKey;  // the account store's key of the filled account's server
+  SessionIdentity identity;
+};
+
+// A dialog filled on request and answered with button 1, waiting to be offered as
+// the server's login dialog ("Remember this login for SERVER?").
+struct LearnOffer {
+  bool exists = false;
+  bool shown = false;
+  uint32_t answeredTick = 0;  // the player pressed button 1
+  uint32_t shownTick = 0;
+  std::string serverKey;
+  std::string serverLabel;
+  int32_t style = 0;
+  int32_t id = -1;
+  uint64_t hash = 0;
+};
+
 struct LoginEngineState {
   CurrentLogin current;
   SessionIdentity lastSession;
@@ -59,6 +88,12 @@ struct LoginEngineState {
   SaveOffer offer;
   bool sLatch = false;  // S and N as seen on the previous tick
   bool nLatch = false;
+  FillOnRequest onRequest;
+  LearnOffer learn;
+  bool lLatch = false;       // Ctrl+L on the previous tick
+  bool learnSLatch = false;  // S and N for the learn offer
+  bool learnNLatch = false;
+  bool fillHintDone = false;  // the Ctrl+L hint was shown or Ctrl+L used this game
 };
 
 extern LoginEngineState g_loginEngine;
@@ -91,6 +126,14 @@ void DeclineSaveOffer(bool neverAsk);
 bool IsSaveOfferVisible();
 const SaveOffer& GetSaveOffer();
 void DiscardSaveOffer();
+
+// The remember prompt: visible once its wait is over, never while a save offer exists.
+bool IsLearnOfferVisible();
+const LearnOffer& GetLearnOffer();
+bool AcceptLearnOffer();
+void DeclineLearnOffer();
+// "/kestrovan forget": the current server's learned login dialogs forgotten.
+void ForgetLearnedForSession();
 
 }  // namespace LoginEngine
 

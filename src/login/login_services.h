@@ -28,6 +28,8 @@ bool CloseDialog(uint32_t dialog, int32_t button);
 bool AddChatMessage(const char* text, uint32_t colour);
 // Chat input, a dialog, the SAMPFUNCS console, the game's pause or menu.
 bool IsClientInputBusy();
+// The SA-MP chat input alone (a dialog on screen does not count).
+bool IsChatInputOpen();
 
 // Settings file and window.
 void SaveSettings();

@@ -46,6 +46,7 @@ bool AddChatMessage(const char* text, uint32_t colour) {
   return kestrovan::AddChatMessage(text, colour);
 }
 bool IsClientInputBusy() { return kestrovan::IsClientInputBusy(); }
+bool IsChatInputOpen() { return kestrovan::IsChatInputOpen(); }
 
 void SaveSettings() { kestrovan::SaveSettings(); }
 void ResetSettings() { kestrovan::ResetSettings(); }

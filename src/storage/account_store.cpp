@@ -3,9 +3,11 @@
 // - Lookups: FindServer (three passes), FindAccount
 // - Changes: EnsureServer, AddAlias, StoreAccount, SealAndStoreAccount,
 //   SetLoginEnabled, SetNeverAsk, DeleteAccount; each saves the vault and reports
-//   false when the vault was not written (the change stays in memory).
+//   false when the vault was not written (the change stays in memory). Deleting a
+//   server's last account also forgets its learned login dialogs.
 #include "storage/account_store.h"
 
+#include "storage/learned_logins.h"
 #include "storage/vault.h"
 
 namespace kestrovan {
@@ -159,8 +161,12 @@ bool DeleteAccount(std::string_view key, std::string_view nickname) {
     for (auto account = entry->accounts.begin(); account != entry->accounts.end(); ++account) {
       if (!TextEqualsIgnoreCase(account->nickname, nickname)) continue;
       entry->accounts.erase(account);
-      if (entry->accounts.empty()) g_store.erase(entry);
-      return Persist();
+      if (!entry->accounts.empty()) return Persist();
+      // The server's last account: its learned login dialogs go with it.
+      const std::string serverKey = entry->key;
+      g_store.erase(entry);
+      const bool saved = Persist();
+      return ForgetLearnedDialogs(serverKey) && saved;
     }
   }
   return false;

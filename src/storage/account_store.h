@@ -46,6 +46,8 @@ bool SealAndStoreAccount(std::string_view key, std::string_view label, std::stri
 bool SetLoginEnabled(std::string_view key, std::string_view nickname, bool on);
 bool SetNeverAsk(std::string_view key, std::string_view label, std::string_view alias,
                  std::string_view nickname, bool on);
+// A server whose last account goes is dropped, with its learned login dialogs
+// (false also when their line was not written).
 bool DeleteAccount(std::string_view key, std::string_view nickname);
 
 const AccountStore& GetServers();

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "storage/learned_logins.h"
 #include "storage/settings.h"
 #include "storage/storage_paths.h"
 #include "storage/vault.h"
@@ -62,6 +63,7 @@ void LoadStorage() {
   LoadSettings();
   LoadSealEntropy();
   LoadVault();
+  LoadLearnedLogins();
 }
 
 }  // namespace kestrovan

@@ -10,6 +10,7 @@
 #include "login/login_engine.h"
 #include "samp/client_platform.h"
 #include "storage/account_store.h"
+#include "storage/learned_logins.h"
 #include "storage/secret_buffer.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
@@ -207,9 +208,19 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
     DrawTextRaw(g_fontSet.small, activeLabel, bx, by, activeW, 17 * s, text_format::kCentreNoClip, palette::kGreen);
   }
   const std::string& serverLabel = row.server->label.empty() ? row.server->key : row.server->label;
-  const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), tw);
+  // A server whose login dialog the player taught: a small mark after its name.
+  const bool learned = HasLearnedLogins(row.server->key);
+  const char* learnedLabel = romanian ? "logare invatata" : "learned login";
+  const float learnedW = learned ? MeasureTextWidth(g_fontSet.small, learnedLabel) + 10 * s : 0;
+  const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), learned ? tw - (learnedW + 8 * s) : tw);
   DrawTextRaw(g_fontSet.small, label.c_str(), tx, yi + 30 * s, tw, 19 * s, text_format::kLeftNoClip,
               on ? palette::kMuted : kDim);
+  if (learned) {
+    const float bx = tx + MeasureTextWidth(g_fontSet.small, label.c_str()) + 7 * s, by = yi + 31 * s;
+    FillRoundRect(device, bx, by, learnedW, 16 * s, 4 * s, 0x26FF505E);
+    DrawTextRaw(g_fontSet.small, learnedLabel, bx, by, learnedW, 16 * s, text_format::kCentreNoClip,
+                palette::kAccentLight);
+  }
 
   // The per-account auto-submit switch.
   const bool switchHovered = inBand && sw - 4 * s <= f.mouse.x && f.mouse.x <= sw + 48 * s &&

@@ -13,7 +13,8 @@ void ComposeOverlay(OverlayDevice* device) {
   // Decided before any device call: an idle frame never touches the device.
   const bool windowOpen = IsSettingsWindowOpen();
   const bool toastVisible = IsToastVisible();
-  const bool promptWanted = !windowOpen && LoginEngine::IsSaveOfferVisible();
+  const bool promptWanted =
+      !windowOpen && (LoginEngine::IsSaveOfferVisible() || LoginEngine::IsLearnOfferVisible());
   if (!windowOpen && !toastVisible && !promptWanted) return;
 
   OverlayViewport viewport;

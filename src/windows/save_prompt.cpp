@@ -32,8 +32,15 @@ void FormatSavePromptMessage(bool isUpdate, bool romanian, const char* nickname,
   std::snprintf(out, sizeof out, format, nickname != nullptr ? nickname : "");
 }
 
+void FormatLearnPromptMessage(bool romanian, const char* server, char (&out)[kSavePromptMessageBytes]) {
+  std::snprintf(out, sizeof out, romanian ? "Tii minte logarea pentru %s?" : "Remember this login for %s?",
+                server != nullptr ? server : "");
+}
+
 void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
-  if (IsSettingsWindowOpen() || !LoginEngine::IsSaveOfferVisible()) return;
+  // The save offer first; the remember question only ever shows without one.
+  const bool saveOffer = LoginEngine::IsSaveOfferVisible();
+  if (IsSettingsWindowOpen() || (!saveOffer && !LoginEngine::IsLearnOfferVisible())) return;
   const float W = static_cast<float>(viewport.width);
   const float H = static_cast<float>(viewport.height);
   const float s = BottomBarScale(H);
@@ -42,12 +49,20 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   DeviceFont* small = g_fontSet.small;
   if (body == nullptr || small == nullptr) return;
 
-  const SaveOffer& offer = LoginEngine::GetSaveOffer();
   const bool romanian = IsRomanianUi();
   char message[kSavePromptMessageBytes];
-  FormatSavePromptMessage(offer.isUpdate, romanian, offer.identity.nickname.c_str(), message);
-  const char* saveHint = romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save";
-  const char* neverHint = romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never";
+  const char* saveHint;
+  const char* neverHint;
+  if (saveOffer) {
+    const SaveOffer& offer = LoginEngine::GetSaveOffer();
+    FormatSavePromptMessage(offer.isUpdate, romanian, offer.identity.nickname.c_str(), message);
+    saveHint = romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save";
+    neverHint = romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never";
+  } else {
+    FormatLearnPromptMessage(romanian, LoginEngine::GetLearnOffer().serverLabel.c_str(), message);
+    saveHint = romanian ? "Ctrl+S Retine" : "Ctrl+S Remember";
+    neverHint = romanian ? "Ctrl+N Nu" : "Ctrl+N No";
+  }
 
   // Design lengths are multiplied by s; measured widths are pixels already.
   const float m = MeasureTextWidth(body, message);

@@ -14,7 +14,10 @@ constexpr size_t kSavePromptMessageBytes = 160;  // the message buffer, terminat
 // "Save password for %s?" (or the update / Romanian forms) cut to the buffer.
 void FormatSavePromptMessage(bool isUpdate, bool romanian, const char* nickname,
                              char (&out)[kSavePromptMessageBytes]);
-// Draws the bar while an offer is visible and the settings window is closed.
+// "Remember this login for %s?" (or the Romanian form) with the server's name.
+void FormatLearnPromptMessage(bool romanian, const char* server, char (&out)[kSavePromptMessageBytes]);
+// Draws the bar while an offer is visible and the settings window is closed: the
+// save offer, else the learn offer (Ctrl+S remember, Ctrl+N no).
 void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

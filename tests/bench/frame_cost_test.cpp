@@ -1,8 +1,8 @@
 // What the module costs a game frame, in the stand-in game under Wine: the two
 // per-frame events timed at their patched call sites against the same callees
 // called untouched, on every client file of the bench (and without SA-MP), with
-// and without samp.asi, idle and with a login dialog waiting; frames back to back
-// and spaced 10 ms apart in real time. The unknown build without the patterns
+// and without samp.asi, idle, with a login dialog waiting and with a dialog only
+// Ctrl+L fills; frames back to back and spaced 10 ms apart in real time. The unknown build without the patterns
 // also shows that its code is searched once and the module still runs.
 #include <gtest/gtest.h>
 
@@ -66,6 +66,7 @@ double SpacedSeconds() {
 constexpr uint32_t kSpacingUs = 10000;
 constexpr uint32_t kBackToBackFrames = 5000;
 constexpr char kLoginDialog[] = "Login|Welcome back, Player_One.~Enter your password to log in:|Login";
+constexpr char kRegisteredDialog[] = "Account|This account is registered. Enter your password to login.|Enter";
 
 struct Configuration {
   const char* folder;  // null: no SA-MP client
@@ -132,10 +133,16 @@ TEST(FrameCostFigures, WhatTheModuleAddsToAGameFrame) {
       CostGame game;
       std::string why;
       ASSERT_TRUE(game.Start(c, sampAsi, &why)) << why;
-      for (bool dialog : {false, true}) {
+      // Idle; a login dialog waiting; a dialog only Ctrl+L fills (its keys read each frame).
+      for (const char* state : {"idle", "dialog", "ctrl+L"}) {
+        const bool dialog = std::strcmp(state, "idle") != 0;
         if (dialog) {
           if (!c.canShowDialogs) continue;
-          ASSERT_TRUE(game.Ok(std::string("samp show 1 3 ") + kLoginDialog, &why)) << why;
+          const bool login = std::strcmp(state, "dialog") == 0;
+          ASSERT_TRUE(game.Ok(std::string(login ? "samp show 1 3 " : "samp show 27 3 ") +
+                                  (login ? kLoginDialog : kRegisteredDialog),
+                              &why))
+              << why;
           ASSERT_TRUE(TimeFrames(game.Game(), 60, kSpacingUs).ok);  // the engine took it in
         }
         const FrameFigures tight = TimeFrames(game.Game(), kBackToBackFrames, 0);
@@ -145,7 +152,7 @@ TEST(FrameCostFigures, WhatTheModuleAddsToAGameFrame) {
         char init[32] = "";
         if (!dialog) std::snprintf(init, sizeof init, "%.0f us", game.InitUs());
         std::printf("  %-13s %-8s %-7s | %s | %s | %7d | %s\n", client.c_str(), sampAsi ? "yes" : "no",
-                    dialog ? "dialog" : "idle", Triple(tight).c_str(), Triple(spaced).c_str(),
+                    state, Triple(tight).c_str(), Triple(spaced).c_str(),
                     tight.over500 + spaced.over500, init);
         if (!tight.spikes.empty()) std::printf("    frames above 0.5 ms back to back (frame:us): %s\n", tight.spikes.c_str());
         if (!spaced.spikes.empty()) std::printf("    frames above 0.5 ms spaced (frame:us): %s\n", spaced.spikes.c_str());

@@ -123,6 +123,7 @@ struct E2eOptions {
   int height = 600;
   bool noD3dx = false;  // the module finds no d3dx9_43.dll
   std::string nickname = kNick;  // the player's name
+  std::string iniExtra;  // further lines of Kestrovan.ini after the [Kestrovan] section
 };
 
 class E2eGame {
@@ -159,7 +160,8 @@ class E2eGame {
                             "\r\nAutoSubmit=" + std::to_string(s.autoSubmit) +
                             "\r\nSubmitDelayMs=" + std::to_string(s.submitDelayMs) +
                             "\r\nCaptureOnLogin=" + std::to_string(s.captureOnLogin) +
-                            "\r\nChatNotifications=" + std::to_string(s.chatNotifications) + "\r\n";
+                            "\r\nChatNotifications=" + std::to_string(s.chatNotifications) + "\r\n" +
+                            options.iniExtra;
     if (options.moduleFolder.empty() && !WriteFileBytes(Widen(folder + "Kestrovan.ini"), ini)) {
       return Fail("cannot write Kestrovan.ini");
     }

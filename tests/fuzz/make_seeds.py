@@ -51,9 +51,19 @@ write("login_classifier", "list-style", dialog(2 | (10 << 2), b"Login", b"passwo
 write("login_classifier", "big-style", dialog(3, b"Login", b"password", b"", b"") [:1] + u32(0x80000001) +
       dialog(3, b"Login", b"password", b"", b"")[1:])
 
+# [LearnedLogins]: a byte (style, which server), id, hash, then the section's lines
+# separated by NUL as the profile routine hands them over.
+write("learned_logins", "one-line", u8(1) + u16(27) + u32(0x11223344) + u32(0x55667788) +
+      b"127.0.0.1:7777=3/27/6C62272E07BB0142")
+write("learned_logins", "kept-items", u8(0) + u16(4) + u32(1) + u32(2) +
+      b"127.0.0.1:7777=3/27/6C62272E07BB0142,junk\0odd line\0127.0.0.1:7777=1/1/0000000000000001\0"
+      b"10.0.0.9:7777= 1/4/0000000000000ABC , 9/9/nonsense ")
+write("learned_logins", "full", u8(3) + u16(99) + u32(7) + u32(7) + b"a:1=" +
+      b",".join(b"1/%d/000000000000000%d" % (i, i) for i in range(8)))
+
 for i, line in enumerate([b"/kestrovan on", b"/KESTROVAN   OFF", b"/   kestrovan    save", b"/kestrovan",
                           b"/kestrovanx list", b"/mods", b"/Tesavo x", b"/" + b"k" * 70 + b" on",
-                          b"kestrovan on", b"/kestrovan\ton", b"/kestrovan on \r\n"]):
+                          b"kestrovan on", b"/kestrovan\ton", b"/kestrovan on \r\n", b"/kestrovan  FORGET"]):
     write("chat_command", "line-%02d" % i, u8(i & 1) + line)
 
 

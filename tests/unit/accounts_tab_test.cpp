@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fakes/settings_window_fixture.h"
+#include "storage/learned_logins.h"
 
 namespace kestrovan {
 namespace {
@@ -74,6 +75,35 @@ TEST_F(AccountsTabTest, NoAccountsShowsTheEmptyListTexts) {
   Frame();
   EXPECT_TRUE(Drew("Nu exista conturi salvate inca."));
   EXPECT_TRUE(Drew("CONTURI SALVATE"));
+}
+
+TEST_F(AccountsTabTest, ServersWithALearnedLoginDialogAreMarked) {
+  AddAccount("a.example:1", "Alpha", "one");
+  AddAccount(kServerKey, "Example RP", "Nick");
+  Frame();
+  EXPECT_FALSE(Drew("learned login"));
+  ASSERT_TRUE(RememberLearnedDialog("a.example:1", {3, 27, 0x1234}));
+  Frame();
+  int marks = 0;
+  for (const DeviceCall* c : device_.Calls("DrawText")) {
+    if (c->text == "learned login" && c->a == text_format::kCentreNoClip) {
+      ++marks;
+      // On the server line of the first listed row (the current account is row 0).
+      EXPECT_GE(c->rect.top, RowTop(1) + 30);
+      EXPECT_LE(c->rect.bottom, RowTop(1) + 56);
+      EXPECT_GT(c->rect.left, 326);
+    }
+  }
+  EXPECT_EQ(marks, 1);
+  fakes::Storage().romanianUi = true;
+  Frame();
+  EXPECT_TRUE(Drew("logare invatata"));
+  // The server's last account deleted: the mark and the line go with it.
+  fakes::Storage().romanianUi = false;
+  ASSERT_TRUE(DeleteAccount("a.example:1", "one"));
+  Frame();
+  EXPECT_FALSE(Drew("learned login"));
+  EXPECT_EQ(fakes::Storage().learnedLines.count("a.example:1"), 0u);
 }
 
 TEST_F(AccountsTabTest, AvatarLetterIsTheUpperCasedFirstByte) {

@@ -289,6 +289,37 @@ TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
   }
 }
 
+TEST_F(OverlayFrameTest, TheRememberPromptShowsOnlyWithoutASaveOffer) {
+  for (bool romanian : {false, true}) {
+    SCOPED_TRACE(romanian ? "Romanian" : "English");
+    Reset();
+    device.Clear();
+    fakes::Storage().romanianUi = romanian;
+    LearnOffer& learn = g_loginEngine.learn;
+    learn.exists = true;
+    learn.serverLabel = "Test Server";
+    ComposeOverlay(&device);
+    EXPECT_TRUE(device.calls.empty()) << "still waiting";
+    learn.shown = true;
+    ComposeOverlay(&device);
+    const auto texts = device.Calls("DrawText");
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[3]->text, romanian ? "Tii minte logarea pentru Test Server?" : "Remember this login for Test Server?");
+    EXPECT_EQ(texts[4]->text, romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
+    EXPECT_EQ(texts[5]->text, romanian ? "Ctrl+N Nu" : "Ctrl+N No");
+    // A save offer, shown or waiting, hides it.
+    g_loginEngine.offer.exists = true;
+    device.Clear();
+    ComposeOverlay(&device);
+    EXPECT_TRUE(device.calls.empty());
+    Offer(false);
+    device.Clear();
+    ComposeOverlay(&device);
+    ASSERT_EQ(device.Calls("DrawText").size(), 6u);
+    EXPECT_EQ(device.Calls("DrawText")[3]->text, romanian ? "Salvezi parola pentru Nick?" : "Save password for Nick?");
+  }
+}
+
 TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
   const std::string nick(300, 'n');
   char out[kSavePromptMessageBytes];

@@ -72,7 +72,9 @@ std::string CheckCommandEffect(const char* arguments, bool enabledBefore) {
   if (fake::g_login.saveSettingsCalls != saves) {
     return where() + ": " + std::to_string(fake::g_login.saveSettingsCalls) + " settings saves";
   }
-  const char* toast = on ? "Kestrovan ON" : off ? "Kestrovan OFF" : "";
+  // "forget" needs a server; the fuzzed world has none.
+  const bool forget = EqualsFolded(word, "forget");
+  const char* toast = on ? "Kestrovan ON" : off ? "Kestrovan OFF" : forget ? "Connect to a server first" : "";
   if (g_toast.text != toast) return where() + ": toast " + Quote(g_toast.text);
   const Settings defaults;
   const Settings& s = GetSettings();

@@ -198,6 +198,26 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
   excluded.body += "\n";
   excluded.body += kExclusionWords.words[pick % kExclusionWords.count];
   if (Classify(excluded)) return "an exclusion word is ignored in " + Describe(excluded);
+
+  // Ctrl+L: every login dialog's texts could be filled; a hint only where a fill may
+  // go; a later exclusion word stops both, the two registration words neither.
+  const bool fillable = IsFillableOnRequest(d.style, d.caption.c_str(), d.body.c_str());
+  if (answer && !fillable) return "a login dialog cannot be filled on request: " + Describe(d);
+  if (WantsFillHint(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str()) && !fillable) {
+    return "a hint for a dialog Ctrl+L does not fill: " + Describe(d);
+  }
+  if (IsFillableOnRequest(excluded.style, excluded.caption.c_str(), excluded.body.c_str()) &&
+      pick % kExclusionWords.count >= 2) {
+    return "an exclusion word is ignored by the fill on request in " + Describe(excluded);
+  }
+  if (fillable && pick % kExclusionWords.count < 2 &&
+      !IsFillableOnRequest(excluded.style, excluded.caption.c_str(), excluded.body.c_str())) {
+    return "a registration word stops the fill on request in " + Describe(excluded);
+  }
+  if (LearnedDialogHash(d.caption.c_str(), d.button.c_str()) !=
+      LearnedDialogHash(coloured.caption.c_str(), Upper(coloured.button).c_str())) {
+    return "colour codes or letter case change the learned hash for " + Describe(d);
+  }
   return {};
 }
 

@@ -33,6 +33,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"trampoline", &CheckTrampolinePlan},
       {"welcome_line", &CheckWelcomeLine},
       {"input_routing", &CheckInputRouting},
+      {"learned_logins", &CheckLearnedLogins},
   };
   return targets;
 }

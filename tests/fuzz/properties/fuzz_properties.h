@@ -24,6 +24,7 @@ std::string CheckX86Decoder(const uint8_t* data, size_t size);
 std::string CheckTrampolinePlan(const uint8_t* data, size_t size);
 std::string CheckWelcomeLine(const uint8_t* data, size_t size);
 std::string CheckInputRouting(const uint8_t* data, size_t size);
+std::string CheckLearnedLogins(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
   const char* name;  // the fuzzer is tests/fuzz/<name>_fuzz.cpp; its inputs live in <name>/

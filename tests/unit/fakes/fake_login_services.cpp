@@ -99,6 +99,7 @@ bool AddChatMessage(const char* text, uint32_t colour) {
 }
 
 bool IsClientInputBusy() { return g_login.chatInputOpen || g_login.dialogActive; }
+bool IsChatInputOpen() { return g_login.chatInputOpen; }
 
 void SaveSettings() { ++g_login.saveSettingsCalls; }
 void ResetSettings() {

@@ -12,6 +12,7 @@
 #include "fakes/storage_fakes.h"
 #include "login/login_engine.h"
 #include "storage/account_store.h"
+#include "storage/learned_logins.h"
 #include "storage/settings.h"
 #include "storage/vault.h"
 #include "fakes/fake_input_platform.h"
@@ -37,6 +38,7 @@ class LoginFixture : public ::testing::Test {
     g_loginEngine = LoginEngineState();
     GetSettings() = Settings();
     MutableAccountStore().clear();
+    MutableLearnedLogins().clear();
     fakes::ResetStorageFake();
     g_toast = ToastSlot();
     g_settingsWindow = SettingsWindowState();

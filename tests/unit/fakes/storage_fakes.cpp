@@ -7,6 +7,7 @@
 
 #include "storage/account_store.h"
 #include "storage/hex.h"
+#include "storage/learned_logins.h"
 #include "storage/vault.h"
 #include "storage/vault_format.h"
 #include "ui/localization.h"
@@ -42,6 +43,24 @@ bool UnsealPassword(std::string_view sealed, PlainPassword& plain) {
   if (!HexDecode(sealed, bytes) || bytes.size() <= 4 || std::memcmp(bytes.data(), "SEAL", 4) != 0)
     return false;
   return plain.Assign(reinterpret_cast<const char*>(bytes.data()) + 4, bytes.size() - 4);
+}
+
+void LoadLearnedLogins() {
+  std::vector<std::string> lines;
+  for (const auto& [key, value] : fakes::Storage().learnedLines) lines.push_back(key + "=" + value);
+  LoadLearnedLoginsFromLines(lines);
+}
+
+bool WriteLearnedLoginsLine(std::string_view key, const std::string* value) {
+  fakes::StorageFake& fake = fakes::Storage();
+  ++fake.learnedWrites;
+  if (fake.learnedWriteFails) return false;
+  if (value == nullptr) {
+    fake.learnedLines.erase(std::string(key));
+  } else {
+    fake.learnedLines[std::string(key)] = *value;
+  }
+  return true;
 }
 
 bool IsRomanianUi() {

@@ -1,6 +1,7 @@
 // Fakes for the Windows side of storage and localization in native tests.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "storage/vault.h"
@@ -15,6 +16,10 @@ struct StorageFake {
   bool sealFails = false;
   bool romanianUi = false;     // what IsRomanianUi answers
   int languageTests = 0;       // how often IsRomanianUi was asked
+  // The [LearnedLogins] lines as written (key as given), and whether a write fails.
+  std::map<std::string, std::string> learnedLines;
+  int learnedWrites = 0;
+  bool learnedWriteFails = false;
 };
 
 StorageFake& Storage();
