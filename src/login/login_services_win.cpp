@@ -47,8 +47,8 @@ bool AddChatMessage(const char* text, uint32_t colour) {
 }
 bool IsClientInputBusy() { return kestrovan::IsClientInputBusy(); }
 
-void SaveSettings() { kestrovan::SaveSettings(); }
-void ResetSettings() { kestrovan::ResetSettings(); }
+bool SaveSettings() { return kestrovan::SaveSettings(); }
+bool ResetSettings() { return kestrovan::ResetSettings(); }
 bool IsSettingsWindowOpen() { return kestrovan::IsSettingsWindowOpen(); }
 
 bool IsForegroundWindowOurs() {

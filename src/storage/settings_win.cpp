@@ -14,10 +14,10 @@ namespace {
 
 constexpr const wchar_t* kSection = L"Kestrovan";
 
-void WriteInt(const wchar_t* key, int32_t value, const wchar_t* path) {
+bool WriteInt(const wchar_t* key, int32_t value, const wchar_t* path) {
   wchar_t text[16] = {};
   swprintf(text, 16, L"%ld", static_cast<long>(value));
-  WritePrivateProfileStringW(kSection, key, text, path);
+  return WritePrivateProfileStringW(kSection, key, text, path) != FALSE;
 }
 
 int32_t ReadInt(const wchar_t* key, int32_t fallback, const wchar_t* path) {
@@ -42,20 +42,22 @@ void LoadSettings() {
   if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) SaveSettings();
 }
 
-void SaveSettings() {
+bool SaveSettings() {
   const wchar_t* path = StoragePaths().iniPath.c_str();
   const SettingsProfileValues values = ProfileFromSettings(GetSettings());
-  // Failures (a read-only folder) leave the values in memory in effect for the run.
-  WriteInt(L"Enabled", values.enabled, path);
-  WriteInt(L"AutoSubmit", values.autoSubmit, path);
-  WriteInt(L"SubmitDelayMs", values.submitDelayMs, path);
-  WriteInt(L"CaptureOnLogin", values.captureOnLogin, path);
-  WriteInt(L"ChatNotifications", values.chatNotifications, path);
+  // Failures (a read-only folder, a full disk) leave the values in memory in effect
+  // for the run. Every key is tried even after one failed.
+  bool written = WriteInt(L"Enabled", values.enabled, path);
+  written = WriteInt(L"AutoSubmit", values.autoSubmit, path) && written;
+  written = WriteInt(L"SubmitDelayMs", values.submitDelayMs, path) && written;
+  written = WriteInt(L"CaptureOnLogin", values.captureOnLogin, path) && written;
+  written = WriteInt(L"ChatNotifications", values.chatNotifications, path) && written;
+  return written && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-void ResetSettings() {
+bool ResetSettings() {
   GetSettings() = Settings();
-  SaveSettings();
+  return SaveSettings();
 }
 
 void LoadStorage() {

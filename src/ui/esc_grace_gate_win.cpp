@@ -25,7 +25,7 @@ uint32_t __fastcall EscGraceGate(void* self, void* /*edx*/) {
   const PauseMenuCells cells{GameCell<uint8_t>(game::kPauseMenuActive), GameCell<uint8_t>(game::kGamePaused),
                              GameCell<uint16_t>(game::kPauseMenuKeyWord),
                              GameCell<uint8_t>(game::kPauseMenuKeyByte)};
-  return PassPauseMenuCall(GetTickCount(), g_escGrace.until, cells, [self]() -> uint32_t {
+  return PassPauseMenuCall(GetTickCount(), g_escGrace, cells, [self]() -> uint32_t {
     const uint32_t target = g_escGrace.previousTarget;
     if (target == 0) return 0;
     return reinterpret_cast<PauseMenuRoutine>(static_cast<uintptr_t>(target))(self);

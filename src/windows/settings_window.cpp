@@ -223,9 +223,13 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   // With the capture card the last row would end below the buttons.
   if (rows.y + rows.rowHeight <= f.F - 62 * s) ToggleRowAt(rows, "Chat Notifications", settings.ChatNotifications);
 
+  // What the window shows stays what is in memory; the toast tells whether the file has it.
   if (rows.changed) {
-    login_services::SaveSettings();
-    PostToast("Saved", 1000);
+    if (login_services::SaveSettings()) {
+      PostToast("Saved", 1000);
+    } else {
+      PostToast("Save failed", 1400);
+    }
   }
 }
 
@@ -347,9 +351,13 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   DrawSecurityNote(f, F, romanian);
   const float half = kHalfContentWidth * s;
   if (RowButton(device, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
-    login_services::ResetSettings();
+    const bool written = login_services::ResetSettings();
     LoginEngine::ClearPause();
-    PostToast("Reset!", 1000);
+    if (written) {
+      PostToast("Reset!", 1000);
+    } else {
+      PostToast("Save failed", 1400);
+    }
   }
   if (RowButton(device, f.X(274) + half + 12 * s, F, half, 50 * s, "Close", palette::kAccent, f.mouse)) {
     CloseSettingsWindow();

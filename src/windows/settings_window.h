@@ -28,7 +28,8 @@ struct PasswordEntry {
 struct DeleteConfirm {
   std::string serverKey;
   std::string nickname;
-  uint32_t deadline = 0;  // tick count; 0 = not armed
+  uint32_t armedAt = 0;   // tick count of the first click
+  uint32_t deadline = 0;  // tick count; armed while less time has passed since armedAt
 };
 
 inline constexpr int32_t kNoActiveSlider = -1;

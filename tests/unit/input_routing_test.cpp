@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "fakes/login_fixture.h"
@@ -166,11 +168,38 @@ TEST_F(InputRoutingTest, CtrlVPastesPrintableBytesUpToTheLimit) {
 
 TEST_F(InputRoutingTest, ClipboardBytesAreFilteredAndCapped) {
   ClipboardText text;
-  AppendClipboardBytes("ab\tc\x7F\x80 ~", &text);
+  const char mixed[] = "ab\tc\x7F\x80 ~";
+  AppendClipboardBytes(mixed, sizeof mixed, &text);
   EXPECT_EQ(std::string(text.bytes, text.length), "abc ~");
   const std::string many(200, 'k');
-  AppendClipboardBytes(many.c_str(), &text);
+  AppendClipboardBytes(many.c_str(), many.size() + 1, &text);
   EXPECT_EQ(text.length, 128u);
+}
+
+// Another program's block need not end in a NUL: the scan stops at the block's
+// size. Each block is allocated at exactly its size, so a read past it is a heap
+// overflow the address sanitizer reports.
+TEST_F(InputRoutingTest, ClipboardBlockWithoutTerminatorIsReadOnlyToItsSize) {
+  const struct {
+    std::string bytes;  // the block, no terminator
+    std::string kept;
+  } rows[] = {
+      {"", ""},
+      {"x", "x"},
+      {"pass word", "pass word"},
+      {"ab\r\ncd\x7F", "abcd"},
+      {std::string(128, 'q'), std::string(128, 'q')},
+      {std::string(300, 'z'), std::string(128, 'z')},
+      {std::string("in\0side", 7), "in"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto block = std::make_unique<char[]>(row.bytes.size());
+    std::memcpy(block.get(), row.bytes.data(), row.bytes.size());
+    ClipboardText text;
+    AppendClipboardBytes(block.get(), row.bytes.size(), &text);
+    EXPECT_EQ(std::string(text.bytes, text.length), row.kept);
+  }
 }
 
 TEST_F(InputRoutingTest, EnterStoresTheTypedPasswordSealedAndWipesTheEntry) {
@@ -349,7 +378,7 @@ TEST(EscGraceGate, InsideTheGraceAMenuTheCallOpensIsShutAgain) {
     game.menuActive = row.menuBefore;
     game.paused = row.menuBefore;
     int calls = 0;
-    const uint32_t result = PassPauseMenuCall(row.now, row.until, game.Cells(), [&]() -> uint32_t {
+    const uint32_t result = PassPauseMenuCall(row.now, EscGraceState{row.until}, game.Cells(), [&]() -> uint32_t {
       ++calls;
       // The routine sees the key cells as the gate left them.
       EXPECT_EQ(game.keyWord == 0 && game.keyByte == 0, row.keysCleared);
