@@ -269,15 +269,94 @@ void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
 
 }  // namespace
 
+namespace {
+
+// What the window needs to be drawn: a device that is not lost and its three fonts.
+bool WindowFontsUsable() {
+  return g_fontSet.title != nullptr && g_fontSet.body != nullptr && g_fontSet.small != nullptr;
+}
+
+void SayCannotDrawOnce() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (w.cannotDrawSaid) return;
+  const char* line = IsRomanianUi()
+                         ? "[Kestrovan] {E8E8F0}Fereastra de setari nu poate fi afisata pe acest PC. "
+                           "/kestrovan on si /kestrovan off functioneaza."
+                         : "[Kestrovan] {E8E8F0}The settings window cannot be drawn on this PC. "
+                           "/kestrovan on and /kestrovan off still work.";
+  // A chat that cannot take it yet hears it at the next try.
+  w.cannotDrawSaid = login_services::AddChatMessage(line, kLoginChatColour);
+}
+
+void HideSettingsWindow() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (w.hidden) return;
+  w.hidden = true;
+  w.entry.focused = false;
+  w.activeSliderId = kNoActiveSlider;
+  if (w.cursorCaptured) {
+    ResetGameMouse(false);
+    w.cursorCaptured = false;
+  }
+  HandBackEscAndChat();
+  SetClientCursor(false);
+}
+
+}  // namespace
+
+void SettingsWindowNotDrawn() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (!w.open) return;
+  if (!w.drawnSinceOpen && !w.deviceLost) {
+    CloseSettingsWindow();
+    SayCannotDrawOnce();
+    return;
+  }
+  HideSettingsWindow();
+}
+
+bool SettingsWindowEscStep() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (!w.open) return false;
+  const bool escDown = IsKeyHeld(vk::kEscape);
+  if (escDown && !w.escWasDown) {
+    w.escWasDown = true;
+    if (w.entry.focused) {
+      w.entry.focused = false;  // the first ESC only leaves the entry
+    } else {
+      CloseSettingsWindow();
+      return true;
+    }
+  } else {
+    w.escWasDown = escDown;
+  }
+  return false;
+}
+
+void SetOverlayDeviceLost(bool lost) {
+  g_settingsWindow.deviceLost = lost;
+  if (lost) SettingsWindowNotDrawn();
+}
+
 void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) {
   SettingsWindowState& w = g_settingsWindow;
   const float W = static_cast<float>(viewport.width);
   const float H = static_cast<float>(viewport.height);
 
-  // 1. Scale and fonts.
+  // 1. ESC, whatever can be drawn; then scale and fonts.
+  if (SettingsWindowEscStep()) return;
   const float s = std::min(W / 1210.0f, H / 1110.0f);
-  EnsureFonts(device, s);
-  if (g_fontSet.title == nullptr || g_fontSet.body == nullptr || g_fontSet.small == nullptr) return;
+  if (!w.deviceLost) EnsureFonts(device, s);
+  if (w.deviceLost || !WindowFontsUsable()) {
+    SettingsWindowNotDrawn();
+    return;
+  }
+  if (w.hidden) {
+    // Back on screen: a press held from before is not a click.
+    w.hidden = false;
+    w.mouseWasDown = IsKeyHeld(vk::kLButton);
+  }
+  w.drawnSinceOpen = true;
 
   // 2. Input: the cursor stays SA-MP's and the game's mouse stays still every frame.
   SetClientCursor(true);
@@ -291,18 +370,6 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   f.mouse.pressed = f.mouse.down && !w.mouseWasDown;
   w.mouseWasDown = f.mouse.down;
   if (!f.mouse.down) w.activeSliderId = kNoActiveSlider;
-  const bool escDown = IsKeyHeld(vk::kEscape);
-  if (escDown && !w.escWasDown) {
-    w.escWasDown = true;
-    if (w.entry.focused) {
-      w.entry.focused = false;  // the first ESC only leaves the entry
-    } else {
-      CloseSettingsWindow();
-      return;
-    }
-  } else {
-    w.escWasDown = escDown;
-  }
 
   // 3. Frame.
   const float T = std::max(0.0f, std::min(38 * s, H - 624 * s));
