@@ -115,6 +115,39 @@ TEST_F(SettingsTabTest, ResetToDefaultsRestoresTheFiveOptionsAndClearsThePause) 
   EXPECT_EQ(SavedPlain(), "pw");  // accounts are not touched
 }
 
+// Kestrovan.ini not written: every option row, the slider and Reset to Defaults say
+// "Save failed" instead of "Saved" / "Reset!"; the window shows the values in memory.
+TEST_F(SettingsTabTest, EveryControlShowsSaveFailedWhenTheIniIsNotWritten) {
+  const struct {
+    const char* name;
+    float x, y;
+    bool (*changed)();
+  } controls[] = {
+      {"Kestrovan", 300, kRowY[0] + 20, [] { return !GetSettings().Enabled; }},
+      {"Auto-Submit Login", 300, kRowY[1] + 20, [] { return !GetSettings().AutoSubmit; }},
+      {"Submit Delay", SliderX(1000), kRowY[2] + 24, [] { return GetSettings().SubmitDelayMs == 1000; }},
+      {"Capture Password on Login", 300, kRowY[3] + 20, [] { return !GetSettings().CaptureOnLogin; }},
+      {"Chat Notifications", 300, kRowY[4] + 20, [] { return !GetSettings().ChatNotifications; }},
+      {"Reset to Defaults", 300, kF + 25, [] { return GetSettings().SubmitDelayMs == 300; }},
+  };
+  for (const bool fails : {true, false}) {
+    for (const auto& control : controls) {
+      SCOPED_TRACE(testing::Message() << control.name << (fails ? " (not written)" : " (written)"));
+      const bool reset = &control == &controls[5];
+      ResetAll();
+      if (reset) GetSettings().SubmitDelayMs = 900;
+      fake::g_login.settingsWriteFails = fails;
+      Open();
+      Frame();
+      Click(control.x, control.y);
+      EXPECT_TRUE(control.changed());  // kept in memory for this run either way
+      EXPECT_EQ(fake::g_login.saveSettingsCalls, 1);
+      EXPECT_EQ(g_toast.text, fails ? "Save failed" : reset ? "Reset!" : "Saved");
+      EXPECT_EQ(g_toast.until, Now() + (fails ? 1400 : 1000));
+    }
+  }
+}
+
 TEST_F(SettingsTabTest, StatusPillFollowsPauseAndTheSavedAccount) {
   const struct {
     const char* name;
