@@ -71,5 +71,9 @@ bool PlanCallRedirect(const uint8_t site[5], uint32_t siteAddress, uint32_t newT
 // Patches the gate into the game's call at 0x53BF44, once: later calls do nothing,
 // whatever the first one found (Windows side).
 void InstallEscGraceGate();
+// The module is being unloaded: the game's call is aimed back at the routine it
+// called before, when it still calls the gate. One a later module re-aimed is left
+// as that module made it (Windows side).
+void RemoveEscGraceGate();
 
 }  // namespace kestrovan

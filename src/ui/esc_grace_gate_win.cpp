@@ -54,4 +54,22 @@ void InstallEscGraceGate() {
   FlushInstructionCache(GetCurrentProcess(), site, 5);
 }
 
+void RemoveEscGraceGate() {
+  const uint32_t previous = g_escGrace.previousTarget;
+  if (previous == 0) return;  // never installed, or already taken out
+  auto* site = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(game::kPauseMenuCall));
+  uint8_t bytes[5];
+  std::memcpy(bytes, site, sizeof bytes);
+  uint32_t current = 0;
+  int32_t displacement = 0;
+  const auto gate = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&EscGraceGate));
+  if (!PlanCallRedirect(bytes, game::kPauseMenuCall, previous, &current, &displacement) || current != gate) return;
+  DWORD oldProtect = 0;
+  if (!VirtualProtect(site, 5, PAGE_EXECUTE_READWRITE, &oldProtect)) return;
+  std::memcpy(site + 1, &displacement, sizeof displacement);
+  VirtualProtect(site, 5, oldProtect, &oldProtect);
+  FlushInstructionCache(GetCurrentProcess(), site, 5);
+  g_escGrace.previousTarget = 0;
+}
+
 }  // namespace kestrovan
