@@ -47,12 +47,25 @@ bool SaveSettings() {
   const SettingsProfileValues values = ProfileFromSettings(GetSettings());
   // Failures (a read-only folder, a full disk) leave the values in memory in effect
   // for the run. Every key is tried even after one failed.
-  bool written = WriteInt(L"Enabled", values.enabled, path);
-  written = WriteInt(L"AutoSubmit", values.autoSubmit, path) && written;
-  written = WriteInt(L"SubmitDelayMs", values.submitDelayMs, path) && written;
-  written = WriteInt(L"CaptureOnLogin", values.captureOnLogin, path) && written;
-  written = WriteInt(L"ChatNotifications", values.chatNotifications, path) && written;
-  return written && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+  const struct {
+    const wchar_t* key;
+    int32_t value;
+  } keys[] = {{L"Enabled", values.enabled},
+              {L"AutoSubmit", values.autoSubmit},
+              {L"SubmitDelayMs", values.submitDelayMs},
+              {L"CaptureOnLogin", values.captureOnLogin},
+              {L"ChatNotifications", values.chatNotifications}};
+  bool written = true;
+  for (const auto& k : keys) written = WriteInt(k.key, k.value, path) && written;
+  if (!written || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return false;
+  // Wine's profile routine reports a write to a full disk as done (the file is
+  // created, its bytes never land): the keys are read back from the file itself,
+  // its cached copy dropped first.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+  for (const auto& k : keys) {
+    if (ReadInt(k.key, k.value ^ 1, path) != k.value) return false;
+  }
+  return true;
 }
 
 bool ResetSettings() {
