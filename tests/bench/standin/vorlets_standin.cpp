@@ -15,6 +15,7 @@ bool g_known = false, g_shown = false, g_ticked = false, g_inputResult = false;
 char g_input[512] = {};
 char g_lastSet[512] = {};
 int g_setCalls = 0;
+int g_settingsFaults = 0;  // StandinVorlets_SetFaults
 }  // namespace
 
 extern "C" {
@@ -59,11 +60,18 @@ __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetKestrovanSaveCheck(int dial
   return g_known;
 }
 
+// The settings exports fault from now on: 1 the open, 2 the close.
+__declspec(dllexport) void __cdecl StandinVorlets_SetFaults(int mask) { g_settingsFaults = mask; }
+
 __declspec(dllexport) void __cdecl Tesavo_OpenVorletsSettings(float x, float y) {
   standin::Record("open(%g,%g)", x, y);
+  if ((g_settingsFaults & 1) != 0) standin::Fault();
 }
 
-__declspec(dllexport) void __cdecl Tesavo_CloseVorletsSettings() { standin::Record("close"); }
+__declspec(dllexport) void __cdecl Tesavo_CloseVorletsSettings() {
+  standin::Record("close");
+  if ((g_settingsFaults & 2) != 0) standin::Fault();
+}
 
 }  // extern "C"
 
