@@ -184,10 +184,10 @@ bool VisitForCache(ModuleHandle module, void* context) {
   for (size_t i = 0; i < refresh->knownCount; ++i) {
     if (refresh->known[i] == module) return true;  // a known member is handled by name
   }
-  ModInfoCache& cache = g_modInfoCache;
-  if (cache.count >= kMaxModInfoModules) return true;
   const ModInfo* info = QueryModInfo(module);
   if (info == nullptr) return true;
+  ModInfoCache& cache = g_modInfoCache;
+  if (cache.count >= kMaxModInfoModules) return true;
   // The record lies in the other module; reading it may fault as well.
   RecordCopy& copy = cache.records[cache.count];
   ListableCheck check{info, &copy, false};
