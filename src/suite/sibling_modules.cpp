@@ -191,7 +191,10 @@ bool VisitForCache(ModuleHandle module, void* context) {
   // The record lies in the other module; reading it may fault as well.
   RecordCopy& copy = cache.records[cache.count];
   ListableCheck check{info, &copy, false};
-  if (!GuardedInvoke(&RunListableCheck, &check) || !check.listable || IsFaultedExport(reinterpret_cast<const void*>(copy.info.open))) return true;
+  if (!GuardedInvoke(&RunListableCheck, &check) || !check.listable ||
+      IsFaultedExport(reinterpret_cast<const void*>(copy.info.open))) {
+    return true;
+  }
   cache.pairs[cache.count] = {module, &copy.info};
   ++cache.count;
   return true;
@@ -231,8 +234,12 @@ size_t ListModInfoModules(ModInfoPair* out, size_t max) {
   for (size_t i = 0; i < cache.count; ++i) {
     if (!services::IsModuleLoadedAt(cache.pairs[i].module) || IsFaultedExport(reinterpret_cast<const void*>(cache.records[i].info.open))) continue;
     if (kept != i) {
-      cache.records[kept] = cache.records[i];
-      cache.pairs[kept] = {cache.pairs[i].module, &cache.records[kept].info};
+      RecordCopy& to = cache.records[kept];
+      to = cache.records[i];
+      // The texts are the slot's own.
+      if (to.info.id != nullptr) to.info.id = to.id;
+      to.info.name = to.name;
+      cache.pairs[kept] = {cache.pairs[i].module, &to.info};
     }
     ++kept;
   }

@@ -267,13 +267,11 @@ void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
   DrawLine(device, v[2].x, v[2].y, v[0].x, v[0].y, t, 0xFF0A0A0E);
 }
 
-}  // namespace
-
-namespace {
-
-// What the window needs to be drawn: a device that is not lost and its three fonts.
-bool WindowFontsUsable() {
-  return g_fontSet.title != nullptr && g_fontSet.body != nullptr && g_fontSet.small != nullptr;
+// The one test of whether the window can be drawn in this frame: the device is not
+// lost and the overlay's text (its three fonts) is there.
+bool WindowCanBeDrawn() {
+  return !g_settingsWindow.deviceLost && g_fontSet.title != nullptr && g_fontSet.body != nullptr &&
+         g_fontSet.small != nullptr;
 }
 
 void SayCannotDrawOnce() {
@@ -347,7 +345,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   if (SettingsWindowEscStep()) return;
   const float s = std::min(W / 1210.0f, H / 1110.0f);
   if (!w.deviceLost) EnsureFonts(device, s);
-  if (w.deviceLost || !WindowFontsUsable()) {
+  if (!WindowCanBeDrawn()) {
     SettingsWindowNotDrawn();
     return;
   }
