@@ -42,11 +42,13 @@ __declspec(dllexport) int __cdecl StandinVorlets_LastSetText(char* out, int size
 
 __declspec(dllexport) bool __cdecl Tesavo_Vorlets_SetInputText(const char* text) {
   ++g_setCalls;
+  if ((g_settingsFaults & 4) != 0) standin::Fault();
   std::strncpy(g_lastSet, text != nullptr ? text : "<null>", sizeof g_lastSet - 1);
   return true;
 }
 
 __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetInputText(char* buffer, int size) {
+  if ((g_settingsFaults & 4) != 0) standin::Fault();
   if (buffer == nullptr || size <= 0) return false;
   std::strncpy(buffer, g_input, size_t(size) - 1);
   buffer[size - 1] = '\0';
@@ -55,12 +57,14 @@ __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetInputText(char* buffer, int
 
 __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetKestrovanSaveCheck(int dialogId, bool* boxShown,
                                                                        bool* boxTicked) {
+  if ((g_settingsFaults & 4) != 0) standin::Fault();
   *boxShown = g_shown;
   *boxTicked = g_ticked;
   return g_known;
 }
 
-// The settings exports fault from now on: 1 the open, 2 the close.
+// Exports fault from now on: 1 the settings open, 2 the settings close, 4 the
+// three exports of the login engine.
 __declspec(dllexport) void __cdecl StandinVorlets_SetFaults(int mask) { g_settingsFaults = mask; }
 
 __declspec(dllexport) void __cdecl Tesavo_OpenVorletsSettings(float x, float y) {
