@@ -32,9 +32,10 @@ bool IsClientInputBusy();
 bool IsChatInputOpen();
 
 // Settings file and window.
-void SaveSettings();
-// The five options back to their defaults, file rewritten.
-void ResetSettings();
+// True when Kestrovan.ini was written (every key, and the file there afterwards).
+bool SaveSettings();
+// The five options back to their defaults, file rewritten; the same result.
+bool ResetSettings();
 bool IsSettingsWindowOpen();
 
 // Keyboard: the foreground window belongs to this process; a key is down now

@@ -8,6 +8,7 @@
 #include "samp/client_input.h"
 #include "samp/dialog_hooks.h"
 #include "storage/settings.h"
+#include "suite/sibling_modules.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan::login_services {
@@ -16,12 +17,13 @@ namespace {
 
 constexpr const char* kVorletsModule = "Vorlets.asi";
 
-// Looked up at every use: the sibling may be loaded or unloaded at any time.
+// Looked up at every use: the sibling may be loaded or unloaded at any time. One
+// that faulted is absent for the rest of the run.
 template <typename Fn>
 Fn VorletsExport(const char* name) {
-  HMODULE module = reinterpret_cast<HMODULE>(LoadedModuleHandle(kVorletsModule));
+  const auto module = reinterpret_cast<ModuleHandle>(LoadedModuleHandle(kVorletsModule));
   if (module == nullptr) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  return reinterpret_cast<Fn>(FindSiblingExport(module, name));
 }
 
 using SetInputTextFn = bool(__cdecl*)(const char*);
@@ -48,8 +50,8 @@ bool AddChatMessage(const char* text, uint32_t colour) {
 bool IsClientInputBusy() { return kestrovan::IsClientInputBusy(); }
 bool IsChatInputOpen() { return kestrovan::IsChatInputOpen(); }
 
-void SaveSettings() { kestrovan::SaveSettings(); }
-void ResetSettings() { kestrovan::ResetSettings(); }
+bool SaveSettings() { return kestrovan::SaveSettings(); }
+bool ResetSettings() { return kestrovan::ResetSettings(); }
 bool IsSettingsWindowOpen() { return kestrovan::IsSettingsWindowOpen(); }
 
 bool IsForegroundWindowOurs() {
@@ -62,19 +64,32 @@ bool IsForegroundWindowOurs() {
 
 bool IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0; }
 
+// A faulting call answers false, as an absent export does.
 bool VorletsSetInputText(const char* text) {
-  auto fn = VorletsExport<SetInputTextFn>("Tesavo_Vorlets_SetInputText");
-  return fn != nullptr && fn(text);
+  constexpr const char* kName = "Tesavo_Vorlets_SetInputText";
+  auto fn = VorletsExport<SetInputTextFn>(kName);
+  bool result = false;
+  return CallSiblingExport(reinterpret_cast<const void*>(fn), kName, [&] { result = fn(text); }) && result;
 }
 
 bool VorletsGetInputText(char* buffer, int size) {
-  auto fn = VorletsExport<GetInputTextFn>("Tesavo_Vorlets_GetInputText");
-  return fn != nullptr && fn(buffer, size);
+  constexpr const char* kName = "Tesavo_Vorlets_GetInputText";
+  auto fn = VorletsExport<GetInputTextFn>(kName);
+  bool result = false;
+  return CallSiblingExport(reinterpret_cast<const void*>(fn), kName, [&] { result = fn(buffer, size); }) && result;
 }
 
 bool VorletsGetSaveCheck(int32_t dialogId, bool* boxShown, bool* boxTicked) {
-  auto fn = VorletsExport<GetSaveCheckFn>("Tesavo_Vorlets_GetKestrovanSaveCheck");
-  return fn != nullptr && fn(dialogId, boxShown, boxTicked);
+  constexpr const char* kName = "Tesavo_Vorlets_GetKestrovanSaveCheck";
+  auto fn = VorletsExport<GetSaveCheckFn>(kName);
+  bool shown = false, ticked = false, result = false;
+  // Answers land here first: a fault halfway leaves the caller's untouched.
+  if (!CallSiblingExport(reinterpret_cast<const void*>(fn), kName, [&] { result = fn(dialogId, &shown, &ticked); })) {
+    return false;
+  }
+  *boxShown = shown;
+  *boxTicked = ticked;
+  return result;
 }
 
 }  // namespace kestrovan::login_services

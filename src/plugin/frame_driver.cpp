@@ -92,8 +92,12 @@ void RunFrame() {
   // Until it is done; after that every frame would only ask the environment again.
   if (!g_frameDriver.welcomeDone) g_frameDriver.welcomeDone = ShowWelcomeTip(nullptr);
 
-  // Keep ESC away from the game while the settings window is up.
-  if (IsSettingsWindowOpen()) {
+  // Keep ESC away from the game while the settings window is up. While nothing of
+  // it is on screen the drawing event may not come: its ESC is read here.
+  if (IsSettingsWindowOpen() && g_settingsWindow.hidden && SettingsWindowEscStep()) {
+    ReleaseGameEscKey();  // the press that closes it does not also reach the game
+    Trace("frame %u: hidden window closed by esc", counter);
+  } else if (IsSettingsWindowTakingInput()) {
     ReleaseGameEscKey();
     Trace("frame %u: esc released", counter);
   }
@@ -142,7 +146,10 @@ void OnDrawing() {
   Trace("event: drawing");
   RunFrame();
   void* device = GetGameDevice();
-  if (device == nullptr) return;
+  if (device == nullptr) {
+    SettingsWindowNotDrawn();
+    return;
+  }
   Trace("drawing: device %p", device);
   ComposeOverlay(WrapGameDevice(device));
 }
@@ -151,9 +158,13 @@ void OnDeviceLost() {
   Trace("event: device lost");
   // Fonts and the state block are made again on the next drawn frame.
   ReleaseDeviceResources();
+  SetOverlayDeviceLost(true);
 }
 
-void OnDeviceReset() { Trace("event: device reset"); }
+void OnDeviceReset() {
+  Trace("event: device reset");
+  SetOverlayDeviceLost(false);
+}
 
 void OnRendererShutdown() {
   Trace("event: renderer shutdown");

@@ -2,6 +2,7 @@
 
 #include "platform/game_events.h"
 #include "plugin/frame_driver.h"
+#include "ui/esc_grace_gate.h"
 
 namespace kestrovan {
 
@@ -16,8 +17,10 @@ KestrovanPlugin::KestrovanPlugin() {
 
 KestrovanPlugin::~KestrovanPlugin() {
   Cleanup();
-  // The game must never call into an unloaded module: put every call site back.
+  // The game must never call into an unloaded module: put every call site back,
+  // the ESC gate's as well.
   UnbindGameEvents();
+  RemoveEscGraceGate();
 }
 
 }  // namespace kestrovan

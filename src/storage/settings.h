@@ -38,8 +38,10 @@ Settings& GetSettings();
 
 // Windows side (settings_win.cpp).
 void LoadSettings();
-void SaveSettings();
-void ResetSettings();
+// True when every key was written and the file is there afterwards.
+bool SaveSettings();
+// The five options back to their defaults, then SaveSettings.
+bool ResetSettings();
 // Start-up: the settings, then the vault. Called once when the renderer is ready.
 void LoadStorage();
 

@@ -15,10 +15,10 @@ namespace {
 
 constexpr const wchar_t* kSection = L"Kestrovan";
 
-void WriteInt(const wchar_t* key, int32_t value, const wchar_t* path) {
+bool WriteInt(const wchar_t* key, int32_t value, const wchar_t* path) {
   wchar_t text[16] = {};
   swprintf(text, 16, L"%ld", static_cast<long>(value));
-  WritePrivateProfileStringW(kSection, key, text, path);
+  return WritePrivateProfileStringW(kSection, key, text, path) != FALSE;
 }
 
 int32_t ReadInt(const wchar_t* key, int32_t fallback, const wchar_t* path) {
@@ -43,20 +43,35 @@ void LoadSettings() {
   if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) SaveSettings();
 }
 
-void SaveSettings() {
+bool SaveSettings() {
   const wchar_t* path = StoragePaths().iniPath.c_str();
   const SettingsProfileValues values = ProfileFromSettings(GetSettings());
-  // Failures (a read-only folder) leave the values in memory in effect for the run.
-  WriteInt(L"Enabled", values.enabled, path);
-  WriteInt(L"AutoSubmit", values.autoSubmit, path);
-  WriteInt(L"SubmitDelayMs", values.submitDelayMs, path);
-  WriteInt(L"CaptureOnLogin", values.captureOnLogin, path);
-  WriteInt(L"ChatNotifications", values.chatNotifications, path);
+  // Failures (a read-only folder, a full disk) leave the values in memory in effect
+  // for the run. Every key is tried even after one failed.
+  const struct {
+    const wchar_t* key;
+    int32_t value;
+  } keys[] = {{L"Enabled", values.enabled},
+              {L"AutoSubmit", values.autoSubmit},
+              {L"SubmitDelayMs", values.submitDelayMs},
+              {L"CaptureOnLogin", values.captureOnLogin},
+              {L"ChatNotifications", values.chatNotifications}};
+  bool written = true;
+  for (const auto& k : keys) written = WriteInt(k.key, k.value, path) && written;
+  if (!written || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return false;
+  // Wine's profile routine reports a write to a full disk as done (the file is
+  // created, its bytes never land): the keys are read back from the file itself,
+  // its cached copy dropped first.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+  for (const auto& k : keys) {
+    if (ReadInt(k.key, k.value ^ 1, path) != k.value) return false;
+  }
+  return true;
 }
 
-void ResetSettings() {
+bool ResetSettings() {
   GetSettings() = Settings();
-  SaveSettings();
+  return SaveSettings();
 }
 
 void LoadStorage() {

@@ -1,6 +1,7 @@
 #include "suite/mods_command.h"
 
 #include "suite/mod_info.h"
+#include "suite/sibling_modules.h"
 #include "suite/suite_services.h"
 
 namespace kestrovan {
@@ -11,11 +12,13 @@ bool IsSuiteManagerLoaded() { return services::FindModule(kSuiteManagerModule) !
 
 void OnModsCommand(const char* /*arguments*/) {
   if (ModuleHandle manager = services::FindModule(kSuiteManagerModule)) {
-    void* open = services::FindExport(manager, "Tesavo_ResumeSettings");
-    if (open == nullptr) open = services::FindExport(manager, "Tesavo_OpenCentrivoSettings");
-    if (open != nullptr) {
-      reinterpret_cast<ModInfoOpenFn>(open)(-1.0f, -1.0f);
-      return;
+    // A faulting export counts as absent: the next name, then this module's window.
+    for (const char* name : {"Tesavo_ResumeSettings", "Tesavo_OpenCentrivoSettings"}) {
+      auto open = reinterpret_cast<ModInfoOpenFn>(FindSiblingExport(manager, name));
+      if (open != nullptr &&
+          CallSiblingExport(reinterpret_cast<const void*>(open), name, [open] { open(-1.0f, -1.0f); })) {
+        return;
+      }
     }
   }
   services::ToggleSettingsWindow();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "suite/mod_info.h"
 
@@ -24,15 +25,33 @@ constexpr size_t kMaxModInfoModules = 16;
 constexpr uint32_t kModInfoCacheMs = 2500;
 constexpr uint32_t kMemberOpenSpacingMs = 350;
 
+// Calls into other modules. `body` calls the export `fn` and runs under the fault
+// guard; a fault makes `fn` absent for the rest of the run (FindSiblingExport and
+// the record list no longer offer it, later calls are refused) and is noted once
+// in the diagnostic log under `name`. False when fn is null or absent, or faulted.
+bool CallSiblingExport(const void* fn, const char* name, void (*body)(void* context), void* context);
+template <class Body>
+bool CallSiblingExport(const void* fn, const char* name, Body&& body) {
+  return CallSiblingExport(
+      fn, name, [](void* context) { (*static_cast<std::remove_reference_t<Body>*>(context))(); }, &body);
+}
+// `fn` faulted earlier in this run.
+bool IsFaultedExport(const void* fn);
+// A sibling's export by name; null when absent or when it faulted earlier in this run.
+void* FindSiblingExport(ModuleHandle module, const char* name);
+
 // The module of a known member, or null (also for indices outside 0..13).
 ModuleHandle SiblingModule(int index);
 // The member's open export (the second name is tried when the first is missing);
-// null when the member or the export is absent.
-ModInfoOpenFn SiblingOpenExport(int index);
-ModInfoCloseFn SiblingCloseExport(int index);
+// null when the member or the export is absent. `name` gets the export's name.
+ModInfoOpenFn SiblingOpenExport(int index, const char** name = nullptr);
+ModInfoCloseFn SiblingCloseExport(int index, const char** name = nullptr);
 
 // The self-describing modules (at most kMaxModInfoModules, snapshot order),
-// refreshed at most every 2500 ms; copies up to `max` pairs into out.
+// refreshed at most every 2500 ms; copies up to `max` pairs into out. Each record
+// is this module's copy of the member's, read under the guard at the refresh (its
+// texts cut to 63 bytes), valid until the next refresh; a module no longer loaded
+// is dropped before anything of it is used.
 size_t ListModInfoModules(ModInfoPair* out, size_t max);
 // The record of a module's "Tesavo_GetModInfo", called under a fault guard; null
 // when the export is missing, faulted or returned null.

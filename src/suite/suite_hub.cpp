@@ -61,7 +61,7 @@ ModuleHandle ManagerModule() {
 
 template <class Fn>
 Fn ManagerExport(ModuleHandle manager, const char* name) {
-  return reinterpret_cast<Fn>(services::FindExport(manager, name));
+  return reinterpret_cast<Fn>(FindSiblingExport(manager, name));
 }
 
 using MenuVisibleFn = void(KV_CDECL*)();
@@ -128,19 +128,22 @@ Navigation OpenMemberPage(const SidebarEntry& e, int currentPage, bool viaManage
   const uint32_t now = services::TickCountMs();
   // A double click opens once.
   if (now - g_suiteHub.lastMemberOpenMs < kMemberOpenSpacingMs) return Navigation::None;
-  ModInfoOpenFn open = SiblingOpenExport(e.page);
+  const char* name = nullptr;
+  ModInfoOpenFn open = SiblingOpenExport(e.page, &name);
   if (open == nullptr) return Navigation::None;
   g_suiteHub.lastMemberOpenMs = now;
   closeOwner();
-  open(-1.0f, -1.0f);
+  // Away even when the member faulted: this window is closed already.
+  CallSiblingExport(reinterpret_cast<const void*>(open), name, [open] { open(-1.0f, -1.0f); });
   return Navigation::Away;
 }
 
 Navigation OpenManagerPage(void (*closeOwner)()) {
-  auto open = reinterpret_cast<ModInfoOpenFn>(services::FindExport(ManagerModule(), "Tesavo_OpenSnowSettings"));
+  constexpr const char* kName = "Tesavo_OpenSnowSettings";
+  auto open = ManagerExport<ModInfoOpenFn>(ManagerModule(), kName);
   if (open == nullptr) return Navigation::None;
   closeOwner();
-  open(-1.0f, -1.0f);
+  CallSiblingExport(reinterpret_cast<const void*>(open), kName, [open] { open(-1.0f, -1.0f); });
   return Navigation::Away;
 }
 
@@ -177,7 +180,9 @@ bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* s
   const ModuleHandle manager = ManagerModule();
   const bool managerHere = manager != nullptr && manager != self;
   if (managerHere) {
-    if (auto visible = ManagerExport<MenuVisibleFn>(manager, "Tesavo_MenuVisible")) visible();
+    if (auto visible = ManagerExport<MenuVisibleFn>(manager, "Tesavo_MenuVisible")) {
+      CallSiblingExport(reinterpret_cast<const void*>(visible), "Tesavo_MenuVisible", [visible] { visible(); });
+    }
   } else if (manager != self) {
     services::SetChatWindowHidden(true);  // closing the window gives it back
   }
@@ -207,13 +212,22 @@ bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* s
   sources.self = self;
   for (int i = 0; i < kKnownMemberCount; ++i) sources.found[i] = SiblingModule(i) != nullptr;
   if (manager != nullptr) {
-    if (auto lowFps = ManagerExport<IsLowFpsFn>(manager, "Tesavo_IsLowFps")) sources.managerLowFps = lowFps() != 0;
+    if (auto lowFps = ManagerExport<IsLowFpsFn>(manager, "Tesavo_IsLowFps")) {
+      uint8_t low = 0;
+      CallSiblingExport(reinterpret_cast<const void*>(lowFps), "Tesavo_IsLowFps", [lowFps, &low] { low = lowFps(); });
+      sources.managerLowFps = low != 0;
+    }
     if (auto remember = ManagerExport<RememberPageFn>(manager, "Tesavo_RememberPage")) {
+      auto call = [remember](int32_t page, const char* id, int32_t flag) {
+        return CallSiblingExport(reinterpret_cast<const void*>(remember), "Tesavo_RememberPage",
+                                 [=] { remember(page, id, flag); });
+      };
       if (viaManager || currentPage != kModInfoPage) {
-        remember(currentPage, nullptr, viaManager ? 1 : 0);
+        call(currentPage, nullptr, viaManager ? 1 : 0);
       } else {
         for (size_t i = 0; i < sources.pairCount; ++i) {
-          if (pairs[i].module == self) remember(kModInfoPage, pairs[i].info->id, 0);
+          // The id is this module's copy of the record's.
+          if (pairs[i].module == self && !call(kModInfoPage, pairs[i].info->id, 0)) break;
         }
       }
     }

@@ -18,6 +18,10 @@ namespace kestrovan::suite_services {
 ModuleHandle FindModule(const char* fileName);
 // An export looked up by name (GetProcAddress); null when absent.
 void* FindExport(ModuleHandle module, const char* name);
+// The module of this handle is still loaded (a handle cached earlier may be stale).
+bool IsModuleLoadedAt(ModuleHandle module);
+// Notes in the diagnostic log that a sibling's export faulted (once per export).
+void NoteExportFault(const char* exportName);
 // Calls visit(module, context) for every module of the process, in the order of a
 // module snapshot (the loader's list; a snapshot only when that cannot be read),
 // until visit returns false; false when neither could be read.

@@ -4,7 +4,10 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
+
 #include "platform/loaded_modules.h"
+#include "plugin/diagnostic_log.h"
 #include "plugin/game_addresses.h"
 #include "samp/chat.h"
 #include "samp/client_input.h"
@@ -40,6 +43,21 @@ ModuleHandle FindModule(const char* fileName) {
 void* FindExport(ModuleHandle module, const char* name) {
   if (module == nullptr) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(const_cast<void*>(module)), name));
+}
+
+bool IsModuleLoadedAt(ModuleHandle module) {
+  if (module == nullptr) return false;
+  // The module holding the handle's address is the handle itself while it is loaded.
+  HMODULE found = nullptr;
+  return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(module), &found) != FALSE &&
+         found == static_cast<HMODULE>(const_cast<void*>(module));
+}
+
+void NoteExportFault(const char* exportName) {
+  char stage[96];
+  std::snprintf(stage, sizeof stage, "export_fault:%s", exportName);
+  LogStage(stage);
 }
 
 bool WalkProcessModules(bool (*visit)(ModuleHandle, void*), void* context) {

@@ -23,9 +23,20 @@ bool AreSuiteEscModulesLoaded() {
   return false;
 }
 
+bool IsInEscGrace(const EscGraceState& grace, uint32_t now) {
+  const uint32_t length = grace.until - grace.raisedAt;
+  return now - grace.raisedAt < length || grace.raisedAt - now < length;
+}
+
 void RaiseEscGrace(uint32_t now, uint32_t ms) {
+  EscGraceState& g = g_escGrace;
   const uint32_t until = now + ms;
-  if (until > g_escGrace.until) g_escGrace.until = until;
+  // Inside a grace both deadlines lie within a grace or two of now, so their signed
+  // difference is exact. The grace restarts at now: its length stays one grace.
+  if (!IsInEscGrace(g, now) || static_cast<int32_t>(until - g.until) > 0) {
+    g.raisedAt = now;
+    g.until = until;
+  }
 }
 
 void HandBackEscAndChat() {

@@ -25,7 +25,7 @@ uint32_t __fastcall EscGraceGate(void* self, void* /*edx*/) {
   const PauseMenuCells cells{GameCell<uint8_t>(game::kPauseMenuActive), GameCell<uint8_t>(game::kGamePaused),
                              GameCell<uint16_t>(game::kPauseMenuKeyWord),
                              GameCell<uint8_t>(game::kPauseMenuKeyByte)};
-  return PassPauseMenuCall(GetTickCount(), g_escGrace.until, cells, [self]() -> uint32_t {
+  return PassPauseMenuCall(GetTickCount(), g_escGrace, cells, [self]() -> uint32_t {
     const uint32_t target = g_escGrace.previousTarget;
     if (target == 0) return 0;
     return reinterpret_cast<PauseMenuRoutine>(static_cast<uintptr_t>(target))(self);
@@ -52,6 +52,24 @@ void InstallEscGraceGate() {
   std::memcpy(site + 1, &displacement, sizeof displacement);
   VirtualProtect(site, 5, oldProtect, &oldProtect);
   FlushInstructionCache(GetCurrentProcess(), site, 5);
+}
+
+void RemoveEscGraceGate() {
+  const uint32_t previous = g_escGrace.previousTarget;
+  if (previous == 0) return;  // never installed, or already taken out
+  auto* site = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(game::kPauseMenuCall));
+  uint8_t bytes[5];
+  std::memcpy(bytes, site, sizeof bytes);
+  uint32_t current = 0;
+  int32_t displacement = 0;
+  const auto gate = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&EscGraceGate));
+  if (!PlanCallRedirect(bytes, game::kPauseMenuCall, previous, &current, &displacement) || current != gate) return;
+  DWORD oldProtect = 0;
+  if (!VirtualProtect(site, 5, PAGE_EXECUTE_READWRITE, &oldProtect)) return;
+  std::memcpy(site + 1, &displacement, sizeof displacement);
+  VirtualProtect(site, 5, oldProtect, &oldProtect);
+  FlushInstructionCache(GetCurrentProcess(), site, 5);
+  g_escGrace.previousTarget = 0;
 }
 
 }  // namespace kestrovan

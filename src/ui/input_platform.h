@@ -25,10 +25,11 @@ struct ClipboardText {
   ClipboardText& operator=(const ClipboardText&) = delete;
   ~ClipboardText() { SecureZero(bytes, sizeof bytes); }
 };
-// Appends the bytes of a NUL-terminated clipboard text, skipping every byte outside
-// 0x20..0x7E and stopping once 128 are held.
-void AppendClipboardBytes(const char* raw, ClipboardText* out);
-// The clipboard's CF_TEXT through AppendClipboardBytes; empty when there is none.
+// Appends the bytes of a clipboard text up to its NUL or its `size`th byte, whichever
+// comes first, skipping every byte outside 0x20..0x7E and stopping once 128 are held.
+void AppendClipboardBytes(const char* raw, size_t size, ClipboardText* out);
+// The clipboard's CF_TEXT through AppendClipboardBytes, bounded by the block's
+// GlobalSize; empty when there is none.
 void ReadClipboardText(ClipboardText* out);
 
 // The cursor in the game window's client pixels (GetCursorPos, then ScreenToClient

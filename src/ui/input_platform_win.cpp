@@ -13,7 +13,7 @@ void ReadClipboardText(ClipboardText* out) {
   HANDLE data = GetClipboardData(CF_TEXT);
   if (data != nullptr) {
     if (const auto* text = static_cast<const char*>(GlobalLock(data)); text != nullptr) {
-      AppendClipboardBytes(text, out);
+      AppendClipboardBytes(text, GlobalSize(data), out);
       GlobalUnlock(data);
     }
   }

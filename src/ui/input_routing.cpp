@@ -61,7 +61,8 @@ void EntryKeyDown(PasswordEntry& entry, int key) {
 
 bool HandleOverlayMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   SettingsWindowState& w = g_settingsWindow;
-  if (!w.open) return false;
+  // Nothing of the window on screen: nothing is kept from the game.
+  if (!w.open || w.hidden) return false;
   PasswordEntry& entry = w.entry;
   switch (message) {
     case win_msg::kMouseWheel: {
@@ -118,6 +119,8 @@ void OpenSettingsWindow() {
   // One suite settings window at a time: every other member closes its own.
   CloseSiblingSettings(kModInfoPage);
   w.open = true;
+  w.hidden = false;
+  w.drawnSinceOpen = false;
   w.entry.focused = false;
   // A press still held now is not a click or an ESC of the window.
   w.mouseWasDown = IsKeyHeld(vk::kLButton);
@@ -136,6 +139,7 @@ void CloseSettingsWindow() {
   SettingsWindowState& w = g_settingsWindow;
   if (!w.open) return;
   w.open = false;
+  w.hidden = false;
   w.activeSliderId = kNoActiveSlider;
   ClearPasswordEntry();
   if (w.cursorCaptured) {

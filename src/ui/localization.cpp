@@ -16,6 +16,7 @@ constexpr TranslationPair kPairs[] = {
     {"Close", "Inchide"},
     {"Saved", "Salvat"},
     {"Reset to Defaults", "Revino la setarile initiale"},
+    {"Reset!", "Resetat!"},
     {"Save", "Salveaza"},
     {"Save failed", "Salvarea a esuat"},
     {"ACTIVE", "ACTIV"},

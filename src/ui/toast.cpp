@@ -16,13 +16,15 @@ void PostToast(const char* text, uint32_t durationMs) {
   // A copy first: the text may be the slot's own.
   std::string copy = text != nullptr ? text : "";
   g_toast.text = std::move(copy);
-  g_toast.until = TickCountMs() + durationMs;
+  g_toast.posted = TickCountMs();
+  g_toast.until = g_toast.posted + durationMs;
   Trace("toast: %s (%u ms)", g_toast.text.c_str(), durationMs);
 }
 
 bool IsToastVisibleAt(const ToastSlot& toast, uint32_t now) {
-  // Unsigned difference, so the deadline still works across the tick's wrap.
-  return !toast.text.empty() && static_cast<int32_t>(toast.until - now) >= 0;
+  // Unsigned differences from the post: right across the tick's wrap, and a
+  // deadline 2^31 ms or more behind reads as past, not as ahead.
+  return !toast.text.empty() && now - toast.posted <= toast.until - toast.posted;
 }
 
 // No clock read while the slot is empty: idle frames ask this every time.

@@ -234,8 +234,10 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
 
   // Delete, armed by a first click for 3500 ms.
   DeleteConfirm& confirm = g_settingsWindow.confirm;
-  const bool armed = now < confirm.deadline && confirm.serverKey == row.server->key &&
-                     confirm.nickname == account.nickname;
+  // Measured from the first click: right across the tick's wrap, and an arm long past
+  // never reads as live again.
+  const bool armed = now - confirm.armedAt < confirm.deadline - confirm.armedAt &&
+                     confirm.serverKey == row.server->key && confirm.nickname == account.nickname;
   const ButtonColours colours = armed ? ButtonColours{palette::kRed, 0xFFFF6B6B, 0xFFFFFFFF, 0xFFFF7A7A, 0xFFFF9A9A,
                                                       0xFFFFFFFF}
                                       : ButtonColours{0x18EF4444, 0x38EF4444, 0xFFFCA5A5, 0x60EF4444, 0xCCEF4444,
@@ -246,9 +248,11 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
     if (armed) {
       *action = {PendingAction::kDelete, row.server->key, account.nickname, false};
       confirm.deadline = 0;
+      confirm.armedAt = 0;
     } else {
       confirm.serverKey = row.server->key;
       confirm.nickname = account.nickname;
+      confirm.armedAt = now;
       confirm.deadline = now + kDeleteArmMs;
     }
   }
@@ -317,12 +321,19 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
       FillRect(device, f.X(727.88f), B + w.listScroll / maxScroll * (V - thumb), 4 * s, thumb, 0x66FFFFFF);
     }
     // The store changes only now, after every row that points into it is drawn.
+    // A vault that was not written keeps the change for this run only: not a success.
     if (action.kind == PendingAction::kSwitch) {
-      SetLoginEnabled(action.serverKey, action.nickname, action.value);
-      PostToast("Saved", 1000);
+      if (SetLoginEnabled(action.serverKey, action.nickname, action.value)) {
+        PostToast("Saved", 1000);
+      } else {
+        PostToast("Save failed", 1400);
+      }
     } else if (action.kind == PendingAction::kDelete) {
-      DeleteAccount(action.serverKey, action.nickname);
-      PostToast("Account deleted", 1200);
+      if (DeleteAccount(action.serverKey, action.nickname)) {
+        PostToast("Account deleted", 1200);
+      } else {
+        PostToast("Save failed", 1400);
+      }
     }
   }
 

@@ -18,8 +18,11 @@ void ComposeOverlay(OverlayDevice* device) {
   if (!windowOpen && !toastVisible && !promptWanted) return;
 
   OverlayViewport viewport;
-  if (!device->GetViewport(&viewport)) return;
-  if (viewport.width < kMinOverlayWidth || viewport.height < kMinOverlayHeight) return;
+  if (!device->GetViewport(&viewport) || viewport.width < kMinOverlayWidth ||
+      viewport.height < kMinOverlayHeight) {
+    if (windowOpen) SettingsWindowNotDrawn();
+    return;
+  }
 
   BeginOverlayDraw(device);
   if (windowOpen) {

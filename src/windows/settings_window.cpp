@@ -223,9 +223,13 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   // With the capture card the last row would end below the buttons.
   if (rows.y + rows.rowHeight <= f.F - 62 * s) ToggleRowAt(rows, "Chat Notifications", settings.ChatNotifications);
 
+  // What the window shows stays what is in memory; the toast tells whether the file has it.
   if (rows.changed) {
-    login_services::SaveSettings();
-    PostToast("Saved", 1000);
+    if (login_services::SaveSettings()) {
+      PostToast("Saved", 1000);
+    } else {
+      PostToast("Save failed", 1400);
+    }
   }
 }
 
@@ -263,17 +267,94 @@ void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
   DrawLine(device, v[2].x, v[2].y, v[0].x, v[0].y, t, 0xFF0A0A0E);
 }
 
+// The one test of whether the window can be drawn in this frame: the device is not
+// lost and the overlay's text (its three fonts) is there.
+bool WindowCanBeDrawn() {
+  return !g_settingsWindow.deviceLost && g_fontSet.title != nullptr && g_fontSet.body != nullptr &&
+         g_fontSet.small != nullptr;
+}
+
+void SayCannotDrawOnce() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (w.cannotDrawSaid) return;
+  const char* line = IsRomanianUi()
+                         ? "[Kestrovan] {E8E8F0}Fereastra de setari nu poate fi afisata pe acest PC. "
+                           "/kestrovan on si /kestrovan off functioneaza."
+                         : "[Kestrovan] {E8E8F0}The settings window cannot be drawn on this PC. "
+                           "/kestrovan on and /kestrovan off still work.";
+  // A chat that cannot take it yet hears it at the next try.
+  w.cannotDrawSaid = login_services::AddChatMessage(line, kLoginChatColour);
+}
+
+void HideSettingsWindow() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (w.hidden) return;
+  w.hidden = true;
+  w.entry.focused = false;
+  w.activeSliderId = kNoActiveSlider;
+  if (w.cursorCaptured) {
+    ResetGameMouse(false);
+    w.cursorCaptured = false;
+  }
+  HandBackEscAndChat();
+  SetClientCursor(false);
+}
+
 }  // namespace
+
+void SettingsWindowNotDrawn() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (!w.open) return;
+  if (!w.drawnSinceOpen && !w.deviceLost) {
+    CloseSettingsWindow();
+    SayCannotDrawOnce();
+    return;
+  }
+  HideSettingsWindow();
+}
+
+bool SettingsWindowEscStep() {
+  SettingsWindowState& w = g_settingsWindow;
+  if (!w.open) return false;
+  const bool escDown = IsKeyHeld(vk::kEscape);
+  if (escDown && !w.escWasDown) {
+    w.escWasDown = true;
+    if (w.entry.focused) {
+      w.entry.focused = false;  // the first ESC only leaves the entry
+    } else {
+      CloseSettingsWindow();
+      return true;
+    }
+  } else {
+    w.escWasDown = escDown;
+  }
+  return false;
+}
+
+void SetOverlayDeviceLost(bool lost) {
+  g_settingsWindow.deviceLost = lost;
+  if (lost) SettingsWindowNotDrawn();
+}
 
 void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) {
   SettingsWindowState& w = g_settingsWindow;
   const float W = static_cast<float>(viewport.width);
   const float H = static_cast<float>(viewport.height);
 
-  // 1. Scale and fonts.
+  // 1. ESC, whatever can be drawn; then scale and fonts.
+  if (SettingsWindowEscStep()) return;
   const float s = std::min(W / 1210.0f, H / 1110.0f);
-  EnsureFonts(device, s);
-  if (g_fontSet.title == nullptr || g_fontSet.body == nullptr || g_fontSet.small == nullptr) return;
+  if (!w.deviceLost) EnsureFonts(device, s);
+  if (!WindowCanBeDrawn()) {
+    SettingsWindowNotDrawn();
+    return;
+  }
+  if (w.hidden) {
+    // Back on screen: a press held from before is not a click.
+    w.hidden = false;
+    w.mouseWasDown = IsKeyHeld(vk::kLButton);
+  }
+  w.drawnSinceOpen = true;
 
   // 2. Input: the cursor stays SA-MP's and the game's mouse stays still every frame.
   SetClientCursor(true);
@@ -287,18 +368,6 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   f.mouse.pressed = f.mouse.down && !w.mouseWasDown;
   w.mouseWasDown = f.mouse.down;
   if (!f.mouse.down) w.activeSliderId = kNoActiveSlider;
-  const bool escDown = IsKeyHeld(vk::kEscape);
-  if (escDown && !w.escWasDown) {
-    w.escWasDown = true;
-    if (w.entry.focused) {
-      w.entry.focused = false;  // the first ESC only leaves the entry
-    } else {
-      CloseSettingsWindow();
-      return;
-    }
-  } else {
-    w.escWasDown = escDown;
-  }
 
   // 3. Frame.
   const float T = std::max(0.0f, std::min(38 * s, H - 624 * s));
@@ -347,9 +416,13 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   DrawSecurityNote(f, F, romanian);
   const float half = kHalfContentWidth * s;
   if (RowButton(device, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
-    login_services::ResetSettings();
+    const bool written = login_services::ResetSettings();
     LoginEngine::ClearPause();
-    PostToast("Reset!", 1000);
+    if (written) {
+      PostToast("Reset!", 1000);
+    } else {
+      PostToast("Save failed", 1400);
+    }
   }
   if (RowButton(device, f.X(274) + half + 12 * s, F, half, 50 * s, "Close", palette::kAccent, f.mouse)) {
     CloseSettingsWindow();

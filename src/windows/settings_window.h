@@ -28,7 +28,8 @@ struct PasswordEntry {
 struct DeleteConfirm {
   std::string serverKey;
   std::string nickname;
-  uint32_t deadline = 0;  // tick count; 0 = not armed
+  uint32_t armedAt = 0;   // tick count of the first click
+  uint32_t deadline = 0;  // tick count; armed while less time has passed since armedAt
 };
 
 inline constexpr int32_t kNoActiveSlider = -1;
@@ -44,11 +45,19 @@ struct SettingsWindowState {
   PasswordEntry entry;
   float listScroll = 0;       // Accounts list offset in pixels, >= 0
   DeleteConfirm confirm;
+  // Open, but nothing of it is on screen (no fonts, no device, a lost device): every
+  // message passes to the game, the cursor and the mouse are the game's, ESC still closes.
+  bool hidden = false;
+  bool drawnSinceOpen = false;  // a frame has drawn it since it opened
+  bool deviceLost = false;      // the game's device is lost until its reset
+  bool cannotDrawSaid = false;  // the chat was told the window cannot be drawn (once a run)
 };
 
 extern SettingsWindowState g_settingsWindow;
 
 inline bool IsSettingsWindowOpen() { return g_settingsWindow.open; }
+// The window takes the input: open and on screen.
+inline bool IsSettingsWindowTakingInput() { return g_settingsWindow.open && !g_settingsWindow.hidden; }
 
 // Opens the window and takes the mouse; a press still held now is not a click.
 void OpenSettingsWindow();
@@ -69,5 +78,17 @@ const char* OptionTooltip(const char* label);
 
 // Draws the open window (with its sidebar) inside the frame's overlay bracket.
 void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport);
+
+// A frame in which the open window could not be drawn (no device, a viewport too
+// small, no fonts, a lost device). A window never drawn since it opened cannot be
+// drawn at all: it closes and the chat is told once a run. One drawn before is
+// hidden until a frame draws it again: input, cursor and chat go back to the game.
+void SettingsWindowNotDrawn();
+// The window's ESC, read from the keyboard's state: a fresh press leaves the entry
+// or closes the window. True when it closed. The drawn frame asks it; RunFrame asks
+// it while the window is hidden, as the drawing event may not come then.
+bool SettingsWindowEscStep();
+// The game's device is lost (the window hides) or has been reset.
+void SetOverlayDeviceLost(bool lost);
 
 }  // namespace kestrovan

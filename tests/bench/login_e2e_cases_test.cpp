@@ -288,6 +288,36 @@ TEST_P(LoginCaseTest, UpdateOfferDismissedAndSameOfferSavedByTheCommand) {
   ExpectNoModuleCopies(game, kPassword);
 }
 
+// Vorlets.asi's three exports fault: each is then absent, as without Vorlets.asi:
+// a typed password is read from the client's box and offered (no save box), and
+// once saved it is filled into the client's box and sent; the game runs on and
+// the log names a fault.
+TEST(LoginVorletsFaults, FaultingVorletsExportsCountAsAbsent) {
+  E2eGame game(kE2eClients[0]);
+  E2eOptions options;
+  options.vorlets = true;
+  ASSERT_TRUE(game.Start(options));
+  ASSERT_TRUE(game.Vorlets(true, true, true, "vorlets-field", true));
+  ASSERT_TRUE(game.Ok("invoke Vorlets.asi StandinVorlets_SetFaults 4"));
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.FramesFor(300));
+  ASSERT_TRUE(game.Type(kPassword));
+  ASSERT_TRUE(game.Press(1));
+  EXPECT_TRUE(game.Traced("offer: captured"));
+  EXPECT_FALSE(game.Traced("(save box ticked)"));
+  ASSERT_TRUE(game.FramesFor(2400));
+  ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
+  ASSERT_TRUE(game.CtrlPress('S'));
+  ASSERT_TRUE(game.FramesFor(1000));
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Ok("until response 200"));
+  EXPECT_EQ(game.Responses().back().text, kPassword);
+  std::string log;
+  ASSERT_TRUE(ReadFileBytes(Widen(game.StorageFolder() + "Kestrovan.log"), log));
+  EXPECT_NE(log.find("stage=export_fault:Tesavo_Vorlets_"), std::string::npos) << log;
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
 TEST_P(LoginCaseTest, VorletsSaveBoxUntickedTickedAndRefused) {
   E2eGame game(GetParam());
   E2eOptions options;

@@ -46,33 +46,6 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Fills what is left of the folder's disk with the file "filler"; the bytes written.
-size_t FillDisk(const std::wstring& folder) {
-  HANDLE filler = CreateFileW((folder + L"filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (filler == INVALID_HANDLE_VALUE) return 0;
-  const std::string block(4096, 'F');
-  DWORD wrote = 0;
-  size_t filled = 0;
-  while (WriteFile(filler, block.data(), 4096, &wrote, nullptr) && wrote == 4096) filled += wrote;
-  while (WriteFile(filler, block.data(), 1, &wrote, nullptr) && wrote == 1) ++filled;
-  CloseHandle(filler);
-  return filled;
-}
-
-// Leaves the full folder as the storage fault tests expect it: the module link only.
-struct FullFolderCleanup {
-  std::wstring folder;
-  void Clear() const {
-    if (folder.empty()) return;
-    for (const wchar_t* name : {L"filler", L"Kestrovan.vault", L"Kestrovan.vault.tmp", L"Kestrovan.ini",
-                                L"Kestrovan.log"}) {
-      DeleteFileW((folder + name).c_str());
-    }
-  }
-  ~FullFolderCleanup() { Clear(); }
-};
-
 class LoginSaveTest : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(LoginSaveTest, CtrlSTellsWhetherThePasswordWasWritten) {

@@ -320,5 +320,124 @@ TEST(AccountsTabRoad, FortyAccountsScrollByTheWheelClampAndDrawOnlyTheirVisibleR
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
+//-----------------------------------------------------------------------------
+// Files that cannot be written
+//-----------------------------------------------------------------------------
+
+// The module in a read-only folder or on a full disk (the mounts of
+// prepare_storage_mounts.sh): every control that writes a file says "Save failed",
+// none says "Saved", "Reset!" or "Account deleted", and after a restart the files
+// are as they were, the deleted account back in the list.
+class UnwritableFolderRoad : public testing::TestWithParam<bool> {};
+
+constexpr char kKeeperVault[] =
+    "# TESAVO Kestrovan Vault (Windows DPAPI encrypted per-user)\r\n"
+    "S|other.example.ro:7777|Other RP|198.51.100.4:7777\r\n"
+    "A|Keeper|1|0|01000000D08C9DDF0115D1118C7A00C04FC297EB\r\n";
+
+TEST_P(UnwritableFolderRoad, EveryControlShowsSaveFailedAndARestartFindsTheFilesAsBefore) {
+  const bool full = GetParam();
+  const std::wstring folder = FolderFromEnvironment(full ? L"KV_FULL_DIR" : L"KV_RO_DIR");
+  const std::wstring slot = FolderFromEnvironment(L"KV_MODULE_SLOT");
+  if (folder.empty() || slot.empty()) {
+    GTEST_SKIP() << "KV_RO_DIR, KV_FULL_DIR, KV_MODULE_SLOT not set: run tests/bench/prepare_storage_mounts.sh";
+  }
+  ASSERT_TRUE(CopyFileW(Widen(ModulePath()).c_str(), (slot + L"Kestrovan.asi").c_str(), FALSE));
+  FullFolderCleanup cleanup;
+  if (full) {
+    cleanup.folder = folder;
+    cleanup.Clear();
+    ASSERT_TRUE(WriteFileBytes(folder + L"Kestrovan.vault", kKeeperVault));
+    const size_t filled = FillDisk(folder);
+    ASSERT_GT(filled, 0u);
+    ASSERT_LT(filled, 1u << 20) << "KV_FULL_DIR is not a small disk";
+  }
+  E2eOptions options;
+  options.moduleFolder = Narrow(folder);
+  struct Files {
+    bool ini;
+    std::string iniBytes, vault;
+  };
+  auto read = [&] {
+    Files f{FileExists(folder + L"Kestrovan.ini"), {}, {}};
+    ReadFileBytes(folder + L"Kestrovan.ini", f.iniBytes);
+    ReadFileBytes(folder + L"Kestrovan.vault", f.vault);
+    return f;
+  };
+
+  Files before;
+  {
+    SettingsGame game;
+    ASSERT_TRUE(game.StartWindow(options));
+    before = read();
+    ASSERT_FALSE(before.vault.empty()) << "no vault in " << game.StorageFolder();
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
+    ASSERT_TRUE(game.WindowShown());
+    const struct {
+      const char* name;
+      float x, y;
+    } controls[] = {
+        {"Kestrovan", G::Px(320), OptionRowY(0)},
+        {"Auto-Submit Login", G::Px(320), OptionRowY(1)},
+        {"Submit Delay", SliderX(1000), OptionRowY(2)},
+        {"Capture Password on Login", G::Px(320), OptionRowY(3)},
+        {"Chat Notifications", G::Px(320), OptionRowY(4)},
+        {"Reset to Defaults", G::Px(380), G::ButtonRow() + G::Px(25)},
+    };
+    for (const auto& control : controls) {
+      SCOPED_TRACE(control.name);
+      const size_t toasts = game.ToastCount();
+      ASSERT_TRUE(game.Click(control.x, control.y));
+      const std::vector<std::string> now = game.Toasts();
+      ASSERT_EQ(now.size(), toasts + 1);
+      EXPECT_EQ(now.back(), "Save failed (1400 ms)");
+    }
+    // The window shows what is in memory for this run: the delay moved to 1000,
+    // then the reset put it back.
+    EXPECT_TRUE(G::HasText(game.Frame(), "300 ms"));
+
+    ASSERT_TRUE(game.Click(G::Px(600), G::Top() + G::Px(52 + 18)));  // the Accounts tab
+    ASSERT_TRUE(G::HasText(game.Frame(), "Keeper"));
+    size_t toasts = game.ToastCount();
+    ASSERT_TRUE(game.Click(SwitchX(false), RowMid(0)));
+    std::vector<std::string> now = game.Toasts();
+    ASSERT_EQ(now.size(), toasts + 1);
+    EXPECT_EQ(now.back(), "Save failed (1400 ms)");
+    toasts = now.size();
+    ASSERT_TRUE(game.Click(DeleteX(false), RowMid(0)));
+    ASSERT_TRUE(game.Click(DeleteX(false), RowMid(0)));
+    now = game.Toasts();
+    ASSERT_EQ(now.size(), toasts + 1);
+    EXPECT_EQ(now.back(), "Save failed (1400 ms)");
+    EXPECT_FALSE(G::HasText(game.Frame(), "Keeper"));  // gone for this run
+    for (const std::string& t : game.Toasts()) {
+      EXPECT_NE(t.rfind("Saved (", 0), 0u) << t;
+      EXPECT_NE(t.rfind("Reset! (", 0), 0u) << t;
+      EXPECT_NE(t.rfind("Account deleted (", 0), 0u) << t;
+    }
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
+  const Files after = read();
+  EXPECT_EQ(after.ini, before.ini);
+  EXPECT_EQ(after.iniBytes, before.iniBytes);
+  EXPECT_EQ(after.vault, before.vault);
+
+  // The next start: the files still as they were, the account back.
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  EXPECT_TRUE(G::HasText(game.Frame(), "Keeper"));
+  EXPECT_EQ(game.Game().Quit(), 0);
+  const Files restarted = read();
+  EXPECT_EQ(restarted.ini, before.ini);
+  EXPECT_EQ(restarted.iniBytes, before.iniBytes);
+  EXPECT_EQ(restarted.vault, before.vault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableFolderRoad, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "FullDisk" : "ReadOnlyFolder");
+                         });
+
 }  // namespace
 }  // namespace kestrovan::bench

@@ -107,10 +107,6 @@ TEST(SettingsWindowRoad, APressHeldWhileTheWindowOpensIsNotAClick) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
-//-----------------------------------------------------------------------------
-// ESC grace
-//-----------------------------------------------------------------------------
-
 constexpr uint32_t kPauseMenuSite = 0x53BF44;
 
 // "RESULT MENU PAUSED OBJECT" of one pause-menu call.
@@ -127,6 +123,80 @@ std::vector<std::string> PauseMenu(SettingsGame& game, const std::string& how = 
   }
   return words;
 }
+
+//-----------------------------------------------------------------------------
+// A window that cannot be drawn
+//-----------------------------------------------------------------------------
+
+constexpr char kCannotDrawLine[] =
+    "[Kestrovan] {E8E8F0}The settings window cannot be drawn on this PC. /kestrovan on and /kestrovan off still work.";
+
+size_t CountOf(const std::vector<std::string>& list, const std::string& item) {
+  return static_cast<size_t>(std::count(list.begin(), list.end(), item));
+}
+
+// Without d3dx9_43.dll no font can be made: /kestrovan does not leave an invisible
+// window that keeps every key; the chat says so once, letters and ESC reach the game.
+TEST(SettingsWindowRoad, WithoutD3dxTheWindowDoesNotOpenAndTheChatIsToldOnce) {
+  SettingsGame game;
+  E2eOptions options;
+  options.noD3dx = true;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_EQ(game.Recording(), "no-d3dx");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt == 0 ? "first /kestrovan" : "second /kestrovan");
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(2));
+    game.GameMessages();
+    ASSERT_TRUE(game.Keys(true, {'A'}) && game.Keys(false, {'A'}) && game.Frames(1));
+    ASSERT_TRUE(game.Move(400, 300) && game.Button(true) && game.Button(false));
+    const std::vector<std::string> messages = game.GameMessages();
+    EXPECT_TRUE(Contains(messages, "100:41")) << Joined(messages);
+    EXPECT_TRUE(Contains(messages, "102:61")) << Joined(messages);
+    EXPECT_TRUE(Contains(messages, "201:1")) << Joined(messages);
+    // ESC is the game's: its pause menu opens.
+    ASSERT_TRUE(game.Tap(kVkEscape));
+    EXPECT_EQ(PauseMenu(game, "close esc"), (std::vector<std::string>{"1234", "1", "1", "1"}));
+  }
+  EXPECT_EQ(CountOf(game.ChatTexts(), kCannotDrawLine), 1u);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+// The device lost while the window is open: nothing of it is drawn, every message
+// reaches the game, ESC (read by the frame driver) still closes it; without ESC it
+// comes back after the device's reset.
+TEST(SettingsWindowRoad, ALostDeviceHidesTheWindowLettersPassAndEscStillCloses) {
+  for (const bool esc : {true, false}) {
+    SCOPED_TRACE(esc ? "ESC while lost" : "reset while open");
+    SettingsGame game;
+    ASSERT_TRUE(game.StartWindow());
+    ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+    ASSERT_TRUE(game.Click(SettingsGame::Px(400), SettingsGame::Y0() + SettingsGame::Px(54)));  // the entry
+    ASSERT_TRUE(game.WindowShown());
+    ASSERT_TRUE(game.Game().Lost());
+    EXPECT_FALSE(game.WindowShown());
+    game.GameMessages();
+    ASSERT_TRUE(game.Keys(true, {'A'}) && game.Keys(false, {'A'}) && game.Frames(1));
+    ASSERT_TRUE(game.Move(410, 310) && game.Button(true) && game.Button(false));
+    const std::vector<std::string> messages = game.GameMessages();
+    EXPECT_TRUE(Contains(messages, "100:41")) << Joined(messages);
+    EXPECT_TRUE(Contains(messages, "102:61")) << Joined(messages);
+    EXPECT_TRUE(Contains(messages, "200:0")) << Joined(messages);
+    EXPECT_TRUE(Contains(messages, "201:1")) << Joined(messages);
+    if (esc) ASSERT_TRUE(game.Tap(kVkEscape));
+    ASSERT_TRUE(game.Game().Reset());
+    EXPECT_EQ(game.WindowShown(), !esc);
+    // Back on screen the window keeps the keys again; closed, they stay the game's.
+    game.GameMessages();
+    ASSERT_TRUE(game.Keys(true, {'B'}) && game.Keys(false, {'B'}) && game.Frames(1));
+    EXPECT_EQ(Contains(game.GameMessages(), "102:62"), esc);
+    EXPECT_EQ(CountOf(game.ChatTexts(), kCannotDrawLine), 0u);
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
+}
+
+//-----------------------------------------------------------------------------
+// ESC grace
+//-----------------------------------------------------------------------------
 
 TEST(SettingsWindowRoad, ClosingWithEscHeldKeepsThePauseMenuShutFor280Ms) {
   SettingsGame game;
@@ -189,6 +259,39 @@ TEST(SettingsWindowRoad, TheGateLeavesACallSiteThatIsNotACallAlone) {
   EXPECT_EQ(after, nops);
   EXPECT_TRUE(game.WindowShown());
   EXPECT_EQ(game.Game().Quit(), 0);
+}
+
+// The module unloaded with the gate in the game's call: the call is the game's
+// again, and ESC opens the pause menu. A call another module re-aimed after the
+// gate is left as that module made it.
+TEST(SettingsWindowRoad, UnloadingTheModuleTakesTheGateOutOfTheGamesCall) {
+  for (const bool reaimed : {false, true}) {
+    SCOPED_TRACE(reaimed ? "re-aimed by another module" : "still the gate");
+    SettingsGame game;
+    ASSERT_TRUE(game.StartWindow());
+    std::vector<uint8_t> before, installed, after;
+    ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &before));
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1) && game.Tap(kVkEscape));
+    ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &installed));
+    ASSERT_NE(installed, before);
+    std::vector<uint8_t> other = before;
+    if (reaimed) {
+      other[1] ^= 0x10;  // a call somewhere else: never run here
+      ASSERT_TRUE(game.Game().Poke(kPauseMenuSite, other));
+    }
+    ASSERT_TRUE(game.Game().UnloadModule("Kestrovan.asi"));
+    ASSERT_TRUE(game.Game().Peek(kPauseMenuSite, 5, &after));
+    if (reaimed) {
+      EXPECT_EQ(after, other);
+      ASSERT_TRUE(game.Game().Poke(kPauseMenuSite, before));  // so that the game can run on
+    } else {
+      EXPECT_EQ(after, before);
+      ASSERT_TRUE(game.Game().SetClock(game.Clock() + 1000));
+      EXPECT_EQ(PauseMenu(game, "close esc"), (std::vector<std::string>{"1234", "1", "1", "1"}));
+    }
+    ASSERT_TRUE(game.Frames(2));
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
 }
 
 //-----------------------------------------------------------------------------

@@ -103,6 +103,32 @@ TEST_F(StorageSettingsTest, SaveClampsDelayAndWritesNegativeWithSign) {
   EXPECT_TRUE(GetSettings().AutoSubmit);
 }
 
+// True only when the file holds every key afterwards: a read-only folder and a full
+// disk (where the profile routine under Wine creates the file and reports success
+// although nothing lands in it) report false, and a reset as well.
+TEST_F(StorageSettingsTest, SaveTellsWhetherTheFileWasWritten) {
+  GetSettings().SubmitDelayMs = 700;
+  EXPECT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadBack(L"SubmitDelayMs"), 700);
+  EXPECT_TRUE(ResetSettings());
+  EXPECT_EQ(ReadBack(L"SubmitDelayMs"), 300);
+
+  const std::wstring ro = FolderFromEnvironment(L"KV_RO_DIR");
+  const std::wstring fullDisk = FolderFromEnvironment(L"KV_FULL_DIR");
+  if (ro.empty() || fullDisk.empty()) GTEST_SKIP() << "KV_RO_DIR, KV_FULL_DIR not set: run tests/bench/prepare_storage_mounts.sh";
+  FullFolderCleanup cleanup{fullDisk};
+  cleanup.Clear();
+  ASSERT_GT(FillDisk(fullDisk), 0u);
+  for (const std::wstring& folder : {ro, fullDisk}) {
+    SCOPED_TRACE(Narrow(folder));
+    StartRunIn(folder);
+    GetSettings().AutoSubmit = false;
+    EXPECT_FALSE(SaveSettings());
+    EXPECT_FALSE(ResetSettings());
+    EXPECT_TRUE(GetSettings().AutoSubmit);  // the reset holds in memory all the same
+  }
+}
+
 TEST_F(StorageSettingsTest, ModuleFolderWithForwardSlashesHoldsBothFiles) {
   std::wstring slashed = MakeScratchFolder(L"slashes");
   for (wchar_t& c : slashed) {

@@ -264,6 +264,78 @@ TEST(SuiteHubRoad, ModsAndTesavoToggleTheWindowUntilTheManagerIsThere) {
   }
 }
 
+// Siblings that fault in every export the hub calls, and a member unloaded between
+// two hub frames: the game runs on, the window keeps working, each faulting export
+// is called once and then treated as absent, and Kestrovan.log notes a fault.
+TEST(SuiteHubRoad, FaultingSiblingsAndAMemberUnloadedBetweenTwoFramesNeverTakeTheGameDown) {
+  HubGame game;
+  E2eOptions options;
+  options.extraFiles = {Standin("Vorlets.asi"), Member("Aurelia.asi")};
+  ASSERT_TRUE(game.StartWindow(options)) << game.Error();
+  // The manager arrives after the commands: /mods still reaches this module.
+  ASSERT_TRUE(game.Game().Load(Standin("Centrivo.asi"))) << game.Game().LastError();
+  ASSERT_TRUE(game.Ok("invoke Centrivo.asi StandinManager_SetFaults 255"));
+  ASSERT_TRUE(game.Ok("invoke Vorlets.asi StandinVorlets_SetFaults 3"));
+  game.Calls("Centrivo.asi");
+  game.Calls("Vorlets.asi");
+
+  // /mods: both of the manager's opens fault, so this module's window opens.
+  ASSERT_TRUE(game.Line("/mods") && game.Frames(1));
+  EXPECT_EQ(game.Calls("Centrivo.asi").substr(0, 35), "resume(-1,-1);open-centrivo(-1,-1);");
+  EXPECT_TRUE(game.WindowShown());
+  ASSERT_TRUE(game.Frames(3));
+  std::string calls = game.Calls("Centrivo.asi");
+  for (const char* once : {"visible", "lowfps", "remember(14,kestrovan,0)"}) {
+    const std::string call = std::string(once) + ";";
+    EXPECT_EQ(calls.find(call), calls.rfind(call)) << once << " called again: " << calls;
+  }
+  EXPECT_EQ(game.Calls("Vorlets.asi"), "close") << "the close-all of the opening, once";
+  std::string log;
+  ASSERT_TRUE(ReadFileBytes(Widen(game.Game().Folder() + "\\Kestrovan.log"), log));
+  EXPECT_NE(log.find("stage=export_fault:Tesavo_"), std::string::npos) << log;
+
+  // Every row of the manager and Vorlets: the window closes, the faulting open is
+  // called once; the next time that row does nothing at all.
+  for (const char* row : {"Vorlets", "Winter & snow", "Fixes & Anti-AFK"}) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(game.Wait(400) && game.Open());
+    game.Calls("Centrivo.asi");
+    game.Calls("Vorlets.asi");
+    ASSERT_TRUE(game.ClickRow(row));
+    EXPECT_FALSE(game.WindowShown());
+    ASSERT_TRUE(game.Frames(2));
+    ASSERT_TRUE(game.Wait(400) && game.Open());
+    ASSERT_TRUE(game.ClickRow(row));
+    EXPECT_TRUE(game.WindowShown());
+    const std::string after = game.Calls("Centrivo.asi") + game.Calls("Vorlets.asi");
+    EXPECT_EQ(after.find("open(-1,-1)"), after.rfind("open(-1,-1)")) << after;
+  }
+
+  // "Mod commands" opens through the export /mods found faulting: nothing happens.
+  ASSERT_TRUE(game.Wait(400) && game.Open());
+  game.Calls("Centrivo.asi");
+  ASSERT_TRUE(game.ClickRow("Mod commands"));
+  EXPECT_TRUE(game.WindowShown());
+  EXPECT_EQ(game.Calls("Centrivo.asi").find("open-centrivo"), std::string::npos);
+
+  // The member goes between two hub frames, its record cached.
+  ASSERT_TRUE(game.Open());
+  ASSERT_TRUE(HubGame::HasText(game.Frame(), "Aurelia"));
+  ASSERT_TRUE(game.Game().UnloadModule("Aurelia.asi"));
+  FrameCalls f = game.Frame();
+  EXPECT_FALSE(HubGame::HasText(f, "Aurelia"));
+  EXPECT_TRUE(HubGame::HasText(f, "Settings - Kestrovan"));
+  // The window still works: an option, ESC.
+  const float rowY = SettingsGame::Top() + SettingsGame::Px(200 + 24);
+  ASSERT_TRUE(game.Click(SettingsGame::Px(300), rowY));
+  EXPECT_EQ(game.IniValue("Enabled"), "0");
+  ASSERT_TRUE(game.Tap(kVkEscape));
+  EXPECT_FALSE(game.WindowShown());
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(2));
+  EXPECT_TRUE(game.WindowShown());
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
 TEST(SuiteHubRoad, ThePillsSwitchTheSuitesLanguage) {
   HubGame game;
   ASSERT_TRUE(game.StartWindow() && game.Open()) << game.Error();

@@ -159,6 +159,58 @@ TEST_F(AccountsTabTest, DeleteNeedsASecondClickOnTheSameRowWithin3500Ms) {
   EXPECT_TRUE(Drew("Confirm?"));
 }
 
+// The arm is measured from the first click: across the tick's wrap it lasts its
+// 3500 ms, and a Delete armed weeks ago is not armed again at 2^31 ms on.
+TEST_F(AccountsTabTest, TheDeleteArmLastsItsTimeAcrossTheWrapAndNeverReturns) {
+  const uint32_t arms[] = {0xFFFFFFFFu - 1000, 0xFFFFF000u, 0x7FFFFF00u};
+  for (const uint32_t armedAt : arms) {
+    SCOPED_TRACE(armedAt);
+    ResetAll();
+    Open(1);
+    AddAccount("a.example:1", "Alpha", "one");
+    SetNow(armedAt);
+    Frame();
+    Click(kDeleteX + 30, RowTop(0) + 28);
+    ASSERT_TRUE(Drew("Confirm?"));
+    SetNow(armedAt + 3499);
+    Frame();
+    EXPECT_TRUE(Drew("Confirm?"));
+    for (const uint32_t later : {3500u, 0x80000000u + 3500u, 0x80000000u, 0xC0000000u}) {
+      SetNow(armedAt + later);
+      Frame();
+      EXPECT_FALSE(Drew("Confirm?")) << later << " ms on";
+    }
+    // A click then only arms again: the account stays.
+    Click(kDeleteX + 30, RowTop(0) + 28);
+    EXPECT_NE(FindAccount("a.example:1", "", "one"), nullptr);
+  }
+}
+
+// A vault that was not written: the switch and Delete say so, and what the list
+// shows is the store in memory for this run.
+TEST_F(AccountsTabTest, TheSwitchAndDeleteShowSaveFailedWhenTheVaultIsNotWritten) {
+  for (const VaultSaveStatus status : {VaultSaveStatus::Blocked, VaultSaveStatus::CreateFailed,
+                                       VaultSaveStatus::WriteFailed, VaultSaveStatus::ReplaceFailed}) {
+    SCOPED_TRACE(VaultSaveStatusName(status));
+    ResetAll();
+    Open(1);
+    AddAccount("a.example:1", "Alpha", "zed");
+    fakes::Storage().saveResult = status;
+    Frame();
+    Click(kSwitchX + 20, RowTop(0) + 28);
+    EXPECT_FALSE(FindAccount("a.example:1", "", "zed")->loginEnabled);
+    EXPECT_EQ(g_toast.text, "Save failed");
+    EXPECT_EQ(g_toast.until, Now() + 1400);
+    Click(kDeleteX + 30, RowTop(0) + 28);
+    Click(kDeleteX + 30, RowTop(0) + 28);
+    EXPECT_EQ(FindAccount("a.example:1", "", "zed"), nullptr);
+    EXPECT_EQ(g_toast.text, "Save failed");
+    EXPECT_EQ(g_toast.until, Now() + 1400);
+    Frame();
+    EXPECT_TRUE(Drew("No saved accounts yet."));
+  }
+}
+
 TEST_F(AccountsTabTest, FortyAccountsScrollClampDrawAScrollbarAndOnlyTheirVisibleRows) {
   for (int i = 0; i < 40; ++i) AddAccount("s.example:1", "S", "player" + std::to_string(i));
   Frame();

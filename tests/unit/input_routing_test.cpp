@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "fakes/login_fixture.h"
@@ -166,11 +169,38 @@ TEST_F(InputRoutingTest, CtrlVPastesPrintableBytesUpToTheLimit) {
 
 TEST_F(InputRoutingTest, ClipboardBytesAreFilteredAndCapped) {
   ClipboardText text;
-  AppendClipboardBytes("ab\tc\x7F\x80 ~", &text);
+  const char mixed[] = "ab\tc\x7F\x80 ~";
+  AppendClipboardBytes(mixed, sizeof mixed, &text);
   EXPECT_EQ(std::string(text.bytes, text.length), "abc ~");
   const std::string many(200, 'k');
-  AppendClipboardBytes(many.c_str(), &text);
+  AppendClipboardBytes(many.c_str(), many.size() + 1, &text);
   EXPECT_EQ(text.length, 128u);
+}
+
+// Another program's block need not end in a NUL: the scan stops at the block's
+// size. Each block is allocated at exactly its size, so a read past it is a heap
+// overflow the address sanitizer reports.
+TEST_F(InputRoutingTest, ClipboardBlockWithoutTerminatorIsReadOnlyToItsSize) {
+  const struct {
+    std::string bytes;  // the block, no terminator
+    std::string kept;
+  } rows[] = {
+      {"", ""},
+      {"x", "x"},
+      {"pass word", "pass word"},
+      {"ab\r\ncd\x7F", "abcd"},
+      {std::string(128, 'q'), std::string(128, 'q')},
+      {std::string(300, 'z'), std::string(128, 'z')},
+      {std::string("in\0side", 7), "in"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto block = std::make_unique<char[]>(row.bytes.size());
+    std::memcpy(block.get(), row.bytes.data(), row.bytes.size());
+    ClipboardText text;
+    AppendClipboardBytes(block.get(), row.bytes.size(), &text);
+    EXPECT_EQ(std::string(text.bytes, text.length), row.kept);
+  }
 }
 
 TEST_F(InputRoutingTest, EnterStoresTheTypedPasswordSealedAndWipesTheEntry) {
@@ -349,7 +379,7 @@ TEST(EscGraceGate, InsideTheGraceAMenuTheCallOpensIsShutAgain) {
     game.menuActive = row.menuBefore;
     game.paused = row.menuBefore;
     int calls = 0;
-    const uint32_t result = PassPauseMenuCall(row.now, row.until, game.Cells(), [&]() -> uint32_t {
+    const uint32_t result = PassPauseMenuCall(row.now, EscGraceState{row.until}, game.Cells(), [&]() -> uint32_t {
       ++calls;
       // The routine sees the key cells as the gate left them.
       EXPECT_EQ(game.keyWord == 0 && game.keyByte == 0, row.keysCleared);
@@ -384,6 +414,74 @@ TEST(EscGraceGate, PlansTheRedirectOnlyOverARelativeCall) {
     EXPECT_FALSE(PlanCallRedirect(other, 0x53BF44, 0x10001000, &previous, &displacement));
     EXPECT_EQ(previous, 7u);
     EXPECT_EQ(displacement, 9);
+  }
+}
+
+// The grace holds from its start for its length, across the tick's wrap, and never
+// again later: not at 2^31 ms past the deadline, not in the weeks after.
+TEST(EscGraceGate, TheGraceHoldsForItsLengthAcrossTheWrapAndNeverAfter) {
+  const struct {
+    const char* name;
+    uint32_t raisedAt, length;
+  } graces[] = {
+      {"plain", 1000, 280},
+      {"ends at the wrap", 0xFFFFFFFFu - 279, 280},
+      {"wraps inside", 0xFFFFFF00u, 280},
+      {"starts at 0", 0, 80},
+      {"just before 2^31", 0x7FFFFFF0u, 280},
+  };
+  const struct {
+    const char* when;
+    int64_t offset;  // from the deadline
+    bool inGrace;
+  } times[] = {
+      {"1 ms before the deadline", -1, true},
+      {"the deadline", 0, false},
+      {"1 ms after", 1, false},
+      {"2^31 - 1 ms after", 0x7FFFFFFF, false},
+      {"2^31 ms after", 0x80000000LL, false},
+      {"2^31 + 1 ms after", 0x80000001LL, false},
+      {"three weeks after", 21LL * 24 * 3600 * 1000, false},
+      {"40 days after", 40LL * 24 * 3600 * 1000, false},
+  };
+  for (const auto& g : graces) {
+    EscGraceState grace;
+    grace.raisedAt = g.raisedAt;
+    grace.until = g.raisedAt + g.length;
+    EXPECT_TRUE(IsInEscGrace(grace, g.raisedAt)) << g.name << " at its start";
+    for (const auto& t : times) {
+      SCOPED_TRACE(testing::Message() << g.name << ", " << t.when);
+      const uint32_t now = grace.until + static_cast<uint32_t>(t.offset);
+      EXPECT_EQ(IsInEscGrace(grace, now), t.inGrace);
+      // The gate shuts the menu exactly then.
+      GameMenu game;
+      PassPauseMenuCall(now, grace, game.Cells(), [&]() -> uint32_t {
+        game.menuActive = game.paused = 1;
+        return 0;
+      });
+      EXPECT_EQ(game.menuActive == 0, t.inGrace);
+    }
+  }
+}
+
+// A grace long over is replaced by the next one, wherever the clock stands: one
+// raised in the last moments before the wrap does not keep later graces out.
+TEST_F(InputRoutingTest, AGraceLongOverIsReplacedByTheNext) {
+  const uint32_t starts[] = {0xFFFFFFFFu - 100, 0xFFFFFF00u, 0x7FFFFF00u, 5000};
+  const uint32_t later[] = {1000, 0x7FFFFFFFu, 0x80000000u, 0x90000000u, 0xF0000000u};
+  for (const uint32_t start : starts) {
+    for (const uint32_t after : later) {
+      SCOPED_TRACE(testing::Message() << start << " then " << after << " ms on");
+      g_escGrace = EscGraceState{};
+      RaiseEscGrace(start, 280);
+      ASSERT_TRUE(IsInEscGrace(g_escGrace, start + 279));
+      const uint32_t now = start + after;
+      EXPECT_FALSE(IsInEscGrace(g_escGrace, now));
+      RaiseEscGrace(now, 80);
+      EXPECT_EQ(g_escGrace.until, now + 80);
+      EXPECT_TRUE(IsInEscGrace(g_escGrace, now + 79));
+      EXPECT_FALSE(IsInEscGrace(g_escGrace, now + 80));
+    }
   }
 }
 

@@ -19,6 +19,7 @@ const TranslationPair kExpected[] = {
     {"Close", "Inchide"},
     {"Saved", "Salvat"},
     {"Reset to Defaults", "Revino la setarile initiale"},
+    {"Reset!", "Resetat!"},
     {"Save", "Salveaza"},
     {"Save failed", "Salvarea a esuat"},
     {"ACTIVE", "ACTIV"},

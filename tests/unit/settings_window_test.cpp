@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "fakes/fake_game.h"
 #include "fakes/settings_window_fixture.h"
+#include "plugin/frame_driver.h"
+#include "windows/overlay_frame.h"
 
 namespace kestrovan {
 namespace {
@@ -110,6 +113,39 @@ TEST_F(SettingsTabTest, ResetToDefaultsRestoresTheFiveOptionsAndClearsThePause) 
   EXPECT_EQ(g_toast.text, "Reset!");
   EXPECT_EQ(fake::g_login.saveSettingsCalls, 1);
   EXPECT_EQ(SavedPlain(), "pw");  // accounts are not touched
+}
+
+// Kestrovan.ini not written: every option row, the slider and Reset to Defaults say
+// "Save failed" instead of "Saved" / "Reset!"; the window shows the values in memory.
+TEST_F(SettingsTabTest, EveryControlShowsSaveFailedWhenTheIniIsNotWritten) {
+  const struct {
+    const char* name;
+    float x, y;
+    bool (*changed)();
+  } controls[] = {
+      {"Kestrovan", 300, kRowY[0] + 20, [] { return !GetSettings().Enabled; }},
+      {"Auto-Submit Login", 300, kRowY[1] + 20, [] { return !GetSettings().AutoSubmit; }},
+      {"Submit Delay", SliderX(1000), kRowY[2] + 24, [] { return GetSettings().SubmitDelayMs == 1000; }},
+      {"Capture Password on Login", 300, kRowY[3] + 20, [] { return !GetSettings().CaptureOnLogin; }},
+      {"Chat Notifications", 300, kRowY[4] + 20, [] { return !GetSettings().ChatNotifications; }},
+      {"Reset to Defaults", 300, kF + 25, [] { return GetSettings().SubmitDelayMs == 300; }},
+  };
+  for (const bool fails : {true, false}) {
+    for (const auto& control : controls) {
+      SCOPED_TRACE(testing::Message() << control.name << (fails ? " (not written)" : " (written)"));
+      const bool reset = &control == &controls[5];
+      ResetAll();
+      if (reset) GetSettings().SubmitDelayMs = 900;
+      fake::g_login.settingsWriteFails = fails;
+      Open();
+      Frame();
+      Click(control.x, control.y);
+      EXPECT_TRUE(control.changed());  // kept in memory for this run either way
+      EXPECT_EQ(fake::g_login.saveSettingsCalls, 1);
+      EXPECT_EQ(g_toast.text, fails ? "Save failed" : reset ? "Reset!" : "Saved");
+      EXPECT_EQ(g_toast.until, Now() + (fails ? 1400 : 1000));
+    }
+  }
 }
 
 TEST_F(SettingsTabTest, StatusPillFollowsPauseAndTheSavedAccount) {
@@ -302,13 +338,100 @@ TEST_F(SettingsWindowTest, EveryFrameKeepsTheCursorAndTheGamesMouseAndDrawsThePo
   EXPECT_EQ(draws.back()->vertices[0].colour, 0xFF0A0A0Eu);
 }
 
-TEST_F(SettingsWindowTest, WithoutFontsNothingIsDrawnAndTheWindowStaysOpen) {
+// What the window keeps from the game while it is open: a letter, a key, a press.
+static int KeptMessages() {
+  return HandleOverlayMessage(win_msg::kChar, 'k', 0) + HandleOverlayMessage(win_msg::kKeyDown, 'K', 0) +
+         HandleOverlayMessage(win_msg::kLButtonDown, 0, 0) + HandleOverlayMessage(win_msg::kMouseMove, 0, 0);
+}
+
+TEST_F(SettingsWindowTest, AWindowThatCannotDrawItsFirstFrameClosesAndTheChatIsToldOnce) {
   device_.fontsFail = true;
+  for (const bool romanian : {false, true}) {
+    SCOPED_TRACE(romanian ? "RO" : "EN");
+    fakes::Storage().romanianUi = romanian;
+    Open();
+    Frame();
+    EXPECT_TRUE(device_.Draws().empty());
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_FALSE(g_settingsWindow.open);
+    EXPECT_EQ(KeptMessages(), 0);
+  }
+  // Said once a run, in the language of the first time.
+  ASSERT_EQ(fake::g_login.chat.size(), 1u);
+  EXPECT_EQ(fake::g_login.chat[0].first,
+            "[Kestrovan] {E8E8F0}The settings window cannot be drawn on this PC. /kestrovan on and /kestrovan off "
+            "still work.");
+  // With fonts it opens and stays.
+  device_.fontsFail = false;
+  fakes::Storage().romanianUi = false;
   Open();
   Frame();
-  EXPECT_TRUE(device_.Draws().empty());
-  EXPECT_TRUE(Texts().empty());
   EXPECT_TRUE(g_settingsWindow.open);
+  EXPECT_TRUE(Drew("Settings - Kestrovan"));
+  EXPECT_EQ(KeptMessages(), 4);
+}
+
+TEST_F(SettingsWindowTest, WithoutADeviceOrWithATooSmallViewportTheWindowDoesNotStayOpen) {
+  const struct {
+    const char* name;
+    void (*frame)(FakeOverlayDevice& device);
+  } rows[] = {
+      {"no device", [](FakeOverlayDevice&) { OnDrawing(); }},
+      {"viewport 319 wide", [](FakeOverlayDevice& d) { d.viewport.width = 319; ComposeOverlay(&d); }},
+      {"viewport not read", [](FakeOverlayDevice& d) { d.viewportFails = true; ComposeOverlay(&d); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetAll();
+    FakeOverlayDevice device;
+    device.viewport = device_.viewport;
+    Open();
+    row.frame(device);
+    EXPECT_FALSE(g_settingsWindow.open);
+    EXPECT_EQ(KeptMessages(), 0);
+    EXPECT_EQ(fake::g_login.chat.size(), 1u);
+  }
+}
+
+// Drawn, then the device is lost: nothing of the window is on screen, so every
+// message reaches the game, the cursor and the mouse are handed back, and ESC,
+// read by the frame driver, still closes it. Back from the reset, it draws again.
+TEST_F(SettingsWindowTest, ALostDeviceHidesTheWindowLetsInputThroughAndEscStillCloses) {
+  Open(1);
+  Click(400, 190);  // into the entry
+  ASSERT_TRUE(g_settingsWindow.entry.focused);
+  ASSERT_TRUE(g_settingsWindow.cursorCaptured);
+  EXPECT_EQ(KeptMessages(), 4);
+  const size_t typed = g_settingsWindow.entry.length;
+  OnDeviceLost();
+  EXPECT_TRUE(g_settingsWindow.open);
+  EXPECT_TRUE(g_settingsWindow.hidden);
+  EXPECT_FALSE(g_settingsWindow.entry.focused);
+  EXPECT_FALSE(g_settingsWindow.cursorCaptured);
+  EXPECT_EQ(KeptMessages(), 0);
+  EXPECT_EQ(g_settingsWindow.entry.length, typed);  // the letter went to the game
+  // A drawing event while lost draws nothing and makes no fonts.
+  const size_t fonts = device_.fonts.size();
+  Frame();
+  EXPECT_TRUE(device_.calls.empty());
+  EXPECT_EQ(device_.fonts.size(), fonts);
+  EXPECT_TRUE(fake::g_login.chat.empty()) << "a lost device is not a window that cannot draw";
+
+  OnDeviceReset();
+  Frame();
+  EXPECT_FALSE(g_settingsWindow.hidden);
+  EXPECT_TRUE(Drew("Settings - Kestrovan"));
+  EXPECT_EQ(KeptMessages(), 4);
+
+  // Lost again; ESC with no drawing event at all: the frame driver closes it.
+  OnDeviceLost();
+  fake::g_input.held.insert(vk::kEscape);
+  g_fakeGame.escWord = 0x80;
+  g_fakeGame.frameCounter += 1;
+  RunFrame();
+  EXPECT_FALSE(g_settingsWindow.open);
+  EXPECT_EQ(g_fakeGame.escWord, 0) << "the closing press reached the game";
+  fake::g_input.held.erase(vk::kEscape);
 }
 
 TEST_F(SettingsWindowTest, ScaleFollowsTheSmallerSide) {

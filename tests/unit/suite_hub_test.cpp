@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_foreign_memory.h"
 #include "fakes/fake_overlay_device.h"
 #include "fakes/fake_suite_services.h"
 #include "suite/sidebar_model.h"
@@ -28,6 +29,28 @@ void KV_CDECL ManagerRemember(int32_t page, const char* id, int32_t flag) {
                       std::to_string(flag));
 }
 uint8_t KV_CDECL ManagerLowFps() { return 1; }
+// The manager's exports as a member whose code faults runs them.
+int g_faultingCalls = 0;
+void KV_CDECL FaultingVisible() {
+  ++g_faultingCalls;
+  throw fake::RoutineFault{};
+}
+void KV_CDECL FaultingRemember(int32_t, const char*, int32_t) {
+  ++g_faultingCalls;
+  throw fake::RoutineFault{};
+}
+uint8_t KV_CDECL FaultingLowFps() {
+  ++g_faultingCalls;
+  throw fake::RoutineFault{};
+}
+void KV_CDECL FaultingSnowOpen(float, float) {
+  ++g_faultingCalls;
+  throw fake::RoutineFault{};
+}
+void KV_CDECL FaultingMemberOpen(float, float) {
+  ++g_faultingCalls;
+  throw fake::RoutineFault{};
+}
 
 // The hub at s = 1 on a 1920 x 1080 recording device: design units are pixels,
 // the hub is 1080 tall, its list runs from 64 to 1018.
@@ -203,6 +226,73 @@ TEST_F(SuiteHubTest, AModInfoMemberOpensThroughItsRecordAndAFaultingOpenKeepsThe
   g_suite.tick += 1000;
   EXPECT_FALSE(Click(100, 170));
   EXPECT_NE(TextCall("Back to game"), nullptr);
+}
+
+// Every export of the manager and of a member faults: the hub is drawn whole each
+// frame, each export is called once, noted once, and absent from then on.
+TEST_F(SuiteHubTest, FaultingManagerAndMemberExportsAreCalledOnceNotedOnceAndThenAbsent) {
+  g_faultingCalls = 0;
+  fake::FakeModule* manager = fake::AddModule("Centrivo.asi");
+  manager->exports["Tesavo_MenuVisible"] = reinterpret_cast<void*>(&FaultingVisible);
+  manager->exports["Tesavo_RememberPage"] = reinterpret_cast<void*>(&FaultingRemember);
+  manager->exports["Tesavo_IsLowFps"] = reinterpret_cast<void*>(&FaultingLowFps);
+  manager->exports["Tesavo_OpenSnowSettings"] = reinterpret_cast<void*>(&FaultingSnowOpen);
+  fake::FakeModule* vorlets = fake::AddModule("Vorlets.asi");
+  vorlets->exports["Tesavo_OpenVorletsSettings"] = reinterpret_cast<void*>(&FaultingMemberOpen);
+  vorlets->exports["Tesavo_CloseVorletsSettings"] = reinterpret_cast<void*>(&fake::FaultingClose);
+  EXPECT_FALSE(Frame());
+  EXPECT_EQ(g_faultingCalls, 3);  // visible, low FPS, remember
+  EXPECT_NE(TextCall("Back to game"), nullptr);
+  EXPECT_EQ(TextCall("Low FPS?"), nullptr);  // the faulting answer is no answer
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Frame());
+  EXPECT_EQ(g_faultingCalls, 3);
+  EXPECT_NE(TextCall("Back to game"), nullptr);
+
+  // Rows: Mod commands, Winter & snow (110..156), Vorlets (156..202), Kestrovan.
+  EXPECT_TRUE(Click(100, 130));  // this window closes before the manager is asked
+  EXPECT_EQ(g_closes, 1);
+  EXPECT_EQ(g_faultingCalls, 4);
+  g_suite.tick += 1000;
+  EXPECT_TRUE(Click(100, 180));
+  EXPECT_EQ(g_faultingCalls, 5);
+  // Both opens are absent now: their rows do nothing.
+  g_suite.tick += 1000;
+  EXPECT_FALSE(Click(100, 130));
+  g_suite.tick += 1000;
+  EXPECT_FALSE(Click(100, 180));
+  EXPECT_EQ(g_faultingCalls, 5);
+  EXPECT_EQ(g_closes, 2);
+  // The close-all of the next opening: the faulting close once, then never again.
+  CloseSiblingSettings(kModInfoPage);
+  CloseSiblingSettings(kModInfoPage);
+  EXPECT_EQ(g_suite.exportFaults,
+            (std::vector<std::string>{"Tesavo_MenuVisible", "Tesavo_IsLowFps", "Tesavo_RememberPage",
+                                      "Tesavo_OpenSnowSettings", "Tesavo_OpenVorletsSettings",
+                                      "Tesavo_CloseVorletsSettings"}));
+}
+
+// A member unloaded while its record is cached is dropped before the next frame
+// reads anything of it; the labels drawn are this module's copies.
+TEST_F(SuiteHubTest, AMemberUnloadedBetweenTwoFramesIsGoneFromTheNextAndItsLabelWasACopy) {
+  char label[] = "Aurelia";
+  ModInfo aurelia{1, "aurelia", label, nullptr, nullptr, fake::CountingOpen(3), fake::CountingClose(3), nullptr, 0};
+  fake::ExportModInfo(fake::AddModule("Aurelia.asi"), &aurelia, 3);
+  Frame();
+  ASSERT_NE(TextCall("Aurelia"), nullptr);
+  // The member's memory changes under the cache: the next frame draws the copy.
+  label[0] = 'X';
+  Frame();
+  EXPECT_NE(TextCall("Aurelia"), nullptr);
+  // Unloaded 16 ms later, well inside the cache's 2.5 s.
+  fake::RemoveModule("Aurelia.asi");
+  Frame();
+  EXPECT_EQ(TextCall("Aurelia"), nullptr);
+  EXPECT_EQ(TextCall("Xurelia"), nullptr);
+  EXPECT_NE(TextCall("Back to game"), nullptr);
+  // Nor is its close asked.
+  CloseSiblingSettings(kModInfoPage);
+  EXPECT_EQ(Member(3).closes, 0);
+  EXPECT_TRUE(g_suite.exportFaults.empty());
 }
 
 TEST_F(SuiteHubTest, BackToGameClosesTheWindow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fake_foreign_memory.h"
 #include "fakes/fake_suite_services.h"
 
 namespace kestrovan {
@@ -40,6 +41,26 @@ TEST(ModsCommandTest, OpensTheManagersSettingsWhenItIsLoadedElseTogglesThisWindo
       EXPECT_EQ(Member(c.resumeCalls ? 1 : 2).lastY, -1.0f);
     }
     EXPECT_EQ(g_suite.calls, c.toggled ? std::vector<std::string>{"toggle window"} : std::vector<std::string>{});
+  }
+}
+
+void KV_CDECL FaultingResume(float, float) { throw fake::RoutineFault{}; }
+
+// A faulting export counts as absent: the next one, or this module's window; the
+// faulting one is not called again and is noted once.
+TEST(ModsCommandTest, AFaultingManagerExportIsTreatedAsAbsentForTheRestOfTheRun) {
+  for (const bool openCentrivo : {true, false}) {
+    SCOPED_TRACE(openCentrivo ? "with OpenCentrivoSettings" : "ResumeSettings only");
+    fake::ResetSuiteWorld();
+    fake::FakeModule* m = fake::AddModule("Centrivo.asi");
+    m->exports["Tesavo_ResumeSettings"] = reinterpret_cast<void*>(&FaultingResume);
+    if (openCentrivo) m->exports["Tesavo_OpenCentrivoSettings"] = fake::NamedOpen(2);
+    OnModsCommand("");
+    OnModsCommand("");
+    EXPECT_EQ(Member(2).namedOpens, openCentrivo ? 2 : 0);
+    const std::vector<std::string> toggles(openCentrivo ? 0 : 2, "toggle window");
+    EXPECT_EQ(g_suite.calls, toggles);
+    EXPECT_EQ(g_suite.exportFaults, std::vector<std::string>{"Tesavo_ResumeSettings"});
   }
 }
 

@@ -22,6 +22,21 @@ ModInfo Record(const char* id, const char* name, int slot) {
   return ModInfo{1, id, name, nullptr, nullptr, fake::CountingOpen(slot), fake::CountingClose(slot), nullptr, 0};
 }
 
+// The listed record is this module's copy of the member's: the same fields, its
+// texts held here rather than read from the member.
+void ExpectCopyOf(const ModInfo* copy, const ModInfo& record) {
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, &record);
+  EXPECT_EQ(copy->version, record.version);
+  EXPECT_STREQ(copy->id, record.id);
+  EXPECT_STREQ(copy->name, record.name);
+  EXPECT_NE(copy->name, record.name);
+  EXPECT_EQ(copy->unlisted, record.unlisted);
+  EXPECT_EQ(copy->open, record.open);
+  EXPECT_EQ(copy->close, record.close);
+  EXPECT_EQ(copy->isOpen, record.isOpen);
+}
+
 class SuiteSiblingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +67,7 @@ TEST_F(SuiteSiblingsTest, WithOnlyThisModuleTheListHoldsItsOwnRecordAndCloseAllC
   const auto pairs = List();
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(pairs[0].module, HandleOf(own_));
-  EXPECT_EQ(pairs[0].info, &ownInfo_);
+  ExpectCopyOf(pairs[0].info, ownInfo_);
   CloseSiblingSettings(kModInfoPage);
   EXPECT_EQ(Member(kOwnSlot).closes, 0);
 }
@@ -155,7 +170,7 @@ TEST_F(SuiteSiblingsTest, RecordsTheSidebarCannotUseAreLeftOut) {
   EXPECT_EQ(pairs[0].module, HandleOf(own_));
   EXPECT_EQ(pairs[1].module, HandleOf(u));
   EXPECT_EQ(pairs[2].module, HandleOf(v));
-  EXPECT_EQ(pairs[2].info, &valid);
+  ExpectCopyOf(pairs[2].info, valid);
 }
 
 TEST_F(SuiteSiblingsTest, AMemberFoundByNameNeverEntersTheModInfoList) {

@@ -36,6 +36,26 @@ TEST_F(ToastTest, VisibleUpToAndIncludingTheDeadline) {
   }
 }
 
+// Long after a toast is gone it stays gone: at 2^31 ms past its deadline (where a
+// signed difference turns round) and on, whether the post was near the wrap or not.
+TEST_F(ToastTest, AnExpiredToastNeverComesBackHoweverFarTheClockRuns) {
+  const struct {
+    uint32_t posted;
+    uint32_t duration;
+  } posts[] = {{1000, 1400}, {0xFFFFFA00u, 1400}, {0x7FFFFF00u, 1000}, {0, 0}};
+  const uint32_t later[] = {1, 1000, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xC0000000u, 0xFFFFFFFFu - 2000};
+  for (const auto& post : posts) {
+    fake::g_world.tick = post.posted;
+    PostToast("Saved", post.duration);
+    const uint32_t deadline = post.posted + post.duration;
+    for (uint32_t after : later) {
+      SCOPED_TRACE(testing::Message() << post.posted << " + " << post.duration << ", " << after << " ms past");
+      EXPECT_FALSE(VisibleAt(deadline + after));
+    }
+    EXPECT_TRUE(VisibleAt(deadline));
+  }
+}
+
 TEST_F(ToastTest, APostReplacesTextAndDeadlineTogether) {
   fake::g_world.tick = 5000;
   PostToast("Kestrovan OK", 1400);

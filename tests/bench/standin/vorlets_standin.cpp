@@ -15,6 +15,7 @@ bool g_known = false, g_shown = false, g_ticked = false, g_inputResult = false;
 char g_input[512] = {};
 char g_lastSet[512] = {};
 int g_setCalls = 0;
+int g_settingsFaults = 0;  // StandinVorlets_SetFaults
 }  // namespace
 
 extern "C" {
@@ -41,11 +42,13 @@ __declspec(dllexport) int __cdecl StandinVorlets_LastSetText(char* out, int size
 
 __declspec(dllexport) bool __cdecl Tesavo_Vorlets_SetInputText(const char* text) {
   ++g_setCalls;
+  if ((g_settingsFaults & 4) != 0) standin::Fault();
   std::strncpy(g_lastSet, text != nullptr ? text : "<null>", sizeof g_lastSet - 1);
   return true;
 }
 
 __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetInputText(char* buffer, int size) {
+  if ((g_settingsFaults & 4) != 0) standin::Fault();
   if (buffer == nullptr || size <= 0) return false;
   std::strncpy(buffer, g_input, size_t(size) - 1);
   buffer[size - 1] = '\0';
@@ -54,16 +57,25 @@ __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetInputText(char* buffer, int
 
 __declspec(dllexport) bool __cdecl Tesavo_Vorlets_GetKestrovanSaveCheck(int dialogId, bool* boxShown,
                                                                        bool* boxTicked) {
+  if ((g_settingsFaults & 4) != 0) standin::Fault();
   *boxShown = g_shown;
   *boxTicked = g_ticked;
   return g_known;
 }
 
+// Exports fault from now on: 1 the settings open, 2 the settings close, 4 the
+// three exports of the login engine.
+__declspec(dllexport) void __cdecl StandinVorlets_SetFaults(int mask) { g_settingsFaults = mask; }
+
 __declspec(dllexport) void __cdecl Tesavo_OpenVorletsSettings(float x, float y) {
   standin::Record("open(%g,%g)", x, y);
+  if ((g_settingsFaults & 1) != 0) standin::Fault();
 }
 
-__declspec(dllexport) void __cdecl Tesavo_CloseVorletsSettings() { standin::Record("close"); }
+__declspec(dllexport) void __cdecl Tesavo_CloseVorletsSettings() {
+  standin::Record("close");
+  if ((g_settingsFaults & 2) != 0) standin::Fault();
+}
 
 }  // extern "C"
 

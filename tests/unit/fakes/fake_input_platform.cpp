@@ -15,7 +15,7 @@ bool IsKeyHeld(int virtualKey) { return fake::g_input.held.count(virtualKey) != 
 void ReadClipboardText(ClipboardText* out) {
   ++fake::g_input.clipboardReads;
   if (!fake::g_input.clipboardOpen) return;
-  AppendClipboardBytes(fake::g_input.clipboard.c_str(), out);
+  AppendClipboardBytes(fake::g_input.clipboard.c_str(), fake::g_input.clipboard.size() + 1, out);
 }
 
 // The game's code is not there natively; the installation is counted.

@@ -101,10 +101,14 @@ bool AddChatMessage(const char* text, uint32_t colour) {
 bool IsClientInputBusy() { return g_login.chatInputOpen || g_login.dialogActive; }
 bool IsChatInputOpen() { return g_login.chatInputOpen; }
 
-void SaveSettings() { ++g_login.saveSettingsCalls; }
-void ResetSettings() {
+bool SaveSettings() {
+  ++g_login.saveSettingsCalls;
+  return !g_login.settingsWriteFails;
+}
+bool ResetSettings() {
   GetSettings() = Settings();
   ++g_login.saveSettingsCalls;
+  return !g_login.settingsWriteFails;
 }
 bool IsSettingsWindowOpen() { return g_login.settingsWindowOpen; }
 

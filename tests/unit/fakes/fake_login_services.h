@@ -39,6 +39,7 @@ struct LoginClient {
   int upkeepCalls = 0;
   int removeCalls = 0;
   int saveSettingsCalls = 0;
+  bool settingsWriteFails = false;  // SaveSettings / ResetSettings report the file not written
   bool chatInputOpen = false;
   bool settingsWindowOpen = false;
 

@@ -147,6 +147,15 @@ void* FindExport(ModuleHandle module, const char* name) {
   return nullptr;
 }
 
+bool IsModuleLoadedAt(ModuleHandle module) {
+  for (const auto& m : g_suite.modules) {
+    if (m.get() == module) return true;
+  }
+  return false;
+}
+
+void NoteExportFault(const char* exportName) { g_suite.exportFaults.emplace_back(exportName); }
+
 bool WalkProcessModules(bool (*visit)(ModuleHandle, void*), void* context) {
   ++g_suite.snapshots;
   if (g_suite.snapshotFails) return false;

@@ -41,6 +41,7 @@ struct SuiteWorld {
   bool chatAccepts = true;
   std::vector<std::string> chat;  // lines handed to the client
   std::vector<std::string> calls;  // bridge and window calls, in order
+  std::vector<std::string> exportFaults;  // the exports noted in the diagnostic log as faulting
   uint32_t escGraceUntil = 0;
 };
 
