@@ -34,6 +34,7 @@
 #include "fakes/fake_suite_services.h"
 #include "fakes/settings_window_fixture.h"
 #include "login/kestrovan_command.h"
+#include "login/login_classifier.h"
 #include "plugin/diagnostic_log.h"
 #include "plugin/frame_driver.h"
 #include "samp/chat.h"
@@ -274,6 +275,22 @@ class PlayerGuideTest : public SettingsWindowFixture {
            PressAtTheBar({vk::kControl, 'N'});
            ASSERT_NE(Account(), nullptr);
            EXPECT_TRUE(Account()->neverAsk);
+         }},
+        {"Ctrl+L",
+         [](PlayerGuideTest&) {
+           // A password dialog the module does not take for a login dialog.
+           SaveAccount("hunter2");
+           constexpr const char* kCaption = "Account";
+           constexpr const char* kBody = "This account is registered. Enter your password to login.";
+           ASSERT_FALSE(IsLoginDialog(kPasswordStyle, kCaption, kBody, "Enter", "Nick"));
+           fake::ShowDialog(27, kPasswordStyle, kCaption, kBody, "Enter");
+           TickUntil(Now() + 200);
+           ASSERT_TRUE(fake::g_login.inputWrites.empty());
+           PressAtTheBar({vk::kControl, 'L'});
+           EXPECT_EQ(fake::g_login.inputWrites, std::vector<std::string>{"hunter2"});
+           EXPECT_EQ(Toast(), "Filled");
+           TickUntil(Now() + 3000);
+           EXPECT_TRUE(fake::g_login.closes.empty()) << "filled, never submitted";
          }},
         {"Enter",
          [](PlayerGuideTest& t) {
