@@ -464,7 +464,7 @@ TEST_F(PlayerGuideTest, EveryKeyNamedDoesWhatTheGuideSays) {
 
 TEST(PlayerGuideFileTest, FilesAndOptionsAreTheModules) {
   const std::string settingsCode = ReadFile(KV_SOURCE_DIR "/src/storage/settings_win.cpp");
-  const std::set<std::string> written = Set(Matches(settingsCode, std::regex(R"re(WriteInt\(L"(\w+)")re"), 1));
+  const std::set<std::string> written = Set(Matches(settingsCode, std::regex(R"re(\{L"(\w+)", values\.)re"), 1));
   ASSERT_EQ(written.size(), 5u);
   for (const char* part : {kEnglishPart, kRomanianPart}) {
     SCOPED_TRACE(part);
