@@ -4,7 +4,7 @@
 
 #include "plugin/frame_driver.h"
 #include "plugin/game.h"
-#include "plugin/game_addresses.h"
+#include "platform/game_addresses.h"
 #include "ui/input_routing.h"
 
 namespace kestrovan {

@@ -5,7 +5,7 @@
 #include <tlhelp32.h>
 
 #include "platform/loaded_modules.h"
-#include "plugin/game_addresses.h"
+#include "platform/game_addresses.h"
 #include "samp/chat.h"
 #include "samp/client_input.h"
 #include "ui/esc_grace_gate.h"

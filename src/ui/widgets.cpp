@@ -90,7 +90,7 @@ bool Button(OverlayDevice* device, float x, float y, float w, float h, float sca
 // Slider row
 //-----------------------------------------------------------------------------
 
-float SliderRow(OverlayDevice* device, DeviceFont* font, const char* label, const char* valueText, float x,
+float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label, const char* valueText, float x,
                 float y, float w, float h, float value, const MouseInput& mouse, int32_t& activeId, int32_t myId,
                 int32_t noneId) {
   const float trackX = x + 0.54f * w;
@@ -123,7 +123,7 @@ float SliderRow(OverlayDevice* device, DeviceFont* font, const char* label, cons
 // Tab bar
 //-----------------------------------------------------------------------------
 
-uint8_t TabBar(OverlayDevice* device, DeviceFont* font, float x, float y, float w, const char* label0,
+uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, float w, const char* label0,
                const char* label1, const MouseInput& mouse, float scale, uint8_t& selectedTab) {
   g_widgetStyle.captionFont = font;
   g_widgetStyle.uiScale = scale;

@@ -38,8 +38,8 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   const float H = static_cast<float>(viewport.height);
   const float s = BottomBarScale(H);
   EnsureFonts(device, s);
-  DeviceFont* body = g_fontSet.body;
-  DeviceFont* small = g_fontSet.small;
+  const GlyphFont* body = g_fontSet.body;
+  const GlyphFont* small = g_fontSet.small;
   if (body == nullptr || small == nullptr) return;
 
   const SaveOffer& offer = LoginEngine::GetSaveOffer();

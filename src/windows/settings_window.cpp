@@ -108,7 +108,7 @@ StatusPill PillFor(const AccountRecord* account) {
   return {"Not saved", 0xFF252836, palette::kMuted};
 }
 
-void DrawFitted(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
+void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
   const std::string fitted = FitText(font, text, w);
   DrawTextRaw(font, fitted.c_str(), x, y, w, h, text_format::kLeftNoClip, colour);
 }
@@ -255,8 +255,7 @@ void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
   const OverlayVertex v[3] = {{mx, my, 0, 1, 0xFFFFFFFF},
                               {mx + 14 * s, my + 10 * s, 0, 1, 0xFFFFFFFF},
                               {mx + 5 * s, my + 14.5f * s, 0, 1, 0xFFFFFFFF}};
-  PrepareSolidDraw(device);
-  device->DrawPrimitiveUP(d3d::kTriangleFan, 1, v);
+  FillTriangle(device, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, 0xFFFFFFFF);
   const float t = 1.4f * s;
   DrawLine(device, v[0].x, v[0].y, v[1].x, v[1].y, t, 0xFF0A0A0E);
   DrawLine(device, v[1].x, v[1].y, v[2].x, v[2].y, t, 0xFF0A0A0E);
@@ -273,7 +272,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 1. Scale and fonts.
   const float s = std::min(W / 1210.0f, H / 1110.0f);
   EnsureFonts(device, s);
-  if (g_fontSet.title == nullptr || g_fontSet.body == nullptr || g_fontSet.small == nullptr) return;
+  if (!FontSetUsable()) return;
 
   // 2. Input: the cursor stays SA-MP's and the game's mouse stays still every frame.
   SetClientCursor(true);
