@@ -26,7 +26,7 @@
 #include "game/standin_layout.h"
 #include "game/standin_login.h"
 #include "game/standin_overlay.h"
-#include "game/standin_text_cost.h"
+#include "game/standin_gl_renderer.h"
 
 using namespace kestrovan::bench;
 
@@ -995,8 +995,9 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
       StopDeviceRecording();
       return "OK";
     }
-    if (!StartDeviceRecording(g_renderer.device, !g_noD3dx)) return "ERR already recording";
-    return RecordingFonts() ? "OK fonts" : "OK no-d3dx";
+    if (!StartDeviceRecording(g_renderer.device)) return "ERR already recording";
+    // Whether D3DX is in the game process at all (the module never loads it).
+    return GetModuleHandleA("d3dx9_43.dll") != nullptr ? "OK d3dx-loaded" : "OK no-d3dx";
   }
   if (verb == "calls") {  // the recorded device calls since the last time, '|' between them
     std::string reply = "OK ";
@@ -1038,10 +1039,6 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     char text[64];
     std::snprintf(text, sizeof text, "OK %.1f", us);
     return text;
-  }
-  if (verb == "textcost") {  // textcost N: see MeasureTextCost
-    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: textcost N";
-    return MeasureTextCost(g_renderer.device, a);
   }
   if (verb == "glrenderer") return OpenGlRenderer();
   if (verb == "quit") {
@@ -1096,6 +1093,11 @@ std::string ExeFolder() {
 
 // The module sends its developer trace here.
 extern "C" __declspec(dllexport) void KestrovanBenchTrace(const char* line) {
+  // Its texts go with the device calls they are drawn among.
+  if (line != nullptr && std::strncmp(line, "text ", 5) == 0 && DeviceRecording()) {
+    RecordModuleLine(std::string("Text ") + (line + 5));
+    return;
+  }
   LogEntry("module:", line != nullptr ? line : "(null)");
 }
 
