@@ -5,7 +5,7 @@
 #include "plugin/frame_driver.h"
 #include "plugin/game.h"
 #include "platform/game_addresses.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 
 namespace kestrovan {
 

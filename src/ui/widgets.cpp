@@ -10,7 +10,6 @@
 
 #include "ui/renderer.h"
 #include "ui/text.h"
-#include "windows/settings_window.h"
 
 namespace kestrovan {
 
@@ -194,7 +193,7 @@ bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char
   return hovered && c.pressed;
 }
 
-void ToggleRowAt(OptionRowsLayout& layout, const char* label, bool& option) {
+void ToggleRowAt(OptionRowsLayout& layout, const char* label, const char* explanation, bool& option) {
   const float scale = g_widgetStyle.uiScale;
   ToggleRowContext c;
   c.device = layout.device;
@@ -206,7 +205,7 @@ void ToggleRowAt(OptionRowsLayout& layout, const char* label, bool& option) {
   c.mouseX = layout.mouse.x;
   c.mouseY = layout.mouse.y;
   c.pressed = layout.mouse.pressed;
-  if (ToggleRow(c, layout.y / scale, label, OptionTooltip(label), option, layout.rowHeight / scale)) {
+  if (ToggleRow(c, layout.y / scale, label, explanation, option, layout.rowHeight / scale)) {
     option = !option;
     layout.changed = true;
   }

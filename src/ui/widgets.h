@@ -81,8 +81,8 @@ struct OptionRowsLayout {
   MouseInput mouse;
   bool changed = false;  // a row flipped its option this frame
 };
-// A toggle row for `option` with its explanation; a click flips it and marks the
-// layout changed.
-void ToggleRowAt(OptionRowsLayout& layout, const char* label, bool& option);
+// A toggle row for `option` with its explanation (the window's text, null for
+// none); a click flips it and marks the layout changed.
+void ToggleRowAt(OptionRowsLayout& layout, const char* label, const char* explanation, bool& option);
 
 }  // namespace kestrovan

@@ -23,7 +23,7 @@
 #include "suite/suite_hub.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/input_platform.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
@@ -199,8 +199,8 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   rows.rowHeight = 48 * s;
   rows.rowGap = 4 * s;
   rows.mouse = f.mouse;
-  ToggleRowAt(rows, "Kestrovan", settings.Enabled);
-  ToggleRowAt(rows, "Auto-Submit Login", settings.AutoSubmit);
+  ToggleRowAt(rows, "Kestrovan", OptionTooltip("Kestrovan"), settings.Enabled);
+  ToggleRowAt(rows, "Auto-Submit Login", OptionTooltip("Auto-Submit Login"), settings.AutoSubmit);
 
   char delayText[16];
   std::snprintf(delayText, sizeof delayText, "%d ms", static_cast<int>(settings.SubmitDelayMs));
@@ -219,9 +219,12 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   }
   rows.y += rows.rowGap + rows.rowHeight;
 
-  ToggleRowAt(rows, "Capture Password on Login", settings.CaptureOnLogin);
+  ToggleRowAt(rows, "Capture Password on Login", OptionTooltip("Capture Password on Login"),
+              settings.CaptureOnLogin);
   // With the capture card the last row would end below the buttons.
-  if (rows.y + rows.rowHeight <= f.F - 62 * s) ToggleRowAt(rows, "Chat Notifications", settings.ChatNotifications);
+  if (rows.y + rows.rowHeight <= f.F - 62 * s) {
+    ToggleRowAt(rows, "Chat Notifications", OptionTooltip("Chat Notifications"), settings.ChatNotifications);
+  }
 
   if (rows.changed) {
     login_services::SaveSettings();

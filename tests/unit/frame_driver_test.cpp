@@ -15,7 +15,7 @@
 #include "fakes/fake_input_platform.h"
 #include "samp/dialog.h"
 #include "ui/esc_grace_gate.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 #include "ui/toast.h"

@@ -10,7 +10,7 @@
 #include "fakes/fake_suite_services.h"
 #include "fakes/login_fixture.h"
 #include "suite/suite_hub.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 #include "ui/widgets.h"
