@@ -384,13 +384,21 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   rect.top = static_cast<int32_t>(y);
   rect.right = static_cast<int32_t>(x + w);
   rect.bottom = static_cast<int32_t>(y + h);
+  // A text wider than its box is shortened to it with "...": nothing runs out of
+  // its box into its neighbours.
+  std::string fitted;
+  int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  if (width > rect.right - rect.left && rect.right - rect.left > 8) {
+    fitted = FitText(font, text, static_cast<float>(rect.right - rect.left));
+    text = fitted.c_str();
+    width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  }
   OverlayDevice* device = DrawListDevice();
   if (device != nullptr) device->NoteText(rect, format, colour, text);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   // Where DrawText puts a single line; integer halves as it rounds them.
   int pen = rect.left;
   if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) != 0) {
-    const int width = LineWidth(*font, bytes);
     pen = (format & text_format::kCentreFlag) != 0 ? rect.left + (rect.right - rect.left - width) / 2
                                                    : rect.right - width;
   }

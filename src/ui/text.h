@@ -113,7 +113,8 @@ void AbandonDeviceResources();
 // The box (x, y, w, h) becomes the integer rectangle (x, y, x+w, y+h), truncated,
 // and the text is laid out in it as DrawText does: one line, left, centred or right,
 // centred vertically on the font's line, clipped to the box unless kNoClip; glyphs
-// on whole pixels. The glyph quads join the frame's draw list.
+// on whole pixels. A text wider than a box of more than 8 pixels is first shortened
+// to it as FitText does. The glyph quads join the frame's draw list.
 void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour);
 // The same with Translate(text).

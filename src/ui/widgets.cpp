@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 
@@ -104,11 +105,17 @@ float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label,
     value = std::clamp((mouse.x - trackX) / trackW, 0.0f, 1.0f);
   }
   DrawRowFrame(device, x, y, w, h, hovered);
+  // The value ends 16 units before the track; the label keeps 10 units clear of it
+  // (a long value, or a long label in Romanian, would otherwise run into the other).
+  const float valueRight = trackX - 16 * s;
+  const float valueW = font != nullptr && valueText != nullptr ? MeasureTextWidth(font, Translate(valueText)) : 0;
+  const float valueLeft = valueRight - std::max(72 * s, valueW);
+  const float labelRight = std::min(trackX - 88 * s, valueRight - valueW - 10 * s);
   if (font != nullptr && label != nullptr) {
-    DrawTextTr(font, label, x, y, trackX - 88 * s - x, h, text_format::kLeft, kPrimaryText);
+    DrawTextTr(font, label, x, y, labelRight - x, h, text_format::kLeft, kPrimaryText);
   }
   if (font != nullptr && valueText != nullptr) {
-    DrawTextTr(font, valueText, trackX - 88 * s, y, 72 * s, h, text_format::kRight, kSecondaryText);
+    DrawTextTr(font, valueText, valueLeft, y, valueRight - valueLeft, h, text_format::kRight, kSecondaryText);
   }
   const float cy = y + 0.5f * h;
   FillCorners(device, trackX, cy - s, trackX + trackW, cy + s, kSliderTrack);

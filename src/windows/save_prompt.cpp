@@ -1,5 +1,7 @@
 #include "windows/save_prompt.h"
 
+#include <string>
+
 #include <cstdio>
 
 #include "login/login_engine.h"
@@ -50,12 +52,23 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   const char* neverHint = romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never";
 
   // Design lengths are multiplied by s; measured widths are pixels already.
-  const float m = MeasureTextWidth(body, message);
+  float m = MeasureTextWidth(body, message);
   const float a = MeasureTextWidth(small, saveHint) + kBadgePadding * s;
   const float b = MeasureTextWidth(small, neverHint) + kBadgePadding * s;
+  // A nickname too long for the screen is shortened with "..." so the bar, 16 units
+  // in from each edge at the most, still holds the whole question.
+  const float room = W - 2 * 16 * s - (2 * kPadding + 2 * kGap) * s - a - b;
+  if (m > room) {
+    char question[kSavePromptMessageBytes];
+    FormatSavePromptMessage(offer.isUpdate, romanian, "", question);
+    const float rest = MeasureTextWidth(body, question);
+    const std::string fitted = FitText(body, offer.identity.nickname.c_str(), std::max(room - rest, 9.0f));
+    FormatSavePromptMessage(offer.isUpdate, romanian, fitted.c_str(), message);
+    m = MeasureTextWidth(body, message);
+  }
   const float barW = kPadding * s + m + kGap * s + a + kGap * s + b + kPadding * s;
   const float barH = kBarHeight * s;
-  const float x = (W - barW) * 0.5f;  // centred, not clamped: a long message may pass both edges
+  const float x = (W - barW) * 0.5f;  // centred
   const float y = H - kBarLift * s;
   FillRoundRect(device, x, y, barW, barH, 6.0f * s, kBarColour);
   StrokeRoundRect(device, x, y, barW, barH, 6.0f * s, 1.2f * s, palette::kAccent);

@@ -221,7 +221,9 @@ TEST(AccountsTabRoad, EmptyEntryAsksForAPasswordShowHideAndThe128ByteLimit) {
   ASSERT_TRUE(game.TypeKeys("abc"));
   ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Show
   FrameCalls f = game.Frame();
-  EXPECT_TRUE(G::HasText(f, "abc"));
+  // Shown in plain: the module's trace names it only as the password, never its text.
+  EXPECT_TRUE(G::HasText(f, "(password)"));
+  EXPECT_FALSE(G::HasText(f, "abc"));
   EXPECT_TRUE(G::HasText(f, "Hide"));
   ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Hide
   EXPECT_TRUE(G::HasText(game.Frame(), "***"));

@@ -320,7 +320,7 @@ TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
   }
 }
 
-TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
+TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndFittedSoTheBarStaysOnScreen) {
   const std::string nick(300, 'n');
   char out[kSavePromptMessageBytes];
   FormatSavePromptMessage(false, false, nick.c_str(), out);
@@ -328,20 +328,35 @@ TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
   FormatSavePromptMessage(true, true, "", out);
   EXPECT_STREQ(out, "Actualizezi parola pentru ?");
 
-  Offer(false, nick);
-  Viewport(800, 600);
-  ComposeOverlay(&device);
-  const auto draws = Solids();
-  ASSERT_EQ(draws.size(), 4u);
-  EXPECT_EQ(device.Calls("DrawText")[0]->text.size(), 159u);
-  float minX = 1e9f, maxX = -1e9f;
-  for (const OverlayVertex& v : draws[0]) {
-    minX = std::min(minX, v.x);
-    maxX = std::max(maxX, v.x);
+  for (const uint32_t width : {800u, 1920u}) {
+    SCOPED_TRACE(width);
+    Reset();
+    device.Clear();
+    Offer(false, nick);
+    Viewport(width, 600);
+    ComposeOverlay(&device);
+    const auto draws = Solids();
+    ASSERT_EQ(draws.size(), 4u);
+    // At 800 the nickname is shortened with "...", the question mark kept; at 1920
+    // the message as the buffer cut it fits.
+    const std::string message = device.Calls("DrawText")[0]->text;
+    EXPECT_EQ(message.rfind("Save password for nnn", 0), 0u) << message;
+    if (width == 800) {
+      EXPECT_EQ(message.substr(message.size() - 4), "...?") << message;
+    } else {
+      EXPECT_EQ(message, ("Save password for " + nick).substr(0, 159));
+    }
+    float minX = 1e9f, maxX = -1e9f;
+    for (const OverlayVertex& v : draws[0]) {
+      minX = std::min(minX, v.x);
+      maxX = std::max(maxX, v.x);
+    }
+    const float margin = 16 * 0.72f;
+    EXPECT_GE(minX, margin - 7);  // within one glyph of the margin
+    EXPECT_LE(maxX, width - margin + 7);
+    EXPECT_NEAR(minX + maxX, static_cast<float>(width), 1e-3);
+    EXPECT_LE(maxX - minX, width - 2 * margin + 1e-3);
   }
-  EXPECT_LT(minX, 0);
-  EXPECT_GT(maxX, 800);
-  EXPECT_NEAR(minX + maxX, 800, 1e-3);
 }
 
 TEST_F(OverlayFrameTest, FrameOnANewDeviceStillGivesTheGameStateBack) {

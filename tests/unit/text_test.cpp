@@ -373,7 +373,7 @@ TEST_F(TextTest, MeasuringAndDrawing) {
 
   BeginOverlayDraw(&device);
   device.Clear();
-  DrawTextRaw(font, "{E8E8F0}Hi", 10.7f, 20.2f, 30.9f, 5.5f, 0x125, 0xFFF9F8FA);
+  DrawTextRaw(font, "{E8E8F0}Hi", 10.7f, 20.2f, 90.9f, 5.5f, 0x125, 0xFFF9F8FA);
   ASSERT_EQ(device.calls.size(), 1u);
   const DeviceCall& drawn = device.calls[0];
   EXPECT_EQ(drawn.text, "{E8E8F0}Hi");  // drawn verbatim
@@ -381,7 +381,7 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   EXPECT_EQ(drawn.b, 0xFFF9F8FAu);
   EXPECT_EQ(drawn.rect.left, 10);
   EXPECT_EQ(drawn.rect.top, 20);
-  EXPECT_EQ(drawn.rect.right, 41);
+  EXPECT_EQ(drawn.rect.right, 101);
   EXPECT_EQ(drawn.rect.bottom, 25);
   DrawTextRaw(nullptr, "x", 0, 0, 1, 1, 0, 0);
   DrawTextRaw(font, nullptr, 0, 0, 1, 1, 0, 0);
@@ -393,6 +393,14 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   DrawTextTr(font, "Not in the table", 0, 0, 100, 20, 0x125, 0);
   EXPECT_EQ(device.calls[1].text, "Salvat");
   EXPECT_EQ(device.calls[2].text, "Not in the table");
+
+  // A text wider than its box is fitted to it; a box of 8 pixels or less is left be.
+  for (uint32_t format : {0x24u, 0x125u, 0x26u}) {
+    DrawTextRaw(font, "Password", 0, 0, 47, 20, format, 0);
+    EXPECT_EQ(device.calls.back().text, "Pass...") << format;
+  }
+  DrawTextRaw(font, "Password", 0, 0, 8, 20, 0x124, 0);
+  EXPECT_EQ(device.calls.back().text, "Password");
   EXPECT_TRUE(device.Draws().empty()) << "texts draw with the list";
   EndOverlayDraw(&device);
   EXPECT_EQ(device.Draws().size(), 1u);
