@@ -518,7 +518,7 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
 }
 
 
-TEST_P(OverlayScreenTest, LongNicknameIsCutAtTheMessageBuffer) {
+TEST_P(OverlayScreenTest, LongNicknameIsShortenedSoThePromptStaysOnScreen) {
   const ScreenSize size = GetParam();
   OverlayGame game(kCommandLineClient);
   E2eOptions options;
@@ -535,21 +535,24 @@ TEST_P(OverlayScreenTest, LongNicknameIsCutAtTheMessageBuffer) {
   Picture picture;
   const FrameCalls f = game.Shot(Name("prompt_long_nickname"), &picture);
   ASSERT_EQ(f.texts.size(), 3u) << Joined(f.module);
-  const std::string want = ("Save password for " + nick + "?").substr(0, 159);
-  EXPECT_EQ(f.texts[0].text, want);
-  // Centred, not clamped: the bar passes both edges.
+  // The nickname shortened with "...", the question kept whole.
+  const std::string& message = f.texts[0].text;
+  EXPECT_EQ(message.rfind("Save password for NNN", 0), 0u) << message;
+  EXPECT_EQ(message.substr(message.size() - 4), "...?") << message;
+  // Centred and on screen, 16 units in from the edges at the most.
   ASSERT_EQ(f.draws.size(), 4u);
   const DrawCall& bar = f.draws[0];
-  EXPECT_LT(bar.minX, 0.0f);
-  EXPECT_GT(bar.maxX, static_cast<float>(size.width));
-  EXPECT_NEAR(bar.minX + bar.maxX, static_cast<float>(size.width), 0.05f);
   const float s = BarScale(size.height);
+  EXPECT_GE(bar.minX, 16 * s - 12);
+  EXPECT_LE(bar.maxX, size.width - 16 * s + 12);
+  EXPECT_NEAR(bar.minX + bar.maxX, static_cast<float>(size.width), 0.05f);
   ExpectOutline(picture, bar.minX, bar.minY, bar.maxY, 1.2f * s, size.width / 2);
-  int light = 0;
-  for (int y = static_cast<int>(bar.minY) + 2; y < static_cast<int>(bar.maxY) - 1; ++y) {
-    for (int x = 0; x < size.width; ++x) light += (picture.At(x, y) & 0xFF) > 0x90;
+  // The message's glyphs end before the Save badge.
+  float inkRight = 0;
+  for (const DrawCall& run : f.textured) {
+    if (run.vertices[0].colour == kTextColour) inkRight = std::max(inkRight, run.maxX);
   }
-  EXPECT_GE(light, 100) << "no message across the screen";
+  EXPECT_LT(inkRight, f.draws[2].minX);
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
