@@ -438,6 +438,19 @@ bool g_captureFrames = true;
 bool g_presentFrames = true;
 // What the world-ready routine (0x56E210) answers from the next frame on.
 uint32_t g_worldReady = 1;
+// The device is drained (an event query waited on, untimed) before the timed
+// drawing event, so what is timed is the module's own work and not Wine's wait for
+// the previous frame.
+bool g_drainBeforeDrawing = false;
+
+void DrainDevice(IDirect3DDevice9* device) {
+  IDirect3DQuery9* query = nullptr;
+  if (FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)) || query == nullptr) return;
+  query->Issue(D3DISSUE_END);
+  while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
+  }
+  query->Release();
+}
 
 void RunFrame() {
   AdvanceFrameClock();
@@ -455,6 +468,7 @@ void RunFrame() {
     device->SetViewport(&vp);
   }
   if (g_gameStates) SetGameStates(device);
+  if (g_drainBeforeDrawing) DrainDevice(device);
   LARGE_INTEGER before, after;
   QueryPerformanceCounter(&before);
   CallSite(kDrawingSites[0]);
@@ -1029,15 +1043,43 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     if (argc < 1 || argc > 2) return "ERR usage: env NAME [VALUE]";
     return SetEnvironmentVariableA(words[1].c_str(), argc == 2 ? words[2].c_str() : nullptr) ? "OK" : "ERR env";
   }
-  if (verb == "drawcost") {  // drawcost N: N frames; microseconds spent in the drawing event, in total
-    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: drawcost N";
+  // drawcost N [drained]: N frames; microseconds spent in the drawing event, in
+  // total; "drained": each frame's device drained before it (untimed).
+  if (verb == "drawcost") {
+    if (argc < 1 || argc > 2 || !ParseNumber(words[1], &a) || a == 0 || (argc == 2 && words[2] != "drained")) {
+      return "ERR usage: drawcost N [drained]";
+    }
     g_drawTicks.QuadPart = 0;
+    g_drainBeforeDrawing = argc == 2;
     for (uint32_t i = 0; i < a; ++i) RunFrame();
+    g_drainBeforeDrawing = false;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const double us = static_cast<double>(g_drawTicks.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
     char text[64];
     std::snprintf(text, sizeof text, "OK %.1f", us);
+    return text;
+  }
+  if (verb == "blockcost") {  // blockcost N: microseconds of one state block's Capture and Apply (D3DSBT_ALL)
+    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: blockcost N";
+    IDirect3DStateBlock9* block = nullptr;
+    if (FAILED(g_renderer.device->CreateStateBlock(D3DSBT_ALL, &block)) || block == nullptr) return "ERR block";
+    LARGE_INTEGER frequency, t0, t1;
+    QueryPerformanceFrequency(&frequency);
+    double capture = 0, apply = 0;
+    for (uint32_t i = 0; i < a; ++i) {
+      QueryPerformanceCounter(&t0);
+      block->Capture();
+      QueryPerformanceCounter(&t1);
+      capture += static_cast<double>(t1.QuadPart - t0.QuadPart);
+      block->Apply();
+      QueryPerformanceCounter(&t0);
+      apply += static_cast<double>(t0.QuadPart - t1.QuadPart);
+    }
+    block->Release();
+    const double scale = 1e6 / static_cast<double>(frequency.QuadPart) / a;
+    char text[64];
+    std::snprintf(text, sizeof text, "OK %.2f %.2f", capture * scale, apply * scale);
     return text;
   }
   if (verb == "glrenderer") return OpenGlRenderer();
