@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/trace.h"
@@ -75,9 +76,27 @@ class D3d9Texture final : public DeviceTexture {
   IDirect3DTexture9* texture_;
 };
 
-// A GDI font selected into a memory DC of its own. Glyphs are GGO_GRAY8_BITMAP
-// (65 levels): of GetGlyphOutline's antialiased formats the closest to GDI's own
-// antialiased text (the bench prints the agreement of each).
+// A GDI font selected into a memory DC of its own. Glyphs are GGO_GRAY4_BITMAP
+// (17 levels): of GetGlyphOutline's antialiased formats the closest to GDI's own
+// antialiased text (the bench prints the agreement of each). GDI blends that text
+// in linear light; the overlay blends in the frame's own values, so the levels get
+// GDI's curve first (gamma 2.2), and light text on a dark box matches GDI's.
+constexpr UINT kGlyphFormat = GGO_GRAY4_BITMAP;
+constexpr unsigned kGlyphLevels = 16;
+constexpr double kTextGamma = 2.2;
+
+const uint8_t* CoverageOfLevel() {
+  static uint8_t table[kGlyphLevels + 1];
+  static bool made = false;
+  if (!made) {
+    for (unsigned i = 0; i <= kGlyphLevels; ++i) {
+      table[i] = static_cast<uint8_t>(std::pow(static_cast<double>(i) / kGlyphLevels, 1.0 / kTextGamma) * 255.0 + 0.5);
+    }
+    made = true;
+  }
+  return table;
+}
+
 class GdiFont final : public DeviceFont {
  public:
   GdiFont(HDC dc, HFONT font, HGDIOBJ previous) : dc_(dc), font_(font), previous_(previous) {}
@@ -88,6 +107,7 @@ class GdiFont final : public DeviceFont {
       m.height = tm.tmHeight;
       m.ascent = tm.tmAscent;
       ascent_ = tm.tmAscent;
+      lineHeight_ = tm.tmHeight;
     }
     return m;
   }
@@ -114,21 +134,34 @@ class GdiFont final : public DeviceFont {
   bool Rasterise(uint8_t byte, GlyphImage* out) override {
     static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     GLYPHMETRICS gm = {};
-    const DWORD size = GetGlyphOutlineA(dc_, byte, GGO_GRAY8_BITMAP, &gm, 0, nullptr, &kIdentity);
-    if (size == GDI_ERROR) return false;
+    // One call into a buffer large enough for any glyph of the line (a glyph's box
+    // stays within twice the line each way); asked for its size only if not.
+    const size_t roomy = static_cast<size_t>(4 * lineHeight_ + 8) * (4 * lineHeight_ + 8);
+    if (raw_.size() < roomy) raw_.resize(roomy);
+    DWORD size = GetGlyphOutlineA(dc_, byte, kGlyphFormat, &gm, static_cast<DWORD>(raw_.size()), raw_.data(),
+                                  &kIdentity);
+    if (size == GDI_ERROR) {
+      size = GetGlyphOutlineA(dc_, byte, kGlyphFormat, &gm, 0, nullptr, &kIdentity);
+      if (size == GDI_ERROR) return false;
+      if (size > 0) {
+        raw_.resize(size);
+        if (GetGlyphOutlineA(dc_, byte, kGlyphFormat, &gm, size, raw_.data(), &kIdentity) == GDI_ERROR) {
+          return false;
+        }
+      }
+    }
     *out = GlyphImage{};
     out->advance = gm.gmCellIncX;
     if (size == 0) return true;  // no ink (a space)
-    raw_.resize(size);
-    if (GetGlyphOutlineA(dc_, byte, GGO_GRAY8_BITMAP, &gm, size, raw_.data(), &kIdentity) == GDI_ERROR) return false;
     const int w = static_cast<int>(gm.gmBlackBoxX), h = static_cast<int>(gm.gmBlackBoxY);
     const int pitch = (w + 3) & ~3;  // rows are DWORD aligned
     if (w <= 0 || h <= 0 || static_cast<size_t>(pitch) * h > raw_.size()) return true;
     coverage_.resize(static_cast<size_t>(w) * h);
+    const uint8_t* coverage = CoverageOfLevel();
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
-        const unsigned level = raw_[static_cast<size_t>(y) * pitch + x];  // 0..64
-        coverage_[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(level >= 64 ? 255 : (level * 255 + 32) / 64);
+        const unsigned level = raw_[static_cast<size_t>(y) * pitch + x];
+        coverage_[static_cast<size_t>(y) * w + x] = coverage[level > kGlyphLevels ? kGlyphLevels : level];
       }
     }
     out->width = w;
@@ -150,6 +183,7 @@ class GdiFont final : public DeviceFont {
   HFONT font_;
   HGDIOBJ previous_;
   int32_t ascent_ = 0;
+  int32_t lineHeight_ = 0;
   std::vector<uint8_t> raw_;
   std::vector<uint8_t> coverage_;
 };
