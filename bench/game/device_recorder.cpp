@@ -171,7 +171,7 @@ HRESULT WINAPI DevGetViewport(IDirect3DDevice9* self, D3DVIEWPORT9* vp) {
   return g_device.GetViewport(self, vp);
 }
 HRESULT WINAPI DevSetScissorRect(IDirect3DDevice9* self, const RECT* rect) {
-  Record(CALLER, "SetScissorRect");
+  Record(CALLER, "SetScissorRect %ld,%ld,%ld,%ld", rect->left, rect->top, rect->right, rect->bottom);
   return g_device.SetScissorRect(self, rect);
 }
 HRESULT WINAPI DevClear(IDirect3DDevice9* self, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,

@@ -87,7 +87,7 @@ class CountingDevice final : public OverlayDevice {
     return true;
   }
   void MarkGameDeviceStateUnknown() override {}
-  void NoteText(const OverlayRect&, uint32_t, uint32_t, const char*) override { ++texts; }
+  void NoteText(const OverlayRect&, const OverlayRect&, uint32_t, uint32_t, const char*) override { ++texts; }
 
   void ResetCounts() { draws = vertices = texts = states = 0; }
 

@@ -154,9 +154,11 @@ class OverlayDevice {
   // after the overlay they are marked unknown (0xFFFFFFFF) so the game sets it again.
   virtual void MarkGameDeviceStateUnknown() = 0;
 
-  // Every text as it is laid out (the box given, the format, the colour), for the
-  // developer trace; nothing in the game.
-  virtual void NoteText(const OverlayRect& box, uint32_t format, uint32_t colour, const char* text) = 0;
+  // Every text as it is laid out (the box given, the pixels its glyphs cover within
+  // the clip, empty when none, the format, the colour), for the developer trace;
+  // nothing in the game.
+  virtual void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                        const char* text) = 0;
 
  protected:
   ~OverlayDevice() = default;

@@ -278,11 +278,12 @@ class D3d9Device final : public OverlayDevice {
           0xFFFFFFFF;
     }
   }
-  void NoteText(const OverlayRect& box, uint32_t format, uint32_t colour, const char* text) override {
+  void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                const char* text) override {
     // The entry's shown password (kSecret) never leaves the module.
     const bool secret = (format & 0x80000000u) != 0;
-    Trace("text 0x%X 0x%08X %d,%d,%d,%d %s", format & 0x7FFFFFFFu, colour, box.left, box.top, box.right, box.bottom,
-          secret ? "(password)" : text);
+    Trace("text 0x%X 0x%08X %d,%d,%d,%d ink=%d,%d,%d,%d %s", format & 0x7FFFFFFFu, colour, box.left, box.top,
+          box.right, box.bottom, ink.left, ink.top, ink.right, ink.bottom, secret ? "(password)" : text);
   }
 
  private:

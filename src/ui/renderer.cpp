@@ -173,6 +173,7 @@ void PushClipRect(OverlayDevice* device, const OverlayRect& rect) {
   device->SetScissorRect(rect);
   device->SetRenderState(d3d::kRsScissorTestEnable, 1);
   g_drawList.clipped = true;
+  g_drawList.clip = rect;
 }
 
 void PopClipRect(OverlayDevice* device) {

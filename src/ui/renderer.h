@@ -45,6 +45,7 @@ struct DrawList {
   std::vector<uint32_t> shapeStarts;
   DeviceTexture* boundTexture = nullptr;  // what the states were set for
   bool clipped = false;
+  OverlayRect clip;  // while clipped
 };
 extern DrawList g_drawList;
 

@@ -4,6 +4,7 @@
 #include "ui/text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -393,8 +394,6 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
     text = fitted.c_str();
     width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
   }
-  OverlayDevice* device = DrawListDevice();
-  if (device != nullptr) device->NoteText(rect, format, colour, text);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   // Where DrawText puts a single line; integer halves as it rounds them.
   int pen = rect.left;
@@ -405,6 +404,7 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   int top = rect.top;
   if ((format & text_format::kVCentreFlag) != 0) top = rect.top + (rect.bottom - rect.top - font->lineHeight) / 2;
   const bool clip = (format & text_format::kNoClipFlag) == 0;
+  OverlayRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   BeginShape();
   for (const unsigned char* p = bytes; *p != 0; ++p) {
     const Glyph& g = GlyphFor(*font, *p);
@@ -417,9 +417,23 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
         x1 = std::min(x1, rect.right);
         y1 = std::min(y1, rect.bottom);
       }
-      if (x0 < x1 && y0 < y1) AppendGlyphQuad(x0, y0, x1, y1, u0, v0, colour);
+      if (x0 < x1 && y0 < y1) {
+        AppendGlyphQuad(x0, y0, x1, y1, u0, v0, colour);
+        ink = OverlayRect{std::min(ink.left, x0), std::min(ink.top, y0), std::max(ink.right, x1),
+                          std::max(ink.bottom, y1)};
+      }
     }
     pen += font->advance[*p] + Kerning(*font, p[0], p[1]);
+  }
+  if (OverlayDevice* device = DrawListDevice()) {
+    // What shows of the glyphs: within the clip rectangle, when one is set.
+    if (g_drawList.clipped) {
+      const OverlayRect& c = g_drawList.clip;
+      ink = OverlayRect{std::max(ink.left, c.left), std::max(ink.top, c.top), std::min(ink.right, c.right),
+                        std::min(ink.bottom, c.bottom)};
+    }
+    if (ink.left >= ink.right || ink.top >= ink.bottom) ink = OverlayRect{};
+    device->NoteText(rect, ink, format, colour, text);
   }
 }
 

@@ -38,8 +38,10 @@ struct DrawCall {
 struct TextCall {
   uint32_t format = 0;
   uint32_t colour = 0;
-  int left = 0, top = 0, right = 0, bottom = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the box it was given
+  int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;  // what its glyphs cover (within the clip)
   std::string text;
+  bool Inked() const { return inkRight > inkLeft && inkBottom > inkTop; }
 };
 
 // One frame's calls: the module's (without the "module " tag), in order, and everything.
@@ -92,7 +94,18 @@ inline void AddPoint(DrawCall* d, const DrawnVertex& v) {
   d->maxY = std::max(d->maxY, v.y);
 }
 
-// A triangle list split into runs of one colour and one kind (solid or textured);
+inline bool SamePoint(const DrawnVertex& a, const DrawnVertex& b) { return a.x == b.x && a.y == b.y; }
+// The triangle goes on the fan or strip of the one before: its first two vertices
+// are two of that one's.
+inline bool Continues(const DrawnVertex* before, const DrawnVertex* t) {
+  auto in = [&](const DrawnVertex& p) {
+    return SamePoint(p, before[0]) || SamePoint(p, before[1]) || SamePoint(p, before[2]);
+  };
+  return in(t[0]) && in(t[1]);
+}
+
+// A triangle list split into shapes: runs of one colour and one kind (solid or
+// textured), a solid run broken where a triangle does not go on the one before;
 // a solid run is given back as the fan's or strip's vertices it was made of (the
 // first triangle, then each later one's last vertex).
 inline void SplitList(const DrawCall& list, std::vector<DrawCall>* solids, std::vector<DrawCall>* textured) {
@@ -104,7 +117,8 @@ inline void SplitList(const DrawCall& list, std::vector<DrawCall>* solids, std::
     DrawCall run;
     run.type = 4;
     size_t j = i;
-    while (j + 2 < v.size() && v[j].Solid() == solid && v[j].colour == colour) {
+    while (j + 2 < v.size() && v[j].Solid() == solid && v[j].colour == colour &&
+           (j == i || !solid || Continues(&v[j - 3], &v[j]))) {
       if (solid) {
         if (j == i) {
           AddPoint(&run, v[j]);
@@ -126,8 +140,8 @@ inline TextCall ParseText(const std::string& call) {
   TextCall t;
   unsigned format = 0, colour = 0;
   int used = 0;
-  if (std::sscanf(call.c_str(), "Text 0x%X 0x%X %d,%d,%d,%d %n", &format, &colour, &t.left, &t.top, &t.right,
-                  &t.bottom, &used) >= 6) {
+  if (std::sscanf(call.c_str(), "Text 0x%X 0x%X %d,%d,%d,%d ink=%d,%d,%d,%d %n", &format, &colour, &t.left, &t.top,
+                  &t.right, &t.bottom, &t.inkLeft, &t.inkTop, &t.inkRight, &t.inkBottom, &used) >= 10) {
     t.text = call.substr(static_cast<size_t>(used));
   }
   t.format = format;
@@ -137,14 +151,30 @@ inline TextCall ParseText(const std::string& call) {
 
 inline FrameCalls ParseCalls(const std::string& reply) {
   FrameCalls f;
+  bool clipped = false;
+  float clip[4] = {};
   f.all = SplitBars(reply);
   for (const std::string& c : f.all) {
     if (c.rfind("module ", 0) != 0) continue;
     const std::string call = c.substr(7);
     f.module.push_back(call);
+    if (call.rfind("SetScissorRect ", 0) == 0) {
+      std::sscanf(call.c_str(), "SetScissorRect %f,%f,%f,%f", &clip[0], &clip[1], &clip[2], &clip[3]);
+    }
+    if (call == "SetRenderState 174 1") clipped = true;
+    if (call == "SetRenderState 174 0") clipped = false;
     if (call.rfind("DrawPrimitiveUP", 0) == 0) {
       f.calls.push_back(ParseDraw(call));
+      const size_t from = f.draws.size();
       if (f.calls.back().type == 4) SplitList(f.calls.back(), &f.draws, &f.textured);
+      // What shows of a clipped draw's shapes: their bounds within the scissor.
+      for (size_t i = from; clipped && i < f.draws.size(); ++i) {
+        DrawCall& d = f.draws[i];
+        d.minX = std::max(d.minX, clip[0]);
+        d.minY = std::max(d.minY, clip[1]);
+        d.maxX = std::min(d.maxX, clip[2]);
+        d.maxY = std::min(d.maxY, clip[3]);
+      }
     }
     if (call.rfind("Text ", 0) == 0) f.texts.push_back(ParseText(call));
   }

@@ -238,9 +238,11 @@ void FakeOverlayDevice::MarkGameDeviceStateUnknown() {
   Record(DeviceCall("MarkGameDeviceStateUnknown"));
 }
 
-void FakeOverlayDevice::NoteText(const OverlayRect& box, uint32_t format, uint32_t colour, const char* text) {
+void FakeOverlayDevice::NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                                 const char* text) {
   DeviceCall call("DrawText", format & ~text_format::kSecret, colour);
   call.rect = box;
+  call.ink = ink;
   call.text = text;
   Record(std::move(call));
 }

@@ -22,6 +22,7 @@ struct DeviceCall {
   std::vector<uint32_t> shapeStarts;    // DrawPrimitiveUP: where each shape of the list begins
   std::string text;            // DrawText text, CreateFont face
   OverlayRect rect;            // DrawText rectangle as passed
+  OverlayRect ink;             // DrawText: the pixels its glyphs cover
   FontRequest font;            // CreateFont
   const void* object = nullptr;  // the state block, texture or font the call concerns
 };
@@ -98,8 +99,9 @@ class FakeOverlayDevice final : public OverlayDevice {
   DeviceFont* CreateGdiFont(const FontRequest& request) override;
   bool AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) override;
   void MarkGameDeviceStateUnknown() override;
-  // Recorded as a "DrawText" call: format (a), colour (b), box and text.
-  void NoteText(const OverlayRect& box, uint32_t format, uint32_t colour, const char* text) override;
+  // Recorded as a "DrawText" call: format (a), colour (b), box, ink and text.
+  void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                const char* text) override;
 
   // The calls named `name`, in order.
   std::vector<const DeviceCall*> Calls(const std::string& name) const;
