@@ -49,7 +49,7 @@ struct Glyph {
 struct GlyphFont {
   DeviceFont* gdi = nullptr;  // kept for the glyphs made on first use
   int32_t height = 0;         // the pixel height asked for
-  uint32_t weight = 400;
+  uint32_t weight = 0;        // (zero-initialised records stay out of the module's data)
   int band = 0;               // the atlas band its glyphs live in
   int32_t lineHeight = 0;
   int32_t ascent = 0;
