@@ -27,6 +27,7 @@
 #include "game/standin_login.h"
 #include "game/standin_overlay.h"
 #include "game/standin_gl_renderer.h"
+#include "game/standin_imgui.h"
 
 using namespace kestrovan::bench;
 
@@ -1081,6 +1082,10 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     char text[64];
     std::snprintf(text, sizeof text, "OK %.2f %.2f", capture * scale, apply * scale);
     return text;
+  }
+  if (verb == "imguicost") {  // imguicost N settings|accounts|sidebar: see ImGuiCost
+    if (argc != 2 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: imguicost N KIND";
+    return ImGuiCost(g_renderer.device, a, words[2]);
   }
   if (verb == "glrenderer") return OpenGlRenderer();
   if (verb == "quit") {

@@ -111,6 +111,7 @@ void DrawLanguageSwitch(const HubFrame& f, const GlyphFont* smallFont, bool clic
     // Every suite member reads the new language from its next text on.
     services::WriteEnvironment(kLanguageVariable, chosen);
     services::WriteIniString(services::MenuLanguagePath(), "Menu", "Language", chosen);
+    RefreshHeldUiLanguage();  // the rest of this frame in the new language
   }
 }
 

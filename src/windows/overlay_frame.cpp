@@ -1,6 +1,7 @@
 #include "windows/overlay_frame.h"
 
 #include "login/login_engine.h"
+#include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/toast.h"
 #include "windows/save_prompt.h"
@@ -21,6 +22,7 @@ void ComposeOverlay(OverlayDevice* device) {
   if (viewport.width < kMinOverlayWidth || viewport.height < kMinOverlayHeight) return;
 
   BeginOverlayDraw(device);
+  HoldUiLanguage();
   if (windowOpen) {
     DrawSettingsWindow(device, viewport);
   } else if (promptWanted) {
@@ -28,6 +30,7 @@ void ComposeOverlay(OverlayDevice* device) {
   }
   // A toast posted while the main layer drew waits for the next frame.
   if (toastVisible) DrawToast(device, viewport);
+  ReleaseUiLanguage();
   EndOverlayDraw(device);
 }
 
