@@ -105,12 +105,12 @@ float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label,
     value = std::clamp((mouse.x - trackX) / trackW, 0.0f, 1.0f);
   }
   DrawRowFrame(device, x, y, w, h, hovered);
-  // The value ends 16 units before the track; the label keeps 10 units clear of it
-  // (a long value, or a long label in Romanian, would otherwise run into the other).
+  // The value ends 16 units before the track; the label has the row up to 10 units
+  // before the value's text (a long label in Romanian ran into "1500 ms").
   const float valueRight = trackX - 16 * s;
   const float valueW = font != nullptr && valueText != nullptr ? MeasureTextWidth(font, Translate(valueText)) : 0;
   const float valueLeft = valueRight - std::max(72 * s, valueW);
-  const float labelRight = std::min(trackX - 88 * s, valueRight - valueW - 10 * s);
+  const float labelRight = valueRight - valueW - 10 * s;
   if (font != nullptr && label != nullptr) {
     DrawTextTr(font, label, x, y, labelRight - x, h, text_format::kLeft, kPrimaryText);
   }
