@@ -465,11 +465,34 @@ TEST_F(TextTest, EachFormatPlacesTheLineAsDrawTextDoesOnWholePixels) {
     EXPECT_EQ(quads[0].y0, c.top);
     EXPECT_EQ(quads.back().x1, c.lastRight);
     for (const OverlayVertex& v : shapes[0]) EXPECT_EQ(v.colour, 0xFF102030u);
+    // The trace gets the pixels the glyphs cover.
+    const DeviceCall& noted = *device.Calls("DrawText").at(0);
+    EXPECT_EQ(noted.ink.left, quads[0].x0);
+    EXPECT_EQ(noted.ink.top, quads[0].y0);
+    EXPECT_EQ(noted.ink.right, quads.back().x1);
+    EXPECT_EQ(noted.ink.bottom, quads.back().y1);
     // The glyph's texels: the clipped one starts where its box was cut.
     const Glyph& a = font->glyphs['a'];
     EXPECT_EQ(quads[0].u, a.atlasX);
     EXPECT_EQ(quads[0].v, a.atlasY + (c.format == 0x24 && c.h < 18 ? 4 : 0));
   }
+}
+
+TEST_F(TextTest, TheTracedInkIsWhatShowsWithinTheClip) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;
+  BeginOverlayDraw(&device);
+  PushClipRect(&device, OverlayRect{0, 0, 100, 30});
+  DrawTextRaw(font, "ab", 10, 20, 100, 30, 0x24, 0xFFFFFFFF);   // glyphs 26..40 down, cut at 30
+  DrawTextRaw(font, "ab", 10, 200, 100, 30, 0x24, 0xFFFFFFFF);  // wholly outside
+  PopClipRect(&device);
+  EndOverlayDraw(&device);
+  const auto texts = device.Calls("DrawText");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->ink.top, 26);
+  EXPECT_EQ(texts[0]->ink.bottom, 30);
+  EXPECT_EQ(texts[1]->ink.right, 0);  // nothing shows: empty
+  EXPECT_EQ(texts[1]->ink.left, 0);
 }
 
 TEST_F(TextTest, KerningPairsMoveTheNextGlyphAndCountInTheMeasure) {
