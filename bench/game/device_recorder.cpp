@@ -199,42 +199,54 @@ HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE 
   Record(CALLER, "DrawIndexedPrimitive %d %u", type, count);
   return g_device.DrawIndexedPrimitive(self, type, base, minIndex, vertices, start, count);
 }
+// The overlay's layout (28 bytes, 16-bit indices) is written out triangle by
+// triangle as DrawPrimitiveUP's is below: "v=x,y,AARRGGBB,u,v;..." in index order.
+std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t* indices);
+
 HRESULT WINAPI DevDrawIndexedPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT minIndex,
                                          UINT vertices, UINT count, const void* indices, D3DFORMAT indexFormat,
                                          const void* data, UINT stride) {
-  Record(CALLER, "DrawIndexedPrimitiveUP %d %u %u", type, count, stride);
+  std::string list;
+  if (type == D3DPT_TRIANGLELIST && stride == 28 && indexFormat == D3DFMT_INDEX16) {
+    list = VertexList(data, stride, count * 3, static_cast<const uint16_t*>(indices));
+  }
+  g_calls.push_back(Who(CALLER) + " DrawIndexedPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) +
+                    " " + std::to_string(stride) + " " + std::to_string(vertices) + list);
   return g_device.DrawIndexedPrimitiveUP(self, type, minIndex, vertices, count, indices, indexFormat, data, stride);
 }
 
+std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t* indices) {
+  std::string list = " v=";
+  list.reserve(count * 40);
+  char one[96];
+  for (UINT i = 0; i < count; ++i) {
+    const auto* v = reinterpret_cast<const uint8_t*>(data) + (indices != nullptr ? indices[i] : i) * stride;
+    float x, y, z, rhw, tu, tv;
+    uint32_t colour;
+    std::memcpy(&x, v, 4);
+    std::memcpy(&y, v + 4, 4);
+    std::memcpy(&z, v + 8, 4);
+    std::memcpy(&rhw, v + 12, 4);
+    std::memcpy(&colour, v + 16, 4);
+    std::memcpy(&tu, v + 20, 4);
+    std::memcpy(&tv, v + 24, 4);
+    std::snprintf(one, sizeof one, "%s%.3f,%.3f,%08X,%.0f,%.0f", i ? ";" : "", x, y, colour, tu * 1024.0f * 8,
+                  tv * 1024.0f * 8);
+    list += one;
+    if (z != 0.0f || rhw != 1.0f) list += "!zrhw";
+  }
+  return list;
+}
+
 // Vertices of the overlay's layout (XYZRHW | DIFFUSE | TEX1, 28 bytes) are written
-// out: "v=x,y,AARRGGBB,u,v;..."; other layouts only by count.
+// out: "v=x,y,AARRGGBB,u,v;..." (u, v in eighths of a texel of a 1024-texel
+// texture); other layouts only by count.
 HRESULT WINAPI DevDrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT count, const void* data,
                                   UINT stride) {
   const UINT vertices = type == D3DPT_TRIANGLELIST                                  ? count * 3
                         : type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN ? count + 2
                                                                                     : 0;
-  std::string list;
-  if (stride == 28 && vertices > 0) {
-    list = " v=";
-    list.reserve(vertices * 40);
-    char one[96];
-    for (UINT i = 0; i < vertices; ++i) {
-      const auto* v = reinterpret_cast<const uint8_t*>(data) + i * stride;
-      float x, y, z, rhw, tu, tv;
-      uint32_t colour;
-      std::memcpy(&x, v, 4);
-      std::memcpy(&y, v + 4, 4);
-      std::memcpy(&z, v + 8, 4);
-      std::memcpy(&rhw, v + 12, 4);
-      std::memcpy(&colour, v + 16, 4);
-      std::memcpy(&tu, v + 20, 4);
-      std::memcpy(&tv, v + 24, 4);
-      std::snprintf(one, sizeof one, "%s%.3f,%.3f,%08X,%.0f,%.0f", i ? ";" : "", x, y, colour, tu * 1024.0f * 8,
-                    tv * 1024.0f * 8);
-      list += one;
-      if (z != 0.0f || rhw != 1.0f) list += "!zrhw";
-    }
-  }
+  const std::string list = stride == 28 && vertices > 0 ? VertexList(data, stride, vertices, nullptr) : "";
   g_calls.push_back(Who(CALLER) + " DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) + " " +
                     std::to_string(stride) + list);
   return g_device.DrawPrimitiveUP(self, type, count, data, stride);

@@ -62,10 +62,12 @@ class CountingDevice final : public OverlayDevice {
   void SetRenderState(uint32_t, uint32_t) override { ++states; }
   void SetVertexShader(void*) override { ++states; }
   void SetPixelShader(void*) override { ++states; }
-  void DrawPrimitiveUP(uint32_t, uint32_t count, const OverlayVertex* v) override {
+  void DrawIndexedPrimitiveUP(uint32_t, uint32_t vertexCount, uint32_t, const uint16_t* indices,
+                              const OverlayVertex* v) override {
     ++draws;
-    vertices += count * 3;
+    vertices += vertexCount;
     benchmark::DoNotOptimize(v[0].x);
+    benchmark::DoNotOptimize(indices[0]);
   }
   bool GetViewport(OverlayViewport* out) override {
     out->width = 1920;

@@ -134,8 +134,9 @@ class OverlayDevice {
   virtual void SetRenderState(uint32_t state, uint32_t value) = 0;
   virtual void SetVertexShader(void* shader) = 0;
   virtual void SetPixelShader(void* shader) = 0;
-  // Stride 28 (OverlayVertex).
-  virtual void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) = 0;
+  // Stride 28 (OverlayVertex), 16-bit indices into `vertexCount` vertices.
+  virtual void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
+                                      const uint16_t* indices, const OverlayVertex* vertices) = 0;
   virtual bool GetViewport(OverlayViewport* out) = 0;
   // The scissor rectangle that clips the account list and the sidebar's rows.
   virtual void SetScissorRect(const OverlayRect& rect) = 0;

@@ -217,9 +217,10 @@ class D3d9Device final : public OverlayDevice {
     device_->SetVertexShader(static_cast<IDirect3DVertexShader9*>(shader));
   }
   void SetPixelShader(void* shader) override { device_->SetPixelShader(static_cast<IDirect3DPixelShader9*>(shader)); }
-  void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) override {
-    device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), primitiveCount, vertices,
-                             sizeof(OverlayVertex));
+  void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
+                              const uint16_t* indices, const OverlayVertex* vertices) override {
+    device_->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0, vertexCount, primitiveCount,
+                                    indices, D3DFMT_INDEX16, vertices, sizeof(OverlayVertex));
   }
   bool GetViewport(OverlayViewport* out) override {
     D3DVIEWPORT9 vp = {};

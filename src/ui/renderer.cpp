@@ -80,27 +80,38 @@ void ArcPoints(const Trig& t, float cx, float cy, float r, Quarter from, uint32_
   }
 }
 
+// Room for `count` more vertices under the 16-bit indices: a list that would pass
+// them is drawn first (never in practice: a frame of forty accounts has some 6,000).
+void MakeRoom(size_t count) {
+  DrawList& list = g_drawList;
+  if (list.vertices.size() + count > 0xFFFF) FlushOverlayDraw(list.device);
+}
+
 // A fan or a strip joins the list as the same triangles, in the order the device
-// would draw them.
+// would draw them: its vertices once, the triangles as indices.
 void Submit(OverlayDevice* device, uint32_t type, uint32_t primitives, const OverlayVertex* v) {
   DrawList& list = g_drawList;
-  list.shapeStarts.push_back(static_cast<uint32_t>(list.vertices.size()));
-  const size_t at = list.vertices.size();
-  list.vertices.resize(at + primitives * 3);
-  OverlayVertex* out = list.vertices.data() + at;
+  MakeRoom(primitives + 2);
+  list.shapeStarts.push_back(static_cast<uint32_t>(list.indices.size()));
+  const auto base = static_cast<uint16_t>(list.vertices.size());
+  list.vertices.insert(list.vertices.end(), v, v + primitives + 2);
+  const size_t at = list.indices.size();
+  list.indices.resize(at + primitives * 3);
+  uint16_t* out = list.indices.data() + at;
   for (uint32_t i = 0; i < primitives; ++i, out += 3) {
+    const auto k = static_cast<uint16_t>(base + i);
     if (type == d3d::kTriangleFan) {
-      out[0] = v[0];
-      out[1] = v[i + 1];
-      out[2] = v[i + 2];
+      out[0] = base;
+      out[1] = static_cast<uint16_t>(k + 1);
+      out[2] = static_cast<uint16_t>(k + 2);
     } else if ((i & 1) == 0) {
-      out[0] = v[i];
-      out[1] = v[i + 1];
-      out[2] = v[i + 2];
+      out[0] = k;
+      out[1] = static_cast<uint16_t>(k + 1);
+      out[2] = static_cast<uint16_t>(k + 2);
     } else {
-      out[0] = v[i + 1];
-      out[1] = v[i];
-      out[2] = v[i + 2];
+      out[0] = static_cast<uint16_t>(k + 1);
+      out[1] = k;
+      out[2] = static_cast<uint16_t>(k + 2);
     }
   }
 }
@@ -140,7 +151,7 @@ void SetStageStates(OverlayDevice* device, DeviceTexture* atlas) {
 
 OverlayDevice* DrawListDevice() { return g_drawList.device; }
 
-void BeginShape() { g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.vertices.size())); }
+void BeginShape() { g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.indices.size())); }
 
 void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
   // Pixel centres sit half a pixel in from the corners: texels land on pixels.
@@ -150,20 +161,27 @@ void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colo
   const float u1 = static_cast<float>(u + x1 - x0) / kAtlasWidth, v1 = static_cast<float>(v + y1 - y0) / kAtlasHeight;
   const OverlayVertex a{fx0, fy0, 0.0f, 1.0f, colour, u0, v0}, b{fx1, fy0, 0.0f, 1.0f, colour, u1, v0},
       c{fx0, fy1, 0.0f, 1.0f, colour, u0, v1}, d{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
-  std::vector<OverlayVertex>& out = g_drawList.vertices;
-  out.insert(out.end(), {a, b, c, b, d, c});
+  MakeRoom(4);
+  DrawList& list = g_drawList;
+  const auto k = static_cast<uint16_t>(list.vertices.size());
+  list.vertices.insert(list.vertices.end(), {a, b, c, d});
+  list.indices.insert(list.indices.end(), {k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 2),
+                                           static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 3),
+                                           static_cast<uint16_t>(k + 2)});
 }
 
 void FlushOverlayDraw(OverlayDevice* device) {
   DrawList& list = g_drawList;
-  if (device != nullptr && !list.vertices.empty()) {
+  if (device != nullptr && !list.indices.empty()) {
     DeviceTexture* atlas = CurrentAtlas(device);
     // The atlas was made after BeginOverlayDraw (the frame's first font set).
     if (atlas != list.boundTexture) SetStageStates(device, atlas);
-    device->DrawPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size() / 3),
-                            list.vertices.data());
+    device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
+                                   static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
+                                   list.vertices.data());
   }
   list.vertices.clear();
+  list.indices.clear();
   list.shapeStarts.clear();
 }
 
@@ -421,6 +439,7 @@ void BeginOverlayDraw(OverlayDevice* device) {
   device->SetFVF(d3d::kFvfOverlay);
   SetStageStates(device, CurrentAtlas(device));
   g_drawList.vertices.clear();
+  g_drawList.indices.clear();
   g_drawList.shapeStarts.clear();
   g_drawList.device = device;
   g_drawList.clipped = false;

@@ -6,7 +6,8 @@
 //
 // Within a frame: BeginOverlayDraw (the states, set once), then any shapes, texts
 // and clip rectangles, then EndOverlayDraw. The list is drawn where the clip
-// rectangle changes and at the end: one DrawPrimitiveUP of a triangle list each.
+// rectangle changes and at the end: one DrawIndexedPrimitiveUP of a triangle list
+// each (a fan's or a glyph's vertices once, its triangles as indices).
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,13 @@ extern OverlayStateBlock g_overlayStateBlock;
 
 constexpr int kBadgeSize = 96;  // pixels per side
 
-// The frame's triangles not yet drawn, and where each shape (or text) begins in
-// them; the device they are for.
+// The frame's triangles not yet drawn (vertices and the indices of their
+// triangles), and where each shape (or text) begins among the indices; the device
+// they are for.
 struct DrawList {
   OverlayDevice* device = nullptr;
   std::vector<OverlayVertex> vertices;
+  std::vector<uint16_t> indices;
   std::vector<uint32_t> shapeStarts;
   DeviceTexture* boundTexture = nullptr;  // what the states were set for
   bool clipped = false;

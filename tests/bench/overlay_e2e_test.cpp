@@ -69,7 +69,7 @@ std::vector<std::string> ToastCalls(const std::string& text, bool makesAtlas) {
   if (makesAtlas) {
     for (const std::string& c : AtlasState()) calls.push_back(c);
   }
-  calls.push_back("DrawPrimitiveUP 4 - 28");
+  calls.push_back("DrawIndexedPrimitiveUP 4 - 28");
   return calls;
 }
 
@@ -78,9 +78,9 @@ std::vector<std::string> ToastCalls(const std::string& text, bool makesAtlas) {
 std::vector<std::string> Shortened(const std::vector<std::string>& calls) {
   std::vector<std::string> out;
   for (std::string c : calls) {
-    if (c.rfind("DrawPrimitiveUP 4 ", 0) == 0) {
+    if (c.rfind("DrawIndexedPrimitiveUP 4 ", 0) == 0) {
       const DrawCall d = ParseDraw(c);
-      c = "DrawPrimitiveUP 4 - " + std::to_string(d.stride);
+      c = "DrawIndexedPrimitiveUP 4 - " + std::to_string(d.stride);
     }
     if (c.rfind("Text 0x", 0) == 0) {
       const TextCall t = ParseText(c);

@@ -48,7 +48,7 @@ struct TextCall {
 struct FrameCalls {
   std::vector<std::string> module;
   std::vector<std::string> all;
-  std::vector<DrawCall> calls;     // the module's DrawPrimitiveUP calls
+  std::vector<DrawCall> calls;     // the module's draw calls
   std::vector<DrawCall> draws;     // their solid shapes: runs of one colour, in order
   std::vector<DrawCall> textured;  // their runs of glyphs (and the badge) of one colour
   std::vector<TextCall> texts;     // the module's texts as it laid them out
@@ -63,9 +63,12 @@ struct FrameCalls {
   }
 };
 
+// "DrawPrimitiveUP type count stride v=..." or "DrawIndexedPrimitiveUP type count
+// stride vertices v=..." (its triangles' vertices in index order).
 inline DrawCall ParseDraw(const std::string& call) {
   DrawCall d;
-  std::sscanf(call.c_str(), "DrawPrimitiveUP %d %d %d", &d.type, &d.primitives, &d.stride);
+  const char* head = call.c_str() + call.find("PrimitiveUP ") + 12;
+  std::sscanf(head, "%d %d %d", &d.type, &d.primitives, &d.stride);
   const size_t at = call.find(" v=");
   if (at == std::string::npos) return d;
   size_t p = at + 3;
@@ -163,7 +166,7 @@ inline FrameCalls ParseCalls(const std::string& reply) {
     }
     if (call == "SetRenderState 174 1") clipped = true;
     if (call == "SetRenderState 174 0") clipped = false;
-    if (call.rfind("DrawPrimitiveUP", 0) == 0) {
+    if (call.rfind("DrawPrimitiveUP", 0) == 0 || call.rfind("DrawIndexedPrimitiveUP", 0) == 0) {
       f.calls.push_back(ParseDraw(call));
       const size_t from = f.draws.size();
       if (f.calls.back().type == 4) SplitList(f.calls.back(), &f.draws, &f.textured);

@@ -113,7 +113,7 @@ TEST_F(OverlayFrameTest, ToastFrameIsOneBracketWithTheBoxAndItsText) {
   EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);  // inside the bracket, on first use
   EXPECT_EQ(Layers(), (std::vector<std::string>{"draw 36", "draw 72", "text Saved"}));
   EXPECT_EQ(device.Draws().size(), 1u);  // the box, its outline and its text: one draw
-  EXPECT_EQ(lines[lines.size() - 3].rfind("DrawPrimitiveUP 4 ", 0), 0u);
+  EXPECT_EQ(lines[lines.size() - 3].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u);
   EXPECT_EQ(lines[lines.size() - 2], "Apply");
   EXPECT_EQ(lines.back(), "MarkGameDeviceStateUnknown");
   const auto texts = device.Calls("DrawText");

@@ -36,7 +36,11 @@ class RendererTest : public ::testing::Test {
     shape_ = DeviceCall("none");
     if (draws.empty()) return shape_;
     EXPECT_EQ(draws[0]->a, d3d::kTriangleList);
+    EXPECT_EQ(draws[0]->c, 0u) << "an index past the vertices";
     EXPECT_EQ(draws[0]->shapeStarts.size(), 1u);
+    // Each vertex of the fan or strip is handed over once.
+    const uint32_t triangles = draws[0]->b;
+    EXPECT_EQ(draws[0]->vertexCount, triangles + 2);
     const std::vector<OverlayVertex>& list = draws[0]->vertices;
     if (list.size() < 3 || list.size() % 3 != 0) {
       ADD_FAILURE() << list.size() << " vertices";
@@ -94,8 +98,8 @@ TEST_F(RendererTest, ShapesJoinOneListThatIsDrawnWhereTheClipChangesAndAtTheEnd)
   PopClipRect(&device);  // no clip open: nothing
   FillRect(&device, 6, 6, 6, 6, kColour);
   EndOverlayDraw(&device);
-  const std::vector<std::string> want = {"DrawPrimitiveUP 4 28", "SetScissorRect", "SetRenderState 174 1",
-                                         "DrawPrimitiveUP 4 2",  "SetRenderState 174 0", "DrawPrimitiveUP 4 2",
+  const std::vector<std::string> want = {"DrawIndexedPrimitiveUP 4 28", "SetScissorRect", "SetRenderState 174 1",
+                                         "DrawIndexedPrimitiveUP 4 2",  "SetRenderState 174 0", "DrawIndexedPrimitiveUP 4 2",
                                          "Apply",                "MarkGameDeviceStateUnknown"};
   EXPECT_EQ(device.Lines(), want);
   EXPECT_EQ(device.Calls("SetScissorRect")[0]->rect.right, 30);
@@ -441,7 +445,7 @@ TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
   FillRect(&device, 0, 0, 1, 1, kColour);
   device.Clear();
   EndOverlayDraw(&device);
-  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"DrawPrimitiveUP 4 2", "Apply", "MarkGameDeviceStateUnknown"}));
+  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"DrawIndexedPrimitiveUP 4 2", "Apply", "MarkGameDeviceStateUnknown"}));
   ReleaseAtlas();
 
   // The next frame captures the same block.
@@ -484,7 +488,7 @@ TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) 
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "SetTexture 0");
   EXPECT_EQ(late.calls[0].object, late.textures[0]);
-  EXPECT_EQ(lines[lines.size() - 3], "DrawPrimitiveUP 4 2");
+  EXPECT_EQ(lines[lines.size() - 3], "DrawIndexedPrimitiveUP 4 2");
   ReleaseAtlas();
   failing.stateBlockFails = false;
   BeginOverlayDraw(&failing);

@@ -132,8 +132,8 @@ TEST_F(SuiteHubTest, AloneItShowsThisModulesRowAsCurrentTheBadgeThePillsAndBackT
   ASSERT_LT(off, static_cast<long>(lines.size()));
   EXPECT_LT(on, at("DrawText 0x24 Kestrovan"));
   EXPECT_LT(at("DrawText 0x24 Kestrovan"), off);
-  EXPECT_EQ(lines[on - 2].rfind("DrawPrimitiveUP 4 ", 0), 0u) << lines[on - 2];
-  EXPECT_EQ(lines[off - 1].rfind("DrawPrimitiveUP 4 ", 0), 0u) << lines[off - 1];
+  EXPECT_EQ(lines[on - 2].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u) << lines[on - 2];
+  EXPECT_EQ(lines[off - 1].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u) << lines[off - 1];
   EXPECT_EQ(device_.Draws().size(), 3u);
   const auto rects = device_.Calls("SetScissorRect");
   ASSERT_EQ(rects.size(), 1u);

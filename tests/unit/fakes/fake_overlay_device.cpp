@@ -153,15 +153,17 @@ void FakeOverlayDevice::SetPixelShader(void* shader) {
   Record(call);
 }
 
-void FakeOverlayDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount,
-                                        const OverlayVertex* vertices) {
-  DeviceCall call("DrawPrimitiveUP", primitiveType, primitiveCount);
-  const uint32_t count = primitiveType == d3d::kTriangleList ? primitiveCount * 3 : primitiveCount + 2;
-  call.vertices.assign(vertices, vertices + count);
-  // The list being drawn is the renderer's: its shape marks tell the shapes apart.
-  if (primitiveType == d3d::kTriangleList && vertices == g_drawList.vertices.data()) {
-    call.shapeStarts = g_drawList.shapeStarts;
+void FakeOverlayDevice::DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount,
+                                               uint32_t primitiveCount, const uint16_t* indices,
+                                               const OverlayVertex* vertices) {
+  DeviceCall call("DrawIndexedPrimitiveUP", primitiveType, primitiveCount);
+  call.vertexCount = vertexCount;
+  for (uint32_t i = 0; i < primitiveCount * 3; ++i) {
+    if (indices[i] >= vertexCount) call.c = 1;  // an index past the vertices handed over
+    call.vertices.push_back(vertices[indices[i] < vertexCount ? indices[i] : 0]);
   }
+  // The list being drawn is the renderer's: its shape marks tell the shapes apart.
+  if (indices == g_drawList.indices.data()) call.shapeStarts = g_drawList.shapeStarts;
   Record(call);
 }
 
@@ -281,7 +283,7 @@ std::vector<std::string> FakeOverlayDevice::Lines() const {
       } else {
         std::snprintf(line, sizeof line, "%s %u %u %u", c.name.c_str(), c.a, c.b, c.c);
       }
-    } else if (c.name == "DrawPrimitiveUP") {
+    } else if (c.name == "DrawIndexedPrimitiveUP") {
       std::snprintf(line, sizeof line, "%s %u %u", c.name.c_str(), c.a, c.b);
     } else if (c.name == "SetSamplerState") {
       std::snprintf(line, sizeof line, "%s %u %u %u", c.name.c_str(), c.a, c.b, c.c);

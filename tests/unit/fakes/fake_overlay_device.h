@@ -16,10 +16,11 @@ namespace kestrovan {
 struct DeviceCall {
   explicit DeviceCall(std::string name, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0)
       : name(std::move(name)), a(a), b(b), c(c) {}
-  std::string name;            // the seam method ("SetRenderState", "DrawPrimitiveUP", ...)
-  uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order
-  std::vector<OverlayVertex> vertices;  // DrawPrimitiveUP
-  std::vector<uint32_t> shapeStarts;    // DrawPrimitiveUP: where each shape of the list begins
+  std::string name;            // the seam method ("SetRenderState", "DrawIndexedPrimitiveUP", ...)
+  uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order (a draw's c: 1 for a bad index)
+  std::vector<OverlayVertex> vertices;  // DrawIndexedPrimitiveUP: the triangles' vertices, in index order
+  std::vector<uint32_t> shapeStarts;    // DrawIndexedPrimitiveUP: where each shape of the list begins
+  uint32_t vertexCount = 0;             // DrawIndexedPrimitiveUP: the vertices handed over
   std::string text;            // DrawText text, CreateFont face
   OverlayRect rect;            // DrawText rectangle as passed
   OverlayRect ink;             // DrawText: the pixels its glyphs cover
@@ -90,7 +91,8 @@ class FakeOverlayDevice final : public OverlayDevice {
   void SetRenderState(uint32_t state, uint32_t value) override;
   void SetVertexShader(void* shader) override;
   void SetPixelShader(void* shader) override;
-  void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) override;
+  void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
+                              const uint16_t* indices, const OverlayVertex* vertices) override;
   bool GetViewport(OverlayViewport* out) override;
   void SetScissorRect(const OverlayRect& rect) override;
   DeviceStateBlock* CreateStateBlock(uint32_t type) override;
@@ -108,7 +110,7 @@ class FakeOverlayDevice final : public OverlayDevice {
   // "SetRenderState 7 0"-style lines of every call, for sequence checks.
   std::vector<std::string> Lines() const;
   // Only the draws.
-  std::vector<const DeviceCall*> Draws() const { return Calls("DrawPrimitiveUP"); }
+  std::vector<const DeviceCall*> Draws() const { return Calls("DrawIndexedPrimitiveUP"); }
   // Every shape (and text) the draws drew, each its own triangles, in order (a text
   // without ink has none).
   std::vector<std::vector<OverlayVertex>> Shapes() const;
