@@ -11,6 +11,9 @@ need_pkgs=(
   wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
 )
 
+# Debian's imgui source for the bench's comparison under Wine (bench only).
+bash "$(dirname "$0")/fetch_imgui_source.sh"
+
 missing=()
 for p in "${need_pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 #include <d3d9.h>
-#include <d3dx9core.h>
 
 #include <cctype>
 #include <cstdio>
@@ -74,8 +73,6 @@ IDirect3DDevice9Vtbl* g_deviceTable = nullptr;
 IDirect3DDevice9Vtbl g_device;  // the original entries
 IDirect3DStateBlock9Vtbl* g_blockTable = nullptr;
 IDirect3DStateBlock9Vtbl g_block;
-ID3DXFontVtbl* g_fontTable = nullptr;
-ID3DXFontVtbl g_font;
 
 template <class Table>
 void WriteTable(Table* table, const Table& entries) {
@@ -111,47 +108,6 @@ void PatchBlockTable(IDirect3DStateBlock9* block) {
   patched.Apply = &BlockApply;
   patched.Release = &BlockRelease;
   WriteTable(g_blockTable, patched);
-}
-
-// Fonts
-
-INT WINAPI FontDrawTextA(ID3DXFont* self, ID3DXSprite* sprite, const char* text, INT count, RECT* rect,
-                         DWORD format, D3DCOLOR colour) {
-  if (rect != nullptr) {
-    Record(CALLER, "Font.DrawTextA 0x%lX 0x%08lX %ld,%ld,%ld,%ld %s", format, colour, rect->left, rect->top,
-           rect->right, rect->bottom, text != nullptr ? text : "");
-  } else {
-    Record(CALLER, "Font.DrawTextA 0x%lX 0x%08lX - %s", format, colour, text != nullptr ? text : "");
-  }
-  return g_font.DrawTextA(self, sprite, text, count, rect, format, colour);
-}
-ULONG WINAPI FontRelease(ID3DXFont* self) {
-  const ULONG left = g_font.Release(self);
-  Record(CALLER, "Font.Release %lu", left);
-  return left;
-}
-
-using CreateFontFn = HRESULT(WINAPI*)(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, DWORD, DWORD, DWORD, DWORD,
-                                      LPCSTR, ID3DXFont**);
-
-// D3DX fonts share one table: patch it through a font of our own.
-void PatchFontTable(IDirect3DDevice9* device) {
-  if (g_fontTable != nullptr) return;
-  HMODULE d3dx = LoadLibraryA("d3dx9_43.dll");
-  if (d3dx == nullptr) return;  // no D3DX in this scenario
-  const auto create = reinterpret_cast<CreateFontFn>(reinterpret_cast<void*>(GetProcAddress(d3dx, "D3DXCreateFontA")));
-  ID3DXFont* font = nullptr;
-  if (create == nullptr || FAILED(create(device, 12, 0, 400, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                         DEFAULT_QUALITY, 0, "Arial", &font))) {
-    return;
-  }
-  g_fontTable = const_cast<ID3DXFontVtbl*>(font->lpVtbl);
-  g_font = *g_fontTable;
-  g_font.Release(font);
-  ID3DXFontVtbl patched = g_font;
-  patched.DrawTextA = &FontDrawTextA;
-  patched.Release = &FontRelease;
-  WriteTable(g_fontTable, patched);
 }
 
 // The device
@@ -215,7 +171,7 @@ HRESULT WINAPI DevGetViewport(IDirect3DDevice9* self, D3DVIEWPORT9* vp) {
   return g_device.GetViewport(self, vp);
 }
 HRESULT WINAPI DevSetScissorRect(IDirect3DDevice9* self, const RECT* rect) {
-  Record(CALLER, "SetScissorRect");
+  Record(CALLER, "SetScissorRect %ld,%ld,%ld,%ld", rect->left, rect->top, rect->right, rect->bottom);
   return g_device.SetScissorRect(self, rect);
 }
 HRESULT WINAPI DevClear(IDirect3DDevice9* self, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
@@ -243,36 +199,54 @@ HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE 
   Record(CALLER, "DrawIndexedPrimitive %d %u", type, count);
   return g_device.DrawIndexedPrimitive(self, type, base, minIndex, vertices, start, count);
 }
+// The overlay's layout (28 bytes, 16-bit indices) is written out triangle by
+// triangle as DrawPrimitiveUP's is below: "v=x,y,AARRGGBB,u,v;..." in index order.
+std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t* indices);
+
 HRESULT WINAPI DevDrawIndexedPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT minIndex,
                                          UINT vertices, UINT count, const void* indices, D3DFORMAT indexFormat,
                                          const void* data, UINT stride) {
-  Record(CALLER, "DrawIndexedPrimitiveUP %d %u %u", type, count, stride);
+  std::string list;
+  if (type == D3DPT_TRIANGLELIST && stride == 28 && indexFormat == D3DFMT_INDEX16) {
+    list = VertexList(data, stride, count * 3, static_cast<const uint16_t*>(indices));
+  }
+  g_calls.push_back(Who(CALLER) + " DrawIndexedPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) +
+                    " " + std::to_string(stride) + " " + std::to_string(vertices) + list);
   return g_device.DrawIndexedPrimitiveUP(self, type, minIndex, vertices, count, indices, indexFormat, data, stride);
 }
 
-// Vertices of the overlay's layout (XYZRHW | DIFFUSE, 20 bytes) are written out:
-// "v=x,y,AARRGGBB;..."; other layouts only by count.
+std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t* indices) {
+  std::string list = " v=";
+  list.reserve(count * 40);
+  char one[96];
+  for (UINT i = 0; i < count; ++i) {
+    const auto* v = reinterpret_cast<const uint8_t*>(data) + (indices != nullptr ? indices[i] : i) * stride;
+    float x, y, z, rhw, tu, tv;
+    uint32_t colour;
+    std::memcpy(&x, v, 4);
+    std::memcpy(&y, v + 4, 4);
+    std::memcpy(&z, v + 8, 4);
+    std::memcpy(&rhw, v + 12, 4);
+    std::memcpy(&colour, v + 16, 4);
+    std::memcpy(&tu, v + 20, 4);
+    std::memcpy(&tv, v + 24, 4);
+    std::snprintf(one, sizeof one, "%s%.3f,%.3f,%08X,%.0f,%.0f", i ? ";" : "", x, y, colour, tu * 1024.0f * 8,
+                  tv * 1024.0f * 8);
+    list += one;
+    if (z != 0.0f || rhw != 1.0f) list += "!zrhw";
+  }
+  return list;
+}
+
+// Vertices of the overlay's layout (XYZRHW | DIFFUSE | TEX1, 28 bytes) are written
+// out: "v=x,y,AARRGGBB,u,v;..." (u, v in eighths of a texel of a 1024-texel
+// texture); other layouts only by count.
 HRESULT WINAPI DevDrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT count, const void* data,
                                   UINT stride) {
-  const UINT vertices = type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN ? count + 2 : 0;
-  std::string list;
-  if (stride == 20 && vertices > 0 && vertices <= 128) {
-    list = " v=";
-    char one[64];
-    for (UINT i = 0; i < vertices; ++i) {
-      const auto* v = reinterpret_cast<const uint8_t*>(data) + i * stride;
-      float x, y, z, rhw;
-      uint32_t colour;
-      std::memcpy(&x, v, 4);
-      std::memcpy(&y, v + 4, 4);
-      std::memcpy(&z, v + 8, 4);
-      std::memcpy(&rhw, v + 12, 4);
-      std::memcpy(&colour, v + 16, 4);
-      std::snprintf(one, sizeof one, "%s%.3f,%.3f,%08X", i ? ";" : "", x, y, colour);
-      list += one;
-      if (z != 0.0f || rhw != 1.0f) list += "!zrhw";
-    }
-  }
+  const UINT vertices = type == D3DPT_TRIANGLELIST                                  ? count * 3
+                        : type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN ? count + 2
+                                                                                    : 0;
+  const std::string list = stride == 28 && vertices > 0 ? VertexList(data, stride, vertices, nullptr) : "";
   g_calls.push_back(Who(CALLER) + " DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) + " " +
                     std::to_string(stride) + list);
   return g_device.DrawPrimitiveUP(self, type, count, data, stride);
@@ -280,10 +254,9 @@ HRESULT WINAPI DevDrawPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type,
 
 }  // namespace
 
-bool StartDeviceRecording(void* nativeDevice, bool fonts) {
+bool StartDeviceRecording(void* nativeDevice) {
   if (g_on || nativeDevice == nullptr) return false;
   auto* device = static_cast<IDirect3DDevice9*>(nativeDevice);
-  if (fonts) PatchFontTable(device);
   g_deviceTable = const_cast<IDirect3DDevice9Vtbl*>(device->lpVtbl);
   g_device = *g_deviceTable;
   IDirect3DDevice9Vtbl patched = g_device;
@@ -319,16 +292,16 @@ void StopDeviceRecording() {
   if (!g_on) return;
   WriteTable(g_deviceTable, g_device);
   if (g_blockTable != nullptr) WriteTable(g_blockTable, g_block);
-  if (g_fontTable != nullptr) WriteTable(g_fontTable, g_font);
   g_deviceTable = nullptr;
   g_blockTable = nullptr;
-  g_fontTable = nullptr;
   g_on = false;
 }
 
 bool DeviceRecording() { return g_on; }
 
-bool RecordingFonts() { return g_on && g_fontTable != nullptr; }
+void RecordModuleLine(const std::string& line) {
+  if (g_on) g_calls.push_back("module " + line);
+}
 
 std::vector<std::string> TakeDeviceCalls() {
   std::vector<std::string> calls;

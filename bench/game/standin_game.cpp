@@ -26,7 +26,8 @@
 #include "game/standin_layout.h"
 #include "game/standin_login.h"
 #include "game/standin_overlay.h"
-#include "game/standin_text_cost.h"
+#include "game/standin_gl_renderer.h"
+#include "game/standin_imgui.h"
 
 using namespace kestrovan::bench;
 
@@ -438,6 +439,19 @@ bool g_captureFrames = true;
 bool g_presentFrames = true;
 // What the world-ready routine (0x56E210) answers from the next frame on.
 uint32_t g_worldReady = 1;
+// The device is drained (an event query waited on, untimed) before the timed
+// drawing event, so what is timed is the module's own work and not Wine's wait for
+// the previous frame.
+bool g_drainBeforeDrawing = false;
+
+void DrainDevice(IDirect3DDevice9* device) {
+  IDirect3DQuery9* query = nullptr;
+  if (FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)) || query == nullptr) return;
+  query->Issue(D3DISSUE_END);
+  while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
+  }
+  query->Release();
+}
 
 void RunFrame() {
   AdvanceFrameClock();
@@ -455,6 +469,7 @@ void RunFrame() {
     device->SetViewport(&vp);
   }
   if (g_gameStates) SetGameStates(device);
+  if (g_drainBeforeDrawing) DrainDevice(device);
   LARGE_INTEGER before, after;
   QueryPerformanceCounter(&before);
   CallSite(kDrawingSites[0]);
@@ -995,8 +1010,9 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
       StopDeviceRecording();
       return "OK";
     }
-    if (!StartDeviceRecording(g_renderer.device, !g_noD3dx)) return "ERR already recording";
-    return RecordingFonts() ? "OK fonts" : "OK no-d3dx";
+    if (!StartDeviceRecording(g_renderer.device)) return "ERR already recording";
+    // Whether D3DX is in the game process at all (the module never loads it).
+    return GetModuleHandleA("d3dx9_43.dll") != nullptr ? "OK d3dx-loaded" : "OK no-d3dx";
   }
   if (verb == "calls") {  // the recorded device calls since the last time, '|' between them
     std::string reply = "OK ";
@@ -1028,10 +1044,16 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     if (argc < 1 || argc > 2) return "ERR usage: env NAME [VALUE]";
     return SetEnvironmentVariableA(words[1].c_str(), argc == 2 ? words[2].c_str() : nullptr) ? "OK" : "ERR env";
   }
-  if (verb == "drawcost") {  // drawcost N: N frames; microseconds spent in the drawing event, in total
-    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: drawcost N";
+  // drawcost N [drained]: N frames; microseconds spent in the drawing event, in
+  // total; "drained": each frame's device drained before it (untimed).
+  if (verb == "drawcost") {
+    if (argc < 1 || argc > 2 || !ParseNumber(words[1], &a) || a == 0 || (argc == 2 && words[2] != "drained")) {
+      return "ERR usage: drawcost N [drained]";
+    }
     g_drawTicks.QuadPart = 0;
+    g_drainBeforeDrawing = argc == 2;
     for (uint32_t i = 0; i < a; ++i) RunFrame();
+    g_drainBeforeDrawing = false;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const double us = static_cast<double>(g_drawTicks.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
@@ -1039,9 +1061,31 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::snprintf(text, sizeof text, "OK %.1f", us);
     return text;
   }
-  if (verb == "textcost") {  // textcost N: see MeasureTextCost
-    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: textcost N";
-    return MeasureTextCost(g_renderer.device, a);
+  if (verb == "blockcost") {  // blockcost N: microseconds of one state block's Capture and Apply (D3DSBT_ALL)
+    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: blockcost N";
+    IDirect3DStateBlock9* block = nullptr;
+    if (FAILED(g_renderer.device->CreateStateBlock(D3DSBT_ALL, &block)) || block == nullptr) return "ERR block";
+    LARGE_INTEGER frequency, t0, t1;
+    QueryPerformanceFrequency(&frequency);
+    double capture = 0, apply = 0;
+    for (uint32_t i = 0; i < a; ++i) {
+      QueryPerformanceCounter(&t0);
+      block->Capture();
+      QueryPerformanceCounter(&t1);
+      capture += static_cast<double>(t1.QuadPart - t0.QuadPart);
+      block->Apply();
+      QueryPerformanceCounter(&t0);
+      apply += static_cast<double>(t0.QuadPart - t1.QuadPart);
+    }
+    block->Release();
+    const double scale = 1e6 / static_cast<double>(frequency.QuadPart) / a;
+    char text[64];
+    std::snprintf(text, sizeof text, "OK %.2f %.2f", capture * scale, apply * scale);
+    return text;
+  }
+  if (verb == "imguicost") {  // imguicost N settings|accounts|sidebar: see ImGuiCost
+    if (argc != 2 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: imguicost N KIND";
+    return ImGuiCost(g_renderer.device, a, words[2]);
   }
   if (verb == "glrenderer") return OpenGlRenderer();
   if (verb == "quit") {
@@ -1096,6 +1140,11 @@ std::string ExeFolder() {
 
 // The module sends its developer trace here.
 extern "C" __declspec(dllexport) void KestrovanBenchTrace(const char* line) {
+  // Its texts go with the device calls they are drawn among.
+  if (line != nullptr && std::strncmp(line, "text ", 5) == 0 && DeviceRecording()) {
+    RecordModuleLine(std::string("Text ") + (line + 5));
+    return;
+  }
   LogEntry("module:", line != nullptr ? line : "(null)");
 }
 

@@ -1,11 +1,12 @@
 // The native benchmarks' device: it counts what a frame asks of it (draw calls,
-// vertices, state calls, texts drawn and measured) and keeps nothing. Its fonts
-// measure with the unit tests' fake glyph widths at the height asked for.
+// vertices, state calls, texts laid out) and keeps nothing but the atlas's texels.
+// Its fonts have the unit tests' fake advances at the height asked for.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "fakes/fake_overlay_device.h"
 #include "ui/overlay_device.h"
@@ -14,22 +15,24 @@ namespace kestrovan {
 
 class CountingDevice final : public OverlayDevice {
  public:
+  // A font of the fake advances with box glyphs (as the unit tests' fonts).
   struct Font final : DeviceFont {
-    CountingDevice* owner = nullptr;
     int height = 20;
-    int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t) override {
-      if ((format & 0x400) != 0) {
-        ++owner->measures;
-        int w = 0;
-        for (const char* p = text; length < 0 ? *p != 0 : p < text + length; ++p) {
-          w += FakeGlyphWidth(static_cast<unsigned char>(*p));
-        }
-        rect->right = rect->left + w;
-        rect->bottom = rect->top + height;
-      } else {
-        ++owner->texts;
-      }
-      return height;
+    std::vector<uint8_t> coverage;
+    FontMetrics Metrics() override { return FontMetrics{height, height * 4 / 5}; }
+    void Advances(int32_t out[256]) override {
+      for (int i = 0; i < 256; ++i) out[i] = FakeGlyphWidth(static_cast<unsigned char>(i));
+    }
+    uint32_t KerningPairs(KerningPair*, uint32_t) override { return 0; }
+    bool Rasterise(uint8_t byte, GlyphImage* out) override {
+      *out = GlyphImage{};
+      out->advance = FakeGlyphWidth(byte);
+      if (byte == ' ') return true;
+      out->width = out->advance - 1;
+      out->height = height * 4 / 5;
+      coverage.assign(static_cast<size_t>(out->width) * out->height, 255);
+      out->coverage = coverage.data();
+      return true;
     }
     void Release() override {}
   };
@@ -38,40 +41,46 @@ class CountingDevice final : public OverlayDevice {
     void Apply() override {}
     void Release() override {}
   };
-
-  CountingDevice() {
-    for (Font& f : fonts) f.owner = this;
-  }
+  struct Texture final : DeviceTexture {
+    std::vector<uint32_t> texels;
+    bool LockRect(uint32_t, OverlayLockedRect* out) override {
+      texels.resize(1024 * 1024);
+      out->pitch = 1024 * 4;
+      out->bits = texels.data();
+      return true;
+    }
+    void UnlockRect(uint32_t) override {}
+    void Release() override {}
+    void* Native() override { return this; }
+  };
 
   const void* Identity() const override { return this; }
   void SetTexture(uint32_t, DeviceTexture*) override { ++states; }
   void SetTextureStageState(uint32_t, uint32_t, uint32_t) override { ++states; }
+  void SetSamplerState(uint32_t, uint32_t, uint32_t) override { ++states; }
   void SetFVF(uint32_t) override { ++states; }
   void SetRenderState(uint32_t, uint32_t) override { ++states; }
   void SetVertexShader(void*) override { ++states; }
   void SetPixelShader(void*) override { ++states; }
-  void DrawPrimitiveUP(uint32_t, uint32_t count, const OverlayVertex* v) override {
+  void DrawIndexedPrimitiveUP(uint32_t, uint32_t vertexCount, uint32_t, const uint16_t* indices,
+                              const OverlayVertex* v) override {
     ++draws;
-    vertices += count + 2;
+    vertices += vertexCount;
     benchmark::DoNotOptimize(v[0].x);
+    benchmark::DoNotOptimize(indices[0]);
   }
   bool GetViewport(OverlayViewport* out) override {
     out->width = 1920;
     out->height = 1080;
     return true;
   }
-  uint32_t GetRenderState(uint32_t) override { return 0; }
-  bool GetScissorRect(OverlayRect* out) override {
-    *out = OverlayRect{};
-    return true;
-  }
   void SetScissorRect(const OverlayRect&) override { ++states; }
   DeviceStateBlock* CreateStateBlock(uint32_t) override { return &block; }
   DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
-    return nullptr;
+    return &texture;
   }
-  DeviceFont* CreateFontA(const FontRequest& request) override {
-    Font& f = fonts[fontCount++ % 3];
+  DeviceFont* CreateGdiFont(const FontRequest& request) override {
+    Font& f = fonts[fontCount++ % 6];
     f.height = request.height;
     return &f;
   }
@@ -80,13 +89,15 @@ class CountingDevice final : public OverlayDevice {
     return true;
   }
   void MarkGameDeviceStateUnknown() override {}
+  void NoteText(const OverlayRect&, const OverlayRect&, uint32_t, uint32_t, const char*) override { ++texts; }
 
-  void ResetCounts() { draws = vertices = texts = measures = states = 0; }
+  void ResetCounts() { draws = vertices = texts = states = 0; }
 
-  Font fonts[3];
+  Font fonts[6];
   int fontCount = 0;
   Block block;
-  uint64_t draws = 0, vertices = 0, texts = 0, measures = 0, states = 0;
+  Texture texture;
+  uint64_t draws = 0, vertices = 0, texts = 0, states = 0;
 };
 
 }  // namespace kestrovan

@@ -1,7 +1,7 @@
 // CPU cost of composing the overlay natively, against a device that only counts
 // what it is asked to do (draw calls, vertices, texts): an idle frame, a toast
-// frame and a save-prompt frame. What the player pays on top (Direct3D, D3DX's
-// text) is measured in the stand-in game (OverlayCostFigures).
+// frame and a save-prompt frame; one measure of a text. What the player pays on top
+// (Direct3D under Wine) is measured in the stand-in game (OverlayCostFigures).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,7 +26,6 @@ void Report(benchmark::State& state, const CountingDevice& device) {
   state.counters["draws/frame"] = static_cast<double>(device.draws) / frames;
   state.counters["vertices/frame"] = static_cast<double>(device.vertices) / frames;
   state.counters["texts/frame"] = static_cast<double>(device.texts) / frames;
-  state.counters["measures/frame"] = static_cast<double>(device.measures) / frames;
   state.counters["states/frame"] = static_cast<double>(device.states) / frames;
 }
 
@@ -68,6 +67,17 @@ void BM_ComposePromptFrame(benchmark::State& state) {
   Report(state, device);
 }
 BENCHMARK(BM_ComposePromptFrame);
+
+// A measure is a sum of cached advances: the toast's text in the small font.
+void BM_MeasureText(benchmark::State& state) {
+  Prepare();
+  CountingDevice device;
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;
+  for (auto _ : state) benchmark::DoNotOptimize(MeasureTextWidth(font, "Kestrovan paused (check password)"));
+  ReleaseDeviceResources();
+}
+BENCHMARK(BM_MeasureText);
 
 }  // namespace
 }  // namespace kestrovan

@@ -16,6 +16,7 @@
 #include "login/login_engine.h"
 #include "storage/account_store.h"
 #include "storage/settings.h"
+#include "ui/renderer.h"
 #include "ui/text.h"
 #include "windows/settings_window.h"
 
@@ -65,19 +66,22 @@ void SettingsWindowFrame(benchmark::State& state, int tab, int accounts, double*
   CountingDevice device;
   OverlayViewport viewport;
   device.GetViewport(&viewport);
+  BeginOverlayDraw(&device);
   DrawSettingsWindow(&device, viewport);  // fonts made once
+  EndOverlayDraw(&device);
   device.ResetCounts();
   uint64_t frames = 0;
   const double start = NowNs();
   for (auto _ : state) {
+    BeginOverlayDraw(&device);
     DrawSettingsWindow(&device, viewport);
+    EndOverlayDraw(&device);
     ++frames;
   }
   *nsPerFrame = (NowNs() - start) / static_cast<double>(frames);
   state.counters["draw_calls"] = static_cast<double>(device.draws) / frames;
   state.counters["vertices"] = static_cast<double>(device.vertices) / frames;
   state.counters["text_draws"] = static_cast<double>(device.texts) / frames;
-  state.counters["text_measures"] = static_cast<double>(device.measures) / frames;
   state.counters["state_calls"] = static_cast<double>(device.states) / frames;
   ReleaseDeviceResources();
   AbandonDeviceResources();  // the fonts of both scales with it

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "counting_device.h"
+#include "ui/text.h"
 #include "fakes/fake_suite_services.h"
 #include "suite/suite_hub.h"
 #include "ui/renderer.h"
@@ -32,14 +33,19 @@ void HubFrames(benchmark::State& state, bool siblings) {
     for (int i = 0; i < 8; ++i) fake::ExportModInfo(fake::AddModule("m" + std::to_string(i) + ".asi"), &members[i], 1);
   }
   CountingDevice device;
+  EnsureFonts(&device, 0.973f);
   for (auto _ : state) {
     fake::g_suite.tick += 16;  // the list refreshes every 2.5 s of frames
-    DrawSuiteSidebar(&device, &device.fonts[0], &device.fonts[1], 14, 1500, 500, false, 0.973f, &CloseNothing, false, 0);
+    BeginOverlayDraw(&device);
+    DrawSuiteSidebar(&device, g_fontSet.body, g_fontSet.small, 14, 1500, 500, false, 0.973f, &CloseNothing, false,
+                     0);
+    EndOverlayDraw(&device);
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["draws/frame"] = static_cast<double>(device.draws) / frames;
   state.counters["texts/frame"] = static_cast<double>(device.texts) / frames;
   state.counters["states/frame"] = static_cast<double>(device.states) / frames;
+  ReleaseDeviceResources();
   fake::ResetSuiteWorld();
 }
 

@@ -121,7 +121,6 @@ void Cleanup() {
   ReleaseDeviceResources();
   // ESC held as the game shuts down must not open its pause menu either.
   HandBackEscAndChat();
-  ReleaseBadgeTexture();
 }
 
 //-----------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "plugin/game.h"
 
-#include "plugin/game_addresses.h"
+#include "platform/game_addresses.h"
 
 namespace kestrovan {
 

@@ -4,8 +4,8 @@
 
 #include "plugin/frame_driver.h"
 #include "plugin/game.h"
-#include "plugin/game_addresses.h"
-#include "ui/input_routing.h"
+#include "platform/game_addresses.h"
+#include "windows/input_routing.h"
 
 namespace kestrovan {
 

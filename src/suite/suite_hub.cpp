@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "suite/hub_badge.h"
 #include "suite/mods_command.h"
 #include "suite/sibling_modules.h"
 #include "suite/sidebar_model.h"
@@ -27,7 +26,6 @@ namespace {
 constexpr const char* kLanguageVariable = "TESAVO_UI_LANG";
 constexpr uint32_t kLanguageBytes = 8;
 constexpr uint32_t kLabelColour = 0xFFC7CAD4;
-constexpr uint32_t kScissorTest = 174;  // D3DRS_SCISSORTESTENABLE
 
 // A design-unit box of the hub, drawn in pixels.
 struct HubFrame {
@@ -40,7 +38,7 @@ struct HubFrame {
   void Fill(float x, float y, float w, float h, uint32_t colour) const {
     FillRect(device, X(x), Y(y), L(w), L(h), colour);
   }
-  void Text(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+  void Text(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
             uint32_t colour) const {
     DrawTextTr(font, text, X(x), Y(y), L(w), L(h), format, colour);
   }
@@ -83,7 +81,7 @@ void ReadLanguage(char (&value)[kLanguageBytes]) {
   value[kLanguageBytes - 1] = '\0';
 }
 
-void DrawLanguageSwitch(const HubFrame& f, DeviceFont* smallFont, bool click) {
+void DrawLanguageSwitch(const HubFrame& f, const GlyphFont* smallFont, bool click) {
   char language[kLanguageBytes];
   ReadLanguage(language);
   const bool english = !IsRomanianLanguageValue(language);
@@ -113,6 +111,7 @@ void DrawLanguageSwitch(const HubFrame& f, DeviceFont* smallFont, bool click) {
     // Every suite member reads the new language from its next text on.
     services::WriteEnvironment(kLanguageVariable, chosen);
     services::WriteIniString(services::MenuLanguagePath(), "Menu", "Language", chosen);
+    RefreshHeldUiLanguage();  // the rest of this frame in the new language
   }
 }
 
@@ -162,7 +161,7 @@ Navigation ActOnEntry(const SidebarEntry& e, int currentPage, bool viaManager, v
 // DrawSuiteSidebar
 //-----------------------------------------------------------------------------
 
-bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* smallFont, int currentPage,
+bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const GlyphFont* smallFont, int currentPage,
                       float mx, float my, bool click, float s, void (*closeOwner)(), bool viaManager,
                       float xOffset) {
   if (device == nullptr || s <= 0) return false;
@@ -194,10 +193,7 @@ bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* s
   const float Z = static_cast<float>(viewport.height) / s;
   f.Fill(0, 0, kSidebarWidth, Z, 0xFF0D0E13);
   f.Fill(231, 0, 1, Z, 0x1FFFFFFF);
-  if (DeviceTexture* badge = GetBadgeTexture(device)) {
-    DrawBadgeQuad(device, badge, f.X(16) - 0.5f, f.Y(16) - 0.5f, f.L(28));
-    PrepareSolidDraw(device);
-  }
+  DrawBadge(device, f.X(16) - 0.5f, f.Y(16) - 0.5f, f.L(28));
 
   // 5.-6. Language switch and separator.
   DrawLanguageSwitch(f, smallFont, click);
@@ -251,16 +247,12 @@ bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* s
 
   // 12. Rows, clipped to the list band.
   const float bandBottom = layout.Z - kListBottomGap;
-  const uint32_t scissorWas = device->GetRenderState(kScissorTest);
-  OverlayRect scissorRectWas;
-  const bool haveRect = device->GetScissorRect(&scissorRectWas);
   OverlayRect band;
   band.left = static_cast<int32_t>(f.X(0));
   band.top = static_cast<int32_t>(f.Y(kListTop));
   band.right = static_cast<int32_t>(f.X(231));
   band.bottom = static_cast<int32_t>(f.Y(bandBottom));
-  device->SetScissorRect(band);
-  device->SetRenderState(kScissorTest, 1);
+  PushClipRect(device, band);
   const SidebarEntry* clicked = nullptr;
   const float r = layout.reserve;
   for (size_t j = 0; j < n; ++j) {
@@ -283,9 +275,8 @@ bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* s
     }
     if (hovered && click && !current) clicked = &e;
   }
-  if (haveRect) device->SetScissorRect(scissorRectWas);
-  device->SetRenderState(kScissorTest, scissorWas);
-  // The click acts once the device state is given back: it may close this window.
+  PopClipRect(device);
+  // The click acts once the clip is given back: it may close this window.
   if (clicked != nullptr && ActOnEntry(*clicked, currentPage, viaManager, closeOwner) == Navigation::Away) {
     return true;
   }

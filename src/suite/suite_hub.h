@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ui/overlay_device.h"
+#include "ui/text.h"
 
 namespace kestrovan {
 
@@ -25,7 +26,7 @@ extern SuiteHubState g_suiteHub;
 // Draws the hub for the calling window's page; (mx, my) in pixels, click on the
 // frame the left button went down. True when the user navigated away: the calling
 // window has been closed through closeOwner and must stop drawing this frame.
-bool DrawSuiteSidebar(OverlayDevice* device, DeviceFont* bodyFont, DeviceFont* smallFont, int currentPage,
+bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const GlyphFont* smallFont, int currentPage,
                       float mx, float my, bool click, float s, void (*closeOwner)(), bool viaManager,
                       float xOffset);
 

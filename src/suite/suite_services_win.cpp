@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "platform/game_addresses.h"
 #include "platform/loaded_modules.h"
 #include "plugin/diagnostic_log.h"
-#include "plugin/game_addresses.h"
 #include "samp/chat.h"
 #include "samp/client_input.h"
 #include "ui/esc_grace_gate.h"

@@ -5,7 +5,7 @@
 #include "samp/chat.h"
 #include "samp/client_platform.h"
 #include "ui/input_platform.h"
-#include "ui/input_routing.h"
+#include "ui/input_keys.h"
 
 namespace kestrovan {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "plugin/game_addresses.h"
+#include "platform/game_addresses.h"
 
 namespace kestrovan {
 

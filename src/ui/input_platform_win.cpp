@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "plugin/game_addresses.h"
+#include "platform/game_addresses.h"
 
 namespace kestrovan {
 

@@ -108,8 +108,25 @@ bool IsRomanianLanguageValue(const char* value) {
   return value[2] != '\0';
 }
 
+namespace {
+struct HeldLanguage {
+  bool held = false;
+  bool romanian = false;
+};
+HeldLanguage g_heldLanguage;
+}  // namespace
+
+void HoldUiLanguage() { g_heldLanguage = HeldLanguage{true, IsRomanianUi()}; }
+
+void ReleaseUiLanguage() { g_heldLanguage = HeldLanguage{}; }
+
+void RefreshHeldUiLanguage() {
+  if (g_heldLanguage.held) HoldUiLanguage();
+}
+
 const char* Translate(const char* text) {
-  if (text == nullptr || !IsRomanianUi()) return text;
+  if (text == nullptr) return text;
+  if (!(g_heldLanguage.held ? g_heldLanguage.romanian : IsRomanianUi())) return text;
   const char* romanian = LookupRomanian(text);
   return romanian != nullptr ? romanian : text;
 }

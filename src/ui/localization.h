@@ -31,6 +31,14 @@ bool IsRomanianUi();
 // otherwise the very pointer given (null included). Never free or modify the result.
 const char* Translate(const char* text);
 
+// A drawn frame reads the language once (under Wine each read of the variable is
+// dear, and a frame translates dozens of texts): while held, Translate uses what
+// HoldUiLanguage read; a frame that switches the language holds it again.
+void HoldUiLanguage();
+void ReleaseUiLanguage();
+// Reads the language again when it is held (a switch in the middle of a frame).
+void RefreshHeldUiLanguage();
+
 // Full path of MenuLanguage.ini: beside Centrivo.asi when it is loaded, else beside
 // this module (Windows side).
 std::string MenuLanguagePath();

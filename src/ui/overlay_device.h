@@ -1,22 +1,26 @@
 // The device seam of the overlay: everything the portable drawing code asks of
-// Direct3D 9, D3DX and the game's device-state cache goes through OverlayDevice.
-// The module's implementation (overlay_device_win.cpp) wraps the game's
-// IDirect3DDevice9; native tests use a recording fake (tests/unit/fakes).
+// Direct3D 9, GDI (the glyphs of the overlay's fonts) and the game's device-state
+// cache goes through OverlayDevice. The module's implementation
+// (overlay_device_win.cpp) wraps the game's IDirect3DDevice9; native tests use a
+// recording fake (tests/unit/fakes).
 #pragma once
 
 #include <cstdint>
 
 namespace kestrovan {
 
-// The vertex handed to Direct3D: FVF 0x44 (XYZRHW | DIFFUSE), stride 20 bytes.
+// The vertex handed to Direct3D: FVF 0x144 (XYZRHW | DIFFUSE | TEX1), stride 28
+// bytes. Solid shapes sample the atlas's white texel.
 struct OverlayVertex {
   float x;
   float y;
   float z;        // always 0
   float rhw;      // always 1
   uint32_t colour;  // ARGB
+  float u = 0.0f;
+  float v = 0.0f;
 };
-static_assert(sizeof(OverlayVertex) == 20, "stride 20");
+static_assert(sizeof(OverlayVertex) == 28, "stride 28");
 
 struct OverlayViewport {
   uint32_t x = 0;
@@ -40,7 +44,7 @@ struct OverlayLockedRect {
   void* bits = nullptr;  // first pixel of the locked level
 };
 
-// The arguments of D3DXCreateFontA the overlay uses.
+// The font the glyphs are rasterised from (the arguments of CreateFontA).
 struct FontRequest {
   int32_t height = 0;
   uint32_t width = 0;
@@ -77,13 +81,40 @@ class DeviceTexture {
   ~DeviceTexture() = default;
 };
 
-// A D3DX font.
+// A font's line as GDI lays it out (TEXTMETRIC), pixels.
+struct FontMetrics {
+  int32_t height = 0;  // tmHeight: the line
+  int32_t ascent = 0;  // tmAscent: the baseline below the line's top
+};
+
+// One glyph as GDI rasterises it (GetGlyphOutline, antialiased): `width` x `height`
+// coverage bytes (0..255, rows `width` apart) whose top left is `left` right of the
+// pen and `top` below the line's top; `advance` moves the pen.
+struct GlyphImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t advance = 0;
+  const uint8_t* coverage = nullptr;  // valid until the next call on the font
+};
+
+struct KerningPair {
+  uint8_t first = 0;
+  uint8_t second = 0;
+  int32_t amount = 0;  // added to the first's advance when the second follows
+};
+
+// A GDI font in a memory device context: everything the overlay's text needs of it.
 class DeviceFont {
  public:
-  // DrawTextA, drawn before the call returns (the device state as it was before);
-  // returns the text height, 0 on failure. With DT_CALCRECT only the rectangle is
-  // filled in.
-  virtual int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) = 0;
+  virtual FontMetrics Metrics() = 0;
+  // The advances of the 256 bytes of the ANSI code page.
+  virtual void Advances(int32_t out[256]) = 0;
+  // Up to `capacity` pairs; returns how many the font has (may be more).
+  virtual uint32_t KerningPairs(KerningPair* out, uint32_t capacity) = 0;
+  // False when GDI has no outline for the byte.
+  virtual bool Rasterise(uint8_t byte, GlyphImage* out) = 0;
   virtual void Release() = 0;
 
  protected:
@@ -98,24 +129,23 @@ class OverlayDevice {
   // IDirect3DDevice9
   virtual void SetTexture(uint32_t stage, DeviceTexture* texture) = 0;
   virtual void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
+  virtual void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) = 0;
   virtual void SetFVF(uint32_t fvf) = 0;
   virtual void SetRenderState(uint32_t state, uint32_t value) = 0;
   virtual void SetVertexShader(void* shader) = 0;
   virtual void SetPixelShader(void* shader) = 0;
-  // Stride 20 (OverlayVertex).
-  virtual void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) = 0;
+  // Stride 28 (OverlayVertex), 16-bit indices into `vertexCount` vertices.
+  virtual void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
+                                      const uint16_t* indices, const OverlayVertex* vertices) = 0;
   virtual bool GetViewport(OverlayViewport* out) = 0;
-  // The scissor test that clips the settings window's account list, saved and
-  // given back around it.
-  virtual uint32_t GetRenderState(uint32_t state) = 0;
-  virtual bool GetScissorRect(OverlayRect* out) = 0;
+  // The scissor rectangle that clips the account list and the sidebar's rows.
   virtual void SetScissorRect(const OverlayRect& rect) = 0;
   virtual DeviceStateBlock* CreateStateBlock(uint32_t type) = 0;  // null on failure
   virtual DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool) = 0;  // null on failure
 
-  // D3DX (d3dx9_43.dll, looked up at run time): null when D3DX is absent or the call fails.
-  virtual DeviceFont* CreateFontA(const FontRequest& request) = 0;
+  // GDI: a font to rasterise glyphs from; null when GDI cannot make it.
+  virtual DeviceFont* CreateGdiFont(const FontRequest& request) = 0;
 
   // GDI: offers a font file in memory to this process (AddFontMemResourceEx).
   // True when a handle came back; fontsAdded gets the count the system reports.
@@ -124,6 +154,12 @@ class OverlayDevice {
   // The game keeps the device state it last set in five cells (0x8E2440..0x8E2450);
   // after the overlay they are marked unknown (0xFFFFFFFF) so the game sets it again.
   virtual void MarkGameDeviceStateUnknown() = 0;
+
+  // Every text as it is laid out (the box given, the pixels its glyphs cover within
+  // the clip, empty when none, the format, the colour), for the developer trace;
+  // nothing in the game.
+  virtual void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                        const char* text) = 0;
 
  protected:
   ~OverlayDevice() = default;
@@ -134,7 +170,8 @@ OverlayDevice* WrapGameDevice(void* nativeDevice);
 
 // Direct3D 9 values the overlay uses (the names of d3d9types.h).
 namespace d3d {
-constexpr uint32_t kFvfOverlay = 0x44;  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
+constexpr uint32_t kFvfOverlay = 0x144;  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1
+constexpr uint32_t kTriangleList = 4;   // D3DPT_TRIANGLELIST
 constexpr uint32_t kTriangleStrip = 5;  // D3DPT_TRIANGLESTRIP
 constexpr uint32_t kTriangleFan = 6;    // D3DPT_TRIANGLEFAN
 
@@ -157,10 +194,24 @@ constexpr uint32_t kBlendInvSrcAlpha = 6;
 
 constexpr uint32_t kTssColorOp = 1;
 constexpr uint32_t kTssColorArg1 = 2;
+constexpr uint32_t kTssColorArg2 = 3;
 constexpr uint32_t kTssAlphaOp = 4;
 constexpr uint32_t kTssAlphaArg1 = 5;
+constexpr uint32_t kTssAlphaArg2 = 6;
+constexpr uint32_t kTopDisable = 1;
 constexpr uint32_t kTopSelectArg1 = 2;
+constexpr uint32_t kTopModulate = 4;
 constexpr uint32_t kTaDiffuse = 0;
+constexpr uint32_t kTaTexture = 2;
+
+constexpr uint32_t kSampAddressU = 1;
+constexpr uint32_t kSampAddressV = 2;
+constexpr uint32_t kSampMagFilter = 5;
+constexpr uint32_t kSampMinFilter = 6;
+constexpr uint32_t kSampMipFilter = 7;
+constexpr uint32_t kTexfNone = 0;
+constexpr uint32_t kTexfPoint = 1;
+constexpr uint32_t kAddressClamp = 3;
 
 constexpr uint32_t kSbtAll = 1;         // D3DSBT_ALL
 constexpr uint32_t kFmtA8R8G8B8 = 21;   // D3DFMT_A8R8G8B8

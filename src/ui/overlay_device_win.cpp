@@ -1,19 +1,17 @@
-// The device seam over the game's IDirect3DDevice9, D3DX fonts from d3dx9_43.dll
-// (looked up at run time: without it there is no text, and nothing else changes),
-// GDI's font registration and the game's device-state cells.
-//
-// Each font draws through a sprite of its own, begun and ended around each text.
-// Without one, D3DX makes a sprite for every DrawText and lets it go again (with its
-// state block and vertex declaration); under Wine that is most of a text's cost. The
-// text is drawn exactly when it is asked for, and Begin saves and End gives back the
-// device state around it, as D3DX's own sprite does.
+// The device seam over the game's IDirect3DDevice9, GDI's fonts (registration and
+// the glyphs the overlay rasterises into its atlas) and the game's device-state
+// cells.
 #include "ui/overlay_device.h"
 
 #include <windows.h>
 #include <d3d9.h>
-#include <d3dx9core.h>
 
-#include "plugin/game_addresses.h"
+#include <cmath>
+#include <vector>
+
+#include "platform/trace.h"
+
+#include "platform/game_addresses.h"
 
 namespace kestrovan {
 
@@ -26,42 +24,18 @@ static_assert(d3d::kRsZEnable == D3DRS_ZENABLE && d3d::kRsShadeMode == D3DRS_SHA
 static_assert(d3d::kTssColorOp == D3DTSS_COLOROP && d3d::kTssColorArg1 == D3DTSS_COLORARG1 &&
               d3d::kTssAlphaOp == D3DTSS_ALPHAOP && d3d::kTssAlphaArg1 == D3DTSS_ALPHAARG1 &&
               d3d::kTopSelectArg1 == D3DTOP_SELECTARG1 && d3d::kTaDiffuse == D3DTA_DIFFUSE);
+static_assert(d3d::kTssColorArg2 == D3DTSS_COLORARG2 && d3d::kTssAlphaArg2 == D3DTSS_ALPHAARG2 &&
+              d3d::kTopDisable == D3DTOP_DISABLE && d3d::kTopModulate == D3DTOP_MODULATE &&
+              d3d::kTaTexture == D3DTA_TEXTURE && d3d::kSampAddressU == D3DSAMP_ADDRESSU &&
+              d3d::kSampAddressV == D3DSAMP_ADDRESSV && d3d::kSampMagFilter == D3DSAMP_MAGFILTER &&
+              d3d::kSampMinFilter == D3DSAMP_MINFILTER && d3d::kSampMipFilter == D3DSAMP_MIPFILTER &&
+              d3d::kTexfNone == D3DTEXF_NONE && d3d::kTexfPoint == D3DTEXF_POINT &&
+              d3d::kAddressClamp == D3DTADDRESS_CLAMP && d3d::kTriangleList == D3DPT_TRIANGLELIST);
 static_assert(d3d::kTriangleStrip == D3DPT_TRIANGLESTRIP && d3d::kTriangleFan == D3DPT_TRIANGLEFAN &&
-              d3d::kFvfOverlay == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE) && d3d::kSbtAll == D3DSBT_ALL &&
+              d3d::kFvfOverlay == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1) && d3d::kSbtAll == D3DSBT_ALL &&
               d3d::kFmtA8R8G8B8 == D3DFMT_A8R8G8B8 && d3d::kPoolManaged == D3DPOOL_MANAGED);
 
 namespace {
-
-//-----------------------------------------------------------------------------
-// D3DX, found at run time
-//-----------------------------------------------------------------------------
-
-using CreateFontFn = HRESULT(WINAPI*)(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, DWORD, DWORD, DWORD, DWORD,
-                                      LPCSTR, ID3DXFont**);
-using CreateSpriteFn = HRESULT(WINAPI*)(IDirect3DDevice9*, ID3DXSprite**);
-
-struct D3dxEntryPoints {
-  CreateFontFn createFont = nullptr;
-  CreateSpriteFn createSprite = nullptr;
-};
-
-// Looked up once per process: a missing library costs its search only once.
-const D3dxEntryPoints& D3dx() {
-  static bool looked = false;
-  static D3dxEntryPoints d3dx;
-  if (!looked) {
-    looked = true;
-    HMODULE module = GetModuleHandleA("d3dx9_43.dll");
-    if (module == nullptr) module = LoadLibraryA("d3dx9_43.dll");
-    if (module != nullptr) {
-      d3dx.createFont =
-          reinterpret_cast<CreateFontFn>(reinterpret_cast<void*>(GetProcAddress(module, "D3DXCreateFontA")));
-      d3dx.createSprite =
-          reinterpret_cast<CreateSpriteFn>(reinterpret_cast<void*>(GetProcAddress(module, "D3DXCreateSprite")));
-    }
-  }
-  return d3dx;
-}
 
 //-----------------------------------------------------------------------------
 // Device objects
@@ -102,32 +76,116 @@ class D3d9Texture final : public DeviceTexture {
   IDirect3DTexture9* texture_;
 };
 
-// A font and its sprite (null when none could be made: D3DX's own sprite then).
-class D3dxFont final : public DeviceFont {
- public:
-  D3dxFont(ID3DXFont* font, ID3DXSprite* sprite) : font_(font), sprite_(sprite) {}
-  int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) override {
-    RECT r = {rect->left, rect->top, rect->right, rect->bottom};
-    int height = 0;
-    // A measure draws nothing and needs no sprite.
-    if (sprite_ != nullptr && (format & DT_CALCRECT) == 0 && SUCCEEDED(sprite_->Begin(D3DXSPRITE_ALPHABLEND))) {
-      height = font_->DrawTextA(sprite_, text, length, &r, format, colour);
-      sprite_->End();
-    } else {
-      height = font_->DrawTextA(nullptr, text, length, &r, format, colour);
+// A GDI font selected into a memory DC of its own. Glyphs are GGO_GRAY4_BITMAP
+// (17 levels): of GetGlyphOutline's antialiased formats the closest to GDI's own
+// antialiased text (the bench prints the agreement of each). GDI blends that text
+// in linear light; the overlay blends in the frame's own values, so the levels get
+// GDI's curve first (gamma 2.2), and light text on a dark box matches GDI's.
+constexpr UINT kGlyphFormat = GGO_GRAY4_BITMAP;
+constexpr unsigned kGlyphLevels = 16;
+constexpr double kTextGamma = 2.2;
+
+const uint8_t* CoverageOfLevel() {
+  static uint8_t table[kGlyphLevels + 1];
+  static bool made = false;
+  if (!made) {
+    for (unsigned i = 0; i <= kGlyphLevels; ++i) {
+      table[i] = static_cast<uint8_t>(std::pow(static_cast<double>(i) / kGlyphLevels, 1.0 / kTextGamma) * 255.0 + 0.5);
     }
-    *rect = OverlayRect{r.left, r.top, r.right, r.bottom};
-    return height;
+    made = true;
+  }
+  return table;
+}
+
+class GdiFont final : public DeviceFont {
+ public:
+  GdiFont(HDC dc, HFONT font, HGDIOBJ previous) : dc_(dc), font_(font), previous_(previous) {}
+  FontMetrics Metrics() override {
+    TEXTMETRICA tm = {};
+    FontMetrics m;
+    if (GetTextMetricsA(dc_, &tm)) {
+      m.height = tm.tmHeight;
+      m.ascent = tm.tmAscent;
+      ascent_ = tm.tmAscent;
+      lineHeight_ = tm.tmHeight;
+    }
+    return m;
+  }
+  void Advances(int32_t out[256]) override {
+    INT widths[256] = {};
+    if (!GetCharWidth32A(dc_, 0, 255, widths)) {
+      for (int i = 0; i < 256; ++i) widths[i] = 0;
+    }
+    for (int i = 0; i < 256; ++i) out[i] = widths[i];
+  }
+  uint32_t KerningPairs(KerningPair* out, uint32_t capacity) override {
+    const DWORD n = GetKerningPairsA(dc_, 0, nullptr);
+    if (n == 0) return 0;
+    std::vector<KERNINGPAIR> pairs(n);
+    const DWORD got = GetKerningPairsA(dc_, n, pairs.data());
+    uint32_t kept = 0;
+    for (DWORD i = 0; i < got && kept < capacity; ++i) {
+      if (pairs[i].wFirst > 255 || pairs[i].wSecond > 255 || pairs[i].iKernAmount == 0) continue;
+      out[kept++] = KerningPair{static_cast<uint8_t>(pairs[i].wFirst), static_cast<uint8_t>(pairs[i].wSecond),
+                                pairs[i].iKernAmount};
+    }
+    return kept;
+  }
+  bool Rasterise(uint8_t byte, GlyphImage* out) override {
+    static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    GLYPHMETRICS gm = {};
+    // One call into a buffer large enough for any glyph of the line (a glyph's box
+    // stays within twice the line each way); asked for its size only if not.
+    const size_t roomy = static_cast<size_t>(4 * lineHeight_ + 8) * (4 * lineHeight_ + 8);
+    if (raw_.size() < roomy) raw_.resize(roomy);
+    DWORD size = GetGlyphOutlineA(dc_, byte, kGlyphFormat, &gm, static_cast<DWORD>(raw_.size()), raw_.data(),
+                                  &kIdentity);
+    if (size == GDI_ERROR) {
+      size = GetGlyphOutlineA(dc_, byte, kGlyphFormat, &gm, 0, nullptr, &kIdentity);
+      if (size == GDI_ERROR) return false;
+      if (size > 0) {
+        raw_.resize(size);
+        if (GetGlyphOutlineA(dc_, byte, kGlyphFormat, &gm, size, raw_.data(), &kIdentity) == GDI_ERROR) {
+          return false;
+        }
+      }
+    }
+    *out = GlyphImage{};
+    out->advance = gm.gmCellIncX;
+    if (size == 0) return true;  // no ink (a space)
+    const int w = static_cast<int>(gm.gmBlackBoxX), h = static_cast<int>(gm.gmBlackBoxY);
+    const int pitch = (w + 3) & ~3;  // rows are DWORD aligned
+    if (w <= 0 || h <= 0 || static_cast<size_t>(pitch) * h > raw_.size()) return true;
+    coverage_.resize(static_cast<size_t>(w) * h);
+    const uint8_t* coverage = CoverageOfLevel();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const unsigned level = raw_[static_cast<size_t>(y) * pitch + x];
+        coverage_[static_cast<size_t>(y) * w + x] = coverage[level > kGlyphLevels ? kGlyphLevels : level];
+      }
+    }
+    out->width = w;
+    out->height = h;
+    out->left = gm.gmptGlyphOrigin.x;
+    out->top = ascent_ - gm.gmptGlyphOrigin.y;
+    out->coverage = coverage_.data();
+    return true;
   }
   void Release() override {
-    if (sprite_ != nullptr) sprite_->Release();
-    font_->Release();
+    SelectObject(dc_, previous_);
+    DeleteObject(font_);
+    DeleteDC(dc_);
     delete this;
   }
 
  private:
-  ID3DXFont* font_;
-  ID3DXSprite* sprite_;
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ previous_;
+  int32_t ascent_ = 0;
+  int32_t lineHeight_ = 0;
+  std::vector<uint8_t> raw_;
+  std::vector<uint8_t> coverage_;
 };
 
 //-----------------------------------------------------------------------------
@@ -148,6 +206,9 @@ class D3d9Device final : public OverlayDevice {
   void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
     device_->SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), value);
   }
+  void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override {
+    device_->SetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(type), value);
+  }
   void SetFVF(uint32_t fvf) override { device_->SetFVF(fvf); }
   void SetRenderState(uint32_t state, uint32_t value) override {
     device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
@@ -156,9 +217,10 @@ class D3d9Device final : public OverlayDevice {
     device_->SetVertexShader(static_cast<IDirect3DVertexShader9*>(shader));
   }
   void SetPixelShader(void* shader) override { device_->SetPixelShader(static_cast<IDirect3DPixelShader9*>(shader)); }
-  void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) override {
-    device_->DrawPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), primitiveCount, vertices,
-                             sizeof(OverlayVertex));
+  void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
+                              const uint16_t* indices, const OverlayVertex* vertices) override {
+    device_->DrawIndexedPrimitiveUP(static_cast<D3DPRIMITIVETYPE>(primitiveType), 0, vertexCount, primitiveCount,
+                                    indices, D3DFMT_INDEX16, vertices, sizeof(OverlayVertex));
   }
   bool GetViewport(OverlayViewport* out) override {
     D3DVIEWPORT9 vp = {};
@@ -169,17 +231,6 @@ class D3d9Device final : public OverlayDevice {
     out->height = vp.Height;
     out->minZ = vp.MinZ;
     out->maxZ = vp.MaxZ;
-    return true;
-  }
-  uint32_t GetRenderState(uint32_t state) override {
-    DWORD value = 0;
-    device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
-    return value;
-  }
-  bool GetScissorRect(OverlayRect* out) override {
-    RECT rect = {};
-    if (FAILED(device_->GetScissorRect(&rect))) return false;
-    *out = OverlayRect{rect.left, rect.top, rect.right, rect.bottom};
     return true;
   }
   void SetScissorRect(const OverlayRect& r) override {
@@ -203,18 +254,18 @@ class D3d9Device final : public OverlayDevice {
     }
     return new D3d9Texture(texture);
   }
-  DeviceFont* CreateFontA(const FontRequest& r) override {
-    const D3dxEntryPoints& d3dx = D3dx();
-    if (d3dx.createFont == nullptr) return nullptr;
-    ID3DXFont* font = nullptr;
-    if (FAILED(d3dx.createFont(device_, r.height, r.width, r.weight, r.mipLevels, r.italic ? TRUE : FALSE, r.charSet,
-                               r.outputPrecision, r.quality, r.pitchAndFamily, r.face, &font)) ||
-        font == nullptr) {
+  DeviceFont* CreateGdiFont(const FontRequest& r) override {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) return nullptr;
+    HFONT font = CreateFontA(r.height, static_cast<int>(r.width), 0, 0, static_cast<int>(r.weight),
+                             r.italic ? TRUE : FALSE, FALSE, FALSE, r.charSet, r.outputPrecision, 0, r.quality,
+                             r.pitchAndFamily, r.face);
+    if (font == nullptr) {
+      DeleteDC(dc);
       return nullptr;
     }
-    ID3DXSprite* sprite = nullptr;
-    if (d3dx.createSprite == nullptr || FAILED(d3dx.createSprite(device_, &sprite))) sprite = nullptr;
-    return new D3dxFont(font, sprite);
+    HGDIOBJ previous = SelectObject(dc, font);
+    return new GdiFont(dc, font, previous);
   }
   bool AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) override {
     DWORD count = 0;
@@ -227,6 +278,13 @@ class D3d9Device final : public OverlayDevice {
       *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(game::kRenderStateCacheFirst + i * 4)) =
           0xFFFFFFFF;
     }
+  }
+  void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                const char* text) override {
+    // The entry's shown password (kSecret) never leaves the module.
+    const bool secret = (format & 0x80000000u) != 0;
+    Trace("text 0x%X 0x%08X %d,%d,%d,%d ink=%d,%d,%d,%d %s", format & 0x7FFFFFFFu, colour, box.left, box.top,
+          box.right, box.bottom, ink.left, ink.top, ink.right, ink.bottom, secret ? "(password)" : text);
   }
 
  private:

@@ -1,5 +1,6 @@
 // Primitive renderer
-// - Solid state and plain quads
+// - The draw list
+// - Plain quads
 // - Rounded shapes (arcs of 8 segments per quarter circle)
 // - Badge texture
 // - The overlay's state bracket
@@ -8,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/atlas.h"
+
 namespace kestrovan {
 
 OverlayStateBlock g_overlayStateBlock;
-BadgeCache g_badge;
+DrawList g_drawList;
 
 namespace {
 
@@ -24,7 +27,9 @@ constexpr int kStrokeVertices = 74;
 constexpr int kPillVertices = 28;
 constexpr float kMinLineLength = 0.001f;
 
-OverlayVertex Vertex(float x, float y, uint32_t colour) { return OverlayVertex{x, y, 0.0f, 1.0f, colour}; }
+OverlayVertex Vertex(float x, float y, uint32_t colour) {
+  return OverlayVertex{x, y, 0.0f, 1.0f, colour, kWhiteU, kWhiteV};
+}
 
 // Sine and cosine in double precision, rounded to single, as the shapes are specified.
 float Cos(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
@@ -75,25 +80,130 @@ void ArcPoints(const Trig& t, float cx, float cy, float r, Quarter from, uint32_
   }
 }
 
-void Submit(OverlayDevice* device, uint32_t type, uint32_t primitives, const OverlayVertex* vertices) {
-  PrepareSolidDraw(device);
-  device->DrawPrimitiveUP(type, primitives, vertices);
+// Room for `count` more vertices under the 16-bit indices: a list that would pass
+// them is drawn first (never in practice: a frame of forty accounts has some 6,000).
+void MakeRoom(size_t count) {
+  DrawList& list = g_drawList;
+  if (list.vertices.size() + count > 0xFFFF) FlushOverlayDraw(list.device);
+}
+
+// A fan or a strip joins the list as the same triangles, in the order the device
+// would draw them: its vertices once, the triangles as indices.
+void Submit(OverlayDevice* device, uint32_t type, uint32_t primitives, const OverlayVertex* v) {
+  DrawList& list = g_drawList;
+  MakeRoom(primitives + 2);
+  list.shapeStarts.push_back(static_cast<uint32_t>(list.indices.size()));
+  const auto base = static_cast<uint16_t>(list.vertices.size());
+  list.vertices.insert(list.vertices.end(), v, v + primitives + 2);
+  const size_t at = list.indices.size();
+  list.indices.resize(at + primitives * 3);
+  uint16_t* out = list.indices.data() + at;
+  for (uint32_t i = 0; i < primitives; ++i, out += 3) {
+    const auto k = static_cast<uint16_t>(base + i);
+    if (type == d3d::kTriangleFan) {
+      out[0] = base;
+      out[1] = static_cast<uint16_t>(k + 1);
+      out[2] = static_cast<uint16_t>(k + 2);
+    } else if ((i & 1) == 0) {
+      out[0] = k;
+      out[1] = static_cast<uint16_t>(k + 1);
+      out[2] = static_cast<uint16_t>(k + 2);
+    } else {
+      out[0] = static_cast<uint16_t>(k + 1);
+      out[1] = k;
+      out[2] = static_cast<uint16_t>(k + 2);
+    }
+  }
+}
+
+// The texture stage for the atlas (texture x vertex colour, texels as they are) or,
+// without one, the vertex colour alone.
+void SetStageStates(OverlayDevice* device, DeviceTexture* atlas) {
+  device->SetTexture(0, atlas);
+  if (atlas != nullptr) {
+    device->SetTextureStageState(0, d3d::kTssColorOp, d3d::kTopModulate);
+    device->SetTextureStageState(0, d3d::kTssColorArg1, d3d::kTaTexture);
+    device->SetTextureStageState(0, d3d::kTssColorArg2, d3d::kTaDiffuse);
+    device->SetTextureStageState(0, d3d::kTssAlphaOp, d3d::kTopModulate);
+    device->SetTextureStageState(0, d3d::kTssAlphaArg1, d3d::kTaTexture);
+    device->SetTextureStageState(0, d3d::kTssAlphaArg2, d3d::kTaDiffuse);
+    device->SetSamplerState(0, d3d::kSampMinFilter, d3d::kTexfPoint);
+    device->SetSamplerState(0, d3d::kSampMagFilter, d3d::kTexfPoint);
+    device->SetSamplerState(0, d3d::kSampMipFilter, d3d::kTexfNone);
+    device->SetSamplerState(0, d3d::kSampAddressU, d3d::kAddressClamp);
+    device->SetSamplerState(0, d3d::kSampAddressV, d3d::kAddressClamp);
+  } else {
+    device->SetTextureStageState(0, d3d::kTssColorOp, d3d::kTopSelectArg1);
+    device->SetTextureStageState(0, d3d::kTssColorArg1, d3d::kTaDiffuse);
+    device->SetTextureStageState(0, d3d::kTssAlphaOp, d3d::kTopSelectArg1);
+    device->SetTextureStageState(0, d3d::kTssAlphaArg1, d3d::kTaDiffuse);
+  }
+  device->SetTextureStageState(1, d3d::kTssColorOp, d3d::kTopDisable);
+  device->SetTextureStageState(1, d3d::kTssAlphaOp, d3d::kTopDisable);
+  g_drawList.boundTexture = atlas;
 }
 
 }  // namespace
 
 //-----------------------------------------------------------------------------
-// Solid state and quads
+// The draw list
 //-----------------------------------------------------------------------------
 
-void PrepareSolidDraw(OverlayDevice* device) {
-  device->SetTexture(0, nullptr);
-  device->SetTextureStageState(0, d3d::kTssColorOp, d3d::kTopSelectArg1);
-  device->SetTextureStageState(0, d3d::kTssColorArg1, d3d::kTaDiffuse);
-  device->SetTextureStageState(0, d3d::kTssAlphaOp, d3d::kTopSelectArg1);
-  device->SetTextureStageState(0, d3d::kTssAlphaArg1, d3d::kTaDiffuse);
-  device->SetFVF(d3d::kFvfOverlay);
+OverlayDevice* DrawListDevice() { return g_drawList.device; }
+
+void BeginShape() { g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.indices.size())); }
+
+void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
+  // Pixel centres sit half a pixel in from the corners: texels land on pixels.
+  const float fx0 = static_cast<float>(x0) - 0.5f, fy0 = static_cast<float>(y0) - 0.5f;
+  const float fx1 = static_cast<float>(x1) - 0.5f, fy1 = static_cast<float>(y1) - 0.5f;
+  const float u0 = static_cast<float>(u) / kAtlasWidth, v0 = static_cast<float>(v) / kAtlasHeight;
+  const float u1 = static_cast<float>(u + x1 - x0) / kAtlasWidth, v1 = static_cast<float>(v + y1 - y0) / kAtlasHeight;
+  const OverlayVertex a{fx0, fy0, 0.0f, 1.0f, colour, u0, v0}, b{fx1, fy0, 0.0f, 1.0f, colour, u1, v0},
+      c{fx0, fy1, 0.0f, 1.0f, colour, u0, v1}, d{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
+  MakeRoom(4);
+  DrawList& list = g_drawList;
+  const auto k = static_cast<uint16_t>(list.vertices.size());
+  list.vertices.insert(list.vertices.end(), {a, b, c, d});
+  list.indices.insert(list.indices.end(), {k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 2),
+                                           static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 3),
+                                           static_cast<uint16_t>(k + 2)});
 }
+
+void FlushOverlayDraw(OverlayDevice* device) {
+  DrawList& list = g_drawList;
+  if (device != nullptr && !list.indices.empty()) {
+    DeviceTexture* atlas = CurrentAtlas(device);
+    // The atlas was made after BeginOverlayDraw (the frame's first font set).
+    if (atlas != list.boundTexture) SetStageStates(device, atlas);
+    device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
+                                   static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
+                                   list.vertices.data());
+  }
+  list.vertices.clear();
+  list.indices.clear();
+  list.shapeStarts.clear();
+}
+
+void PushClipRect(OverlayDevice* device, const OverlayRect& rect) {
+  if (device == nullptr) return;
+  FlushOverlayDraw(device);
+  device->SetScissorRect(rect);
+  device->SetRenderState(d3d::kRsScissorTestEnable, 1);
+  g_drawList.clipped = true;
+  g_drawList.clip = rect;
+}
+
+void PopClipRect(OverlayDevice* device) {
+  if (device == nullptr || !g_drawList.clipped) return;
+  FlushOverlayDraw(device);
+  device->SetRenderState(d3d::kRsScissorTestEnable, 0);
+  g_drawList.clipped = false;
+}
+
+//-----------------------------------------------------------------------------
+// Quads
+//-----------------------------------------------------------------------------
 
 void FillRect(OverlayDevice* device, float x, float y, float w, float h, uint32_t colour) {
   if (device == nullptr || w <= 0.0f || h <= 0.0f) return;
@@ -107,9 +217,7 @@ void FillHorizontalGradient(OverlayDevice* device, float x0, float x1, float hei
   if (device == nullptr || x0 >= x1) return;
   const OverlayVertex v[4] = {Vertex(x0, 0.0f, leftColour), Vertex(x1, 0.0f, rightColour),
                               Vertex(x0, height, leftColour), Vertex(x1, height, rightColour)};
-  PrepareSolidDraw(device);
-  device->SetRenderState(d3d::kRsShadeMode, d3d::kShadeGouraud);
-  device->DrawPrimitiveUP(d3d::kTriangleStrip, 2, v);
+  Submit(device, d3d::kTriangleStrip, 2, v);
 }
 
 void DrawLine(OverlayDevice* device, float x1, float y1, float x2, float y2, float thickness, uint32_t colour) {
@@ -218,8 +326,7 @@ void FillPill(OverlayDevice* device, float x, float y, float w, float h, float r
     v[i] = Vertex(trig.pillSin[i] * radius + rightX, cy - trig.pillCos[i] * radius, colour);
     v[kPillSteps + i] = Vertex(trig.pillSin[i] * minus + leftX, cy - trig.pillCos[i] * minus, colour);
   }
-  PrepareSolidDraw(device);
-  device->DrawPrimitiveUP(d3d::kTriangleFan, kPillVertices - 2, v);
+  Submit(device, d3d::kTriangleFan, kPillVertices - 2, v);
 }
 
 //-----------------------------------------------------------------------------
@@ -281,30 +388,22 @@ void GenerateBadgePixels(void* bits, int32_t pitch) {
   }
 }
 
-DeviceTexture* GetBadgeTexture(OverlayDevice* device) {
-  const void* identity = device != nullptr ? device->Identity() : nullptr;
-  if (g_badge.texture != nullptr) {
-    if (g_badge.device == identity) return g_badge.texture;
-    g_badge.texture->Release();
-    g_badge.texture = nullptr;
-  }
-  g_badge.device = identity;
-  if (device == nullptr) return nullptr;
-  DeviceTexture* texture =
-      device->CreateTexture(kBadgeSize, kBadgeSize, 1, 0, d3d::kFmtA8R8G8B8, d3d::kPoolManaged);
-  if (texture == nullptr) return nullptr;  // the next call tries again
-  OverlayLockedRect locked;
-  if (texture->LockRect(0, &locked)) {
-    GenerateBadgePixels(locked.bits, locked.pitch);
-    texture->UnlockRect(0);
-  }
-  g_badge.texture = texture;
-  return texture;
+void DrawBadge(OverlayDevice* device, float x, float y, float size) {
+  if (CurrentAtlas(device) == nullptr) return;
+  constexpr float u0 = static_cast<float>(kAtlasBadgeX) / kAtlasWidth;
+  constexpr float u1 = static_cast<float>(kAtlasBadgeX + kBadgeSize) / kAtlasWidth;
+  constexpr float v1 = static_cast<float>(kBadgeSize) / kAtlasHeight;
+  const OverlayVertex v[4] = {{x, y, 0, 1, 0xFFFFFFFF, u0, 0}, {x + size, y, 0, 1, 0xFFFFFFFF, u1, 0},
+                              {x, y + size, 0, 1, 0xFFFFFFFF, u0, v1},
+                              {x + size, y + size, 0, 1, 0xFFFFFFFF, u1, v1}};
+  Submit(device, d3d::kTriangleStrip, 2, v);
 }
 
-void ReleaseBadgeTexture() {
-  if (g_badge.texture != nullptr) g_badge.texture->Release();
-  g_badge = BadgeCache{};
+void FillTriangle(OverlayDevice* device, float x0, float y0, float x1, float y1, float x2, float y2,
+                  uint32_t colour) {
+  if (device == nullptr) return;
+  const OverlayVertex v[3] = {Vertex(x0, y0, colour), Vertex(x1, y1, colour), Vertex(x2, y2, colour)};
+  Submit(device, d3d::kTriangleFan, 1, v);
 }
 
 //-----------------------------------------------------------------------------
@@ -337,12 +436,22 @@ void BeginOverlayDraw(OverlayDevice* device) {
   device->SetRenderState(d3d::kRsDestBlend, d3d::kBlendInvSrcAlpha);
   device->SetRenderState(d3d::kRsScissorTestEnable, 0);
   device->SetRenderState(d3d::kRsShadeMode, d3d::kShadeGouraud);
-  PrepareSolidDraw(device);
+  device->SetFVF(d3d::kFvfOverlay);
+  SetStageStates(device, CurrentAtlas(device));
+  g_drawList.vertices.clear();
+  g_drawList.indices.clear();
+  g_drawList.shapeStarts.clear();
+  g_drawList.device = device;
+  g_drawList.clipped = false;
 }
 
 void EndOverlayDraw(OverlayDevice* device) {
+  FlushOverlayDraw(device);
   if (g_overlayStateBlock.block != nullptr) g_overlayStateBlock.block->Apply();
   device->MarkGameDeviceStateUnknown();
+  g_drawList.device = nullptr;
+  g_drawList.boundTexture = nullptr;
+  g_drawList.clipped = false;
 }
 
 }  // namespace kestrovan

@@ -1,15 +1,17 @@
-// The overlay's lowest drawing layer: solid shapes in viewport pixels, submitted at
-// once with DrawPrimitiveUP (no retained geometry), the bracket that saves the
-// game's device state before the overlay and gives it back afterwards, and the
-// suite badge texture. Vertices are built here; the device calls go through the
-// seam (ui/overlay_device.h).
+// The overlay's lowest drawing layer: solid shapes in viewport pixels and glyph
+// quads, appended in drawing order to one draw list of triangles (all from the one
+// atlas texture), the bracket that saves the game's device state before the overlay
+// and gives it back afterwards, and the suite badge. Vertices are built here; the
+// device calls go through the seam (ui/overlay_device.h).
 //
-// Within a frame: BeginOverlayDraw, then any shapes and texts, then EndOverlayDraw.
-// Text drawing changes the texture-stage state, so every shape sets the solid-colour
-// state again right before it draws.
+// Within a frame: BeginOverlayDraw (the states, set once), then any shapes, texts
+// and clip rectangles, then EndOverlayDraw. The list is drawn where the clip
+// rectangle changes and at the end: one DrawIndexedPrimitiveUP of a triangle list
+// each (a fan's or a glyph's vertices once, its triangles as indices).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/overlay_device.h"
 
@@ -34,17 +36,33 @@ struct OverlayStateBlock {
 };
 extern OverlayStateBlock g_overlayStateBlock;
 
-// The badge texture and the device it was made for.
-struct BadgeCache {
-  DeviceTexture* texture = nullptr;
-  const void* device = nullptr;
-};
-extern BadgeCache g_badge;
-
 constexpr int kBadgeSize = 96;  // pixels per side
 
-// Texture stage 0 to the vertex colour, no texture, FVF 0x44.
-void PrepareSolidDraw(OverlayDevice* device);
+// The frame's triangles not yet drawn (vertices and the indices of their
+// triangles), and where each shape (or text) begins among the indices; the device
+// they are for.
+struct DrawList {
+  OverlayDevice* device = nullptr;
+  std::vector<OverlayVertex> vertices;
+  std::vector<uint16_t> indices;
+  std::vector<uint32_t> shapeStarts;
+  DeviceTexture* boundTexture = nullptr;  // what the states were set for
+  bool clipped = false;
+  OverlayRect clip;  // while clipped
+};
+extern DrawList g_drawList;
+
+// The device of the open bracket (null outside one).
+OverlayDevice* DrawListDevice();
+// Marks the start of a shape in the list (shapes mark themselves; a text marks one).
+void BeginShape();
+// A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size.
+void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour);
+// Draws what the list holds (one call) and empties it.
+void FlushOverlayDraw(OverlayDevice* device);
+// Everything after is clipped to the rectangle, until PopClipRect.
+void PushClipRect(OverlayDevice* device, const OverlayRect& rect);
+void PopClipRect(OverlayDevice* device);
 
 // Corners (x, y), (x+w, y), (x, y+h), (x+w, y+h) as a 2-triangle strip.
 void FillRect(OverlayDevice* device, float x, float y, float w, float h, uint32_t colour);
@@ -65,18 +83,20 @@ void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, 
 // a 28-point fan.
 void FillPill(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour);
 
-// The suite badge (96 x 96, A8R8G8B8, managed pool) for this device, made once per
-// device; null for a null device or when the texture cannot be made.
-DeviceTexture* GetBadgeTexture(OverlayDevice* device);
-// Releases the cached badge and forgets its device (clean-up).
-void ReleaseBadgeTexture();
+// The suite badge from the atlas, corners (x, y) and (x + size, y + size); nothing
+// without the atlas.
+void DrawBadge(OverlayDevice* device, float x, float y, float size);
 // The badge's pixels (A8R8G8B8 as uint32), rows `pitch` bytes apart.
 void GenerateBadgePixels(void* bits, int32_t pitch);
 
+// A filled triangle (the window's pointer).
+void FillTriangle(OverlayDevice* device, float x0, float y0, float x1, float y1, float x2, float y2,
+                  uint32_t colour);
+
 // Saves the game's device state (a state block per device) and sets the overlay's
-// 2-D state.
+// 2-D state, the atlas bound.
 void BeginOverlayDraw(OverlayDevice* device);
-// Gives the saved state back and marks the game's state cache unknown.
+// Draws the list, gives the saved state back and marks the game's state cache unknown.
 void EndOverlayDraw(OverlayDevice* device);
 
 }  // namespace kestrovan

@@ -3,11 +3,14 @@
 // - Drawing, measuring and fitting
 #include "ui/text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "platform/trace.h"
+#include "ui/atlas.h"
 #include "ui/localization.h"
 #include "ui/renderer.h"
 
@@ -52,35 +55,141 @@ uint32_t TableChecksum(const uint8_t* p, size_t length) {
 }
 void PadToFour(std::vector<uint8_t>* bytes) { bytes->resize((bytes->size() + 3) & ~size_t{3}, 0); }
 
-void ReleaseFont(DeviceFont*& font) {
-  if (font != nullptr) font->Release();
-  font = nullptr;
-}
+// Two slots of three fonts, each slot's glyphs in its own atlas band: a frame with
+// the settings window and a toast asks for two scales (the window's and the
+// toast's), and the set of the other scale is kept beside the current one, so such
+// a frame builds nothing.
+constexpr int kTitle = 0, kBody = 1, kSmall = 2;
+constexpr float kFontSizes[3] = {25.0f, 22.0f, 18.0f};
+constexpr uint32_t kFontWeights[3] = {600, 400, 400};
+constexpr uint8_t kFirstUpFront = 32, kLastUpFront = 126;
+constexpr uint8_t kStandIn = '?';  // drawn for a byte that finds no room
 
-// A frame with the settings window and a toast asks for two scales (the window's
-// and the toast's): the set of the other scale is kept beside the current one, so
-// such a frame makes no font at all instead of six.
-struct ScaledFonts {
-  DeviceFont* title = nullptr;
-  DeviceFont* body = nullptr;
-  DeviceFont* small = nullptr;
+struct FontSlot {
+  GlyphFont fonts[3];
+  bool made[3] = {};
   float scale = 0.0f;
 };
-ScaledFonts g_otherScale;
+FontSlot g_slots[kAtlasBands];
+int g_current = 0;
 
-void ReleaseOtherScale() {
-  ReleaseFont(g_otherScale.title);
-  ReleaseFont(g_otherScale.body);
-  ReleaseFont(g_otherScale.small);
-  g_otherScale.scale = 0.0f;
+void ReleaseSlot(int index) {
+  FontSlot& slot = g_slots[index];
+  for (GlyphFont& f : slot.fonts) {
+    if (f.gdi != nullptr) f.gdi->Release();
+  }
+  slot = FontSlot{};
 }
 
-// The current set and the kept one change places.
-void SwapWithOtherScale(FontSet& fs) {
-  std::swap(fs.title, g_otherScale.title);
-  std::swap(fs.body, g_otherScale.body);
-  std::swap(fs.small, g_otherScale.small);
-  std::swap(fs.scale, g_otherScale.scale);
+void PointSetAtCurrent() {
+  FontSlot& slot = g_slots[g_current];
+  FontSet& fs = g_fontSet;
+  fs.title = slot.made[kTitle] ? &slot.fonts[kTitle] : nullptr;
+  fs.body = slot.made[kBody] ? &slot.fonts[kBody] : nullptr;
+  fs.small = slot.made[kSmall] ? &slot.fonts[kSmall] : nullptr;
+  fs.scale = slot.scale;
+}
+
+// Into the locked atlas; false when the band has no room left.
+bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
+  Glyph& g = f.glyphs[byte];
+  g.tried = true;
+  GlyphImage image;
+  if (f.gdi == nullptr || !f.gdi->Rasterise(byte, &image)) return true;
+  if (image.width <= 0 || image.height <= 0 || image.coverage == nullptr) return true;  // a space
+  int x = 0, y = 0;
+  if (!AllocateInBand(f.band, image.width, image.height, &x, &y)) return false;
+  WriteCoverage(locked, x, y, image.width, image.height, image.coverage);
+  g.left = static_cast<int16_t>(image.left);
+  g.top = static_cast<int16_t>(image.top);
+  g.width = static_cast<int16_t>(image.width);
+  g.height = static_cast<int16_t>(image.height);
+  g.atlasX = static_cast<uint16_t>(x);
+  g.atlasY = static_cast<uint16_t>(y);
+  g.inAtlas = true;
+  return true;
+}
+
+// GDI's line, advances and kerning, and printable ASCII into the locked band.
+void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weight, int band,
+                   const OverlayLockedRect& locked) {
+  f = GlyphFont{};
+  f.gdi = gdi;
+  f.height = height;
+  f.weight = weight;
+  f.band = band;
+  const FontMetrics metrics = gdi->Metrics();
+  f.lineHeight = metrics.height;
+  f.ascent = metrics.ascent;
+  gdi->Advances(f.advance);
+  KerningPair pairs[512];
+  const uint32_t n = std::min<uint32_t>(gdi->KerningPairs(pairs, 512), 512);
+  f.kerning.assign(pairs, pairs + n);
+  std::sort(f.kerning.begin(), f.kerning.end(), [](const KerningPair& a, const KerningPair& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  for (const KerningPair& p : f.kerning) f.kernsAfter[p.first] = true;
+  for (int c = kFirstUpFront; c <= kLastUpFront; ++c) {
+    if (!PlaceGlyph(f, static_cast<uint8_t>(c), locked)) f.bandFull = true;
+  }
+}
+
+// A slot's three fonts at this scale, their glyphs in the slot's band.
+void BuildSlot(OverlayDevice* device, int index, float scale) {
+  ReleaseSlot(index);
+  FontSlot& slot = g_slots[index];
+  slot.scale = scale;
+  g_fontSet.scale = scale;  // CreateScaledFont reads it
+  DeviceTexture* atlas = EnsureAtlas(device);
+  if (atlas == nullptr) return;
+  OverlayLockedRect locked;
+  if (!atlas->LockRect(0, &locked)) return;
+  ResetAtlasBand(index);
+  ClearBand(locked, index);
+  for (int i = 0; i < 3; ++i) {
+    DeviceFont* gdi = CreateScaledFont(device, kFontSizes[i], kFontWeights[i]);
+    if (gdi == nullptr) continue;
+    int32_t height = static_cast<int32_t>(kFontSizes[i] * scale + 0.5f);
+    if (height < kMinFontHeight + 1) height = kMinFontHeight;
+    MakeGlyphFont(slot.fonts[i], gdi, height, kFontWeights[i], index, locked);
+    slot.made[i] = true;
+  }
+  atlas->UnlockRect(0);
+}
+
+int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
+  if (!f.kernsAfter[first]) return 0;
+  const auto it = std::lower_bound(f.kerning.begin(), f.kerning.end(), KerningPair{first, second, 0},
+                                   [](const KerningPair& a, const KerningPair& b) {
+                                     return a.first != b.first ? a.first < b.first : a.second < b.second;
+                                   });
+  return it != f.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
+}
+
+int LineWidth(const GlyphFont& f, const unsigned char* text) {
+  int width = 0;
+  for (const unsigned char* p = text; *p != 0; ++p) width += f.advance[*p] + Kerning(f, p[0], p[1]);
+  return width;
+}
+
+// A byte outside printable ASCII, rasterised when first drawn. Without room its
+// glyph is the stand-in's, and the font says so once.
+const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
+  auto& f = const_cast<GlyphFont&>(font);
+  Glyph& g = f.glyphs[byte];
+  if (g.tried) return g.inAtlas || !f.bandFull ? g : f.glyphs[kStandIn];
+  DeviceTexture* atlas = g_atlas.texture;
+  OverlayLockedRect locked;
+  if (f.bandFull || atlas == nullptr || byte < 32 || !atlas->LockRect(0, &locked)) {
+    g.tried = true;
+    return f.bandFull && byte >= 32 ? f.glyphs[kStandIn] : g;
+  }
+  if (!PlaceGlyph(f, byte, locked)) {
+    f.bandFull = true;
+    Trace("fonts: no room for byte 0x%02X of the %d px font; '?' is drawn instead", byte, f.height);
+  }
+  atlas->UnlockRect(0);
+  return g.inAtlas ? g : f.glyphs[kStandIn];
 }
 
 }  // namespace
@@ -165,6 +274,11 @@ std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::st
   return out;
 }
 
+bool FontSetUsable() {
+  const FontSet& fs = g_fontSet;
+  return fs.title != nullptr && fs.body != nullptr && fs.small != nullptr && g_atlas.texture != nullptr;
+}
+
 void EnsureFonts(OverlayDevice* device, float scale) {
   FontSet& fs = g_fontSet;
   const void* identity = device->Identity();
@@ -173,10 +287,9 @@ void EnsureFonts(OverlayDevice* device, float scale) {
     // (BeginOverlayDraw released the old one); dropping it would leave the game's
     // state unrestored at the end of the frame.
     if (g_overlayStateBlock.block != nullptr && g_overlayStateBlock.device == identity) {
-      ReleaseOtherScale();
-      ReleaseFont(fs.title);
-      ReleaseFont(fs.body);
-      ReleaseFont(fs.small);
+      for (int i = 0; i < kAtlasBands; ++i) ReleaseSlot(i);
+      ReleaseAtlas();
+      PointSetAtCurrent();
       fs.device = nullptr;
       fs.scale = 0.0f;
     } else {
@@ -198,27 +311,23 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   fs.interAvailable = fs.registrationOk;
 
   // Only the body font decides whether the set is current.
+  const int other = 1 - g_current;
   if (fs.body != nullptr && std::fabs(scale - fs.scale) < kRebuildScaleDelta) return;
-  if (g_otherScale.body != nullptr && std::fabs(scale - g_otherScale.scale) < kRebuildScaleDelta) {
-    SwapWithOtherScale(fs);
+  if (g_slots[other].made[kBody] && std::fabs(scale - g_slots[other].scale) < kRebuildScaleDelta) {
+    g_current = other;
+    PointSetAtCurrent();
     return;
   }
 
   // The current set is kept for its scale; the one kept before goes.
-  ReleaseOtherScale();
-  if (fs.body != nullptr) {
-    SwapWithOtherScale(fs);
-  } else {
-    ReleaseFont(fs.title);
-    ReleaseFont(fs.small);
-  }
+  const int target = fs.body != nullptr ? other : g_current;
   fs.device = identity;
-  fs.scale = scale;
-  fs.title = CreateScaledFont(device, 25.0f, 600);
-  fs.body = CreateScaledFont(device, 22.0f, 400);
-  fs.small = CreateScaledFont(device, 18.0f, 400);
-  Trace("fonts: set for scale %.3f (%s): title %d body %d small %d", scale, fs.interAvailable ? kInterFace : kFallbackFace,
-        fs.title != nullptr, fs.body != nullptr, fs.small != nullptr);
+  BuildSlot(device, target, scale);
+  g_current = target;
+  PointSetAtCurrent();
+  Trace("fonts: set for scale %.3f (%s): title %d body %d small %d, atlas %d", scale,
+        fs.interAvailable ? kInterFace : kFallbackFace, fs.title != nullptr, fs.body != nullptr,
+        fs.small != nullptr, g_atlas.texture != nullptr);
 }
 
 DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight) {
@@ -228,71 +337,123 @@ DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight)
   request.height = height;
   request.weight = weight;
   request.face = g_fontSet.interAvailable ? kInterFace : kFallbackFace;
-  DeviceFont* font = device->CreateFontA(request);
+  DeviceFont* font = device->CreateGdiFont(request);
   if (font == nullptr) {
     request.face = kFallbackFace;
-    font = device->CreateFontA(request);
+    font = device->CreateGdiFont(request);
   }
   return font;
 }
 
 void ReleaseDeviceResources() {
   FontSet& fs = g_fontSet;
-  ReleaseOtherScale();
-  ReleaseFont(fs.title);
-  ReleaseFont(fs.body);
-  ReleaseFont(fs.small);
+  for (int i = 0; i < kAtlasBands; ++i) ReleaseSlot(i);
+  g_current = 0;
+  PointSetAtCurrent();
+  ReleaseAtlas();
   if (g_overlayStateBlock.block != nullptr) g_overlayStateBlock.block->Release();
   g_overlayStateBlock.block = nullptr;
   fs.device = nullptr;
   g_overlayStateBlock.device = nullptr;
   fs.scale = 0.0f;
+  g_drawList.device = nullptr;
+  g_drawList.boundTexture = nullptr;
 }
 
 void AbandonDeviceResources() {
   FontSet& fs = g_fontSet;
-  g_otherScale = ScaledFonts{};
+  for (FontSlot& slot : g_slots) slot = FontSlot{};
+  g_current = 0;
   fs.title = fs.body = fs.small = nullptr;
   fs.device = nullptr;
   fs.scale = 0.0f;
   g_overlayStateBlock = OverlayStateBlock{};
-  g_badge = BadgeCache{};
+  g_atlas = OverlayAtlas{};
+  g_drawList.device = nullptr;
+  g_drawList.boundTexture = nullptr;
 }
 
 //-----------------------------------------------------------------------------
 // Drawing, measuring, fitting
 //-----------------------------------------------------------------------------
 
-void DrawTextRaw(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour) {
-  if (font == nullptr || text == nullptr) return;
+  if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
   OverlayRect rect;
   rect.left = static_cast<int32_t>(x);
   rect.top = static_cast<int32_t>(y);
   rect.right = static_cast<int32_t>(x + w);
   rect.bottom = static_cast<int32_t>(y + h);
-  font->DrawTextA(text, -1, &rect, format, colour);
+  // A text wider than its box is shortened to it with "...": nothing runs out of
+  // its box into its neighbours.
+  std::string fitted;
+  int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  if (width > rect.right - rect.left && rect.right - rect.left > 8) {
+    fitted = FitText(font, text, static_cast<float>(rect.right - rect.left));
+    text = fitted.c_str();
+    width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  // Where DrawText puts a single line; integer halves as it rounds them.
+  int pen = rect.left;
+  if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) != 0) {
+    pen = (format & text_format::kCentreFlag) != 0 ? rect.left + (rect.right - rect.left - width) / 2
+                                                   : rect.right - width;
+  }
+  int top = rect.top;
+  if ((format & text_format::kVCentreFlag) != 0) top = rect.top + (rect.bottom - rect.top - font->lineHeight) / 2;
+  const bool clip = (format & text_format::kNoClipFlag) == 0;
+  OverlayRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  BeginShape();
+  for (const unsigned char* p = bytes; *p != 0; ++p) {
+    const Glyph& g = GlyphFor(*font, *p);
+    if (g.inAtlas) {
+      int x0 = pen + g.left, y0 = top + g.top, x1 = x0 + g.width, y1 = y0 + g.height;
+      int u0 = g.atlasX, v0 = g.atlasY;
+      if (clip) {
+        if (x0 < rect.left) { u0 += rect.left - x0; x0 = rect.left; }
+        if (y0 < rect.top) { v0 += rect.top - y0; y0 = rect.top; }
+        x1 = std::min(x1, rect.right);
+        y1 = std::min(y1, rect.bottom);
+      }
+      if (x0 < x1 && y0 < y1) {
+        AppendGlyphQuad(x0, y0, x1, y1, u0, v0, colour);
+        ink = OverlayRect{std::min(ink.left, x0), std::min(ink.top, y0), std::max(ink.right, x1),
+                          std::max(ink.bottom, y1)};
+      }
+    }
+    pen += font->advance[*p] + Kerning(*font, p[0], p[1]);
+  }
+  if (OverlayDevice* device = DrawListDevice()) {
+    // What shows of the glyphs: within the clip rectangle, when one is set.
+    if (g_drawList.clipped) {
+      const OverlayRect& c = g_drawList.clip;
+      ink = OverlayRect{std::max(ink.left, c.left), std::max(ink.top, c.top), std::min(ink.right, c.right),
+                        std::min(ink.bottom, c.bottom)};
+    }
+    if (ink.left >= ink.right || ink.top >= ink.bottom) ink = OverlayRect{};
+    device->NoteText(rect, ink, format, colour, text);
+  }
 }
 
-void DrawTextTr(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                 uint32_t colour) {
   if (font == nullptr || text == nullptr) return;
   DrawTextRaw(font, Translate(text), x, y, w, h, format, colour);
 }
 
-float MeasureTextWidth(DeviceFont* font, const char* text) {
+float MeasureTextWidth(const GlyphFont* font, const char* text) {
   if (font == nullptr || text == nullptr || text[0] == '\0') return 0.0f;
-  OverlayRect rect;
-  font->DrawTextA(text, -1, &rect, text_format::kMeasure, 0);
-  return static_cast<float>(rect.right - rect.left);
+  return static_cast<float>(LineWidth(*font, reinterpret_cast<const unsigned char*>(text)));
 }
 
-std::string FitText(DeviceFont* font, const char* text, float maxWidth) {
+std::string FitText(const GlyphFont* font, const char* text, float maxWidth) {
   std::string copy = text != nullptr ? text : "";
   if (font == nullptr || copy.empty() || maxWidth <= 8.0f) return copy;
   if (maxWidth >= MeasureTextWidth(font, copy.c_str())) return copy;
   const float ellipsis = MeasureTextWidth(font, kEllipsis);
-  // Re-measured after every removed byte: widths do not simply add up.
+  // Re-measured after every removed byte: kerning ties a byte to the next.
   while (!copy.empty()) {
     const float w = MeasureTextWidth(font, copy.c_str());
     if (w + ellipsis <= maxWidth) break;

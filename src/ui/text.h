@@ -1,7 +1,8 @@
 // Fonts and text of the overlay: the embedded Inter typeface, the three shared
-// fonts (FontSet) for the current device and scale, and the text operations every
-// surface uses: draw in a box (as given or translated), measure one line, and
-// shorten a text to a width with a trailing "...".
+// fonts (FontSet) for the current device and scale, their glyphs rasterised by GDI
+// into the overlay's atlas, and the text operations every surface uses: draw in a
+// box (as given or translated), measure one line, and shorten a text to a width
+// with a trailing "...".
 #pragma once
 
 #include <cstdint>
@@ -19,14 +20,51 @@ constexpr uint32_t kCentre = 0x25;        // DT_CENTER | DT_VCENTER | DT_SINGLEL
 constexpr uint32_t kRight = 0x26;         // DT_RIGHT | DT_VCENTER | DT_SINGLELINE
 constexpr uint32_t kLeftNoClip = 0x124;   // kLeft | DT_NOCLIP
 constexpr uint32_t kCentreNoClip = 0x125; // kCentre | DT_NOCLIP
+constexpr uint32_t kCentreFlag = 0x1;     // DT_CENTER
+constexpr uint32_t kRightFlag = 0x2;      // DT_RIGHT
+constexpr uint32_t kVCentreFlag = 0x4;    // DT_VCENTER
+constexpr uint32_t kNoClipFlag = 0x100;   // DT_NOCLIP
+constexpr uint32_t kCalcRectFlag = 0x400; // DT_CALCRECT
+// Not a DrawText flag: the text shows a typed password, so it is never traced.
+constexpr uint32_t kSecret = 0x80000000;
 constexpr uint32_t kMeasure = 0x420;      // DT_CALCRECT | DT_SINGLELINE
 }  // namespace text_format
 
+// One glyph of a font in the atlas: its box from the pen and the line's top, and
+// where it lies in the texture.
+struct Glyph {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t width = 0;
+  int16_t height = 0;
+  uint16_t atlasX = 0;
+  uint16_t atlasY = 0;
+  bool tried = false;    // rasterised (or found to have no outline, or no room)
+  bool inAtlas = false;  // has texels to draw
+};
+
+// A font drawn from the atlas: GDI's line, advances and kerning pairs, and the
+// glyphs rasterised so far (printable ASCII when the font is made, any other byte
+// on first use).
+struct GlyphFont {
+  DeviceFont* gdi = nullptr;  // kept for the glyphs made on first use
+  int32_t height = 0;         // the pixel height asked for
+  uint32_t weight = 0;        // (zero-initialised records stay out of the module's data)
+  int band = 0;               // the atlas band its glyphs live in
+  int32_t lineHeight = 0;
+  int32_t ascent = 0;
+  int32_t advance[256] = {};
+  Glyph glyphs[256];
+  std::vector<KerningPair> kerning;  // sorted by first, then second byte
+  bool kernsAfter[256] = {};         // the byte starts a pair
+  bool bandFull = false;             // a glyph found no room (traced once)
+};
+
 // The three fonts every overlay surface shares. Missing fonts mean no text.
 struct FontSet {
-  DeviceFont* title = nullptr;  // design size 25, weight 600
-  DeviceFont* body = nullptr;   // design size 22, weight 400
-  DeviceFont* small = nullptr;  // design size 18, weight 400
+  GlyphFont* title = nullptr;  // design size 25, weight 600
+  GlyphFont* body = nullptr;   // design size 22, weight 400
+  GlyphFont* small = nullptr;  // design size 18, weight 400
   const void* device = nullptr; // the device the fonts belong to
   float scale = 0.0f;           // the scale they were made for (0 after a release)
   bool registrationTried = false;
@@ -34,6 +72,9 @@ struct FontSet {
   bool interAvailable = false;
 };
 extern FontSet g_fontSet;
+
+// The set can draw text: all three fonts are there (and so is the atlas they are in).
+bool FontSetUsable();
 
 // The family the embedded font is registered and asked for under. Its own name,
 // "Inter", is also the name of installed Inter fonts; Wine keeps just the first
@@ -55,30 +96,35 @@ uint32_t InterFontBlockSize();
 std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::string& family);
 
 // Makes g_fontSet valid for this device and scale: a new device releases the old
-// set first, a scale 0.01 or more away rebuilds it; the typeface is registered once
-// per process.
+// set first, a scale 0.01 or more away rebuilds it (its glyphs rasterised into the
+// atlas); the typeface is registered once per process.
 void EnsureFonts(OverlayDevice* device, float scale);
-// One font of the set: height = round(size x scale), at least 11 pixels; Inter when
-// registered, "Segoe UI" when not or when Inter cannot be made.
+// The GDI font of one font of the set: height = round(size x scale), at least 11
+// pixels; Inter when registered, "Segoe UI" when not or when Inter cannot be made.
 DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight);
-// Releases the fonts and the overlay state block (device lost, clean-up, new device).
-// The registration is kept.
+// Releases the fonts, the atlas and the overlay state block (device lost, clean-up,
+// new device). The registration is kept.
 void ReleaseDeviceResources();
 
-// Forgets the fonts, the state block and the badge without releasing them, for a
-// process that is ending: Direct3D and D3DX may be gone by then.
+// Forgets the fonts, the atlas and the state block without releasing them, for a
+// process that is ending: Direct3D and GDI may be gone by then.
 void AbandonDeviceResources();
 
-// The box (x, y, w, h) becomes the integer rectangle (x, y, x+w, y+h), truncated.
-void DrawTextRaw(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+// The box (x, y, w, h) becomes the integer rectangle (x, y, x+w, y+h), truncated,
+// and the text is laid out in it as DrawText does: one line, left, centred or right,
+// centred vertically on the font's line, clipped to the box unless kNoClip; glyphs
+// on whole pixels. A text wider than a box of more than 8 pixels is first shortened
+// to it as FitText does. The glyph quads join the frame's draw list.
+void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour);
 // The same with Translate(text).
-void DrawTextTr(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                 uint32_t colour);
-// Width of one line; 0 for a missing font, a null or an empty text (no device call).
-float MeasureTextWidth(DeviceFont* font, const char* text);
+// Width of one line: the sum of the cached advances and kerning; 0 for a missing
+// font, a null or an empty text. No device call.
+float MeasureTextWidth(const GlyphFont* font, const char* text);
 // The text when it fits in maxWidth (or the font is missing, the text empty, the width
 // 8 or less); else the longest prefix that fits together with "...", followed by "...".
-std::string FitText(DeviceFont* font, const char* text, float maxWidth);
+std::string FitText(const GlyphFont* font, const char* text, float maxWidth);
 
 }  // namespace kestrovan

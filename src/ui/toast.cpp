@@ -38,7 +38,7 @@ void DrawToast(OverlayDevice* device, const OverlayViewport& viewport) {
   const float H = static_cast<float>(viewport.height);
   const float t = BottomBarScale(H);
   EnsureFonts(device, t);
-  DeviceFont* font = g_fontSet.small;
+  const GlyphFont* font = g_fontSet.small;
   if (font == nullptr) return;
   const float textW = MeasureTextWidth(font, Translate(g_toast.text.c_str()));
   const float w = std::max(textW + 36.0f * t, 120.0f * t);

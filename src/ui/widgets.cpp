@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
-#include "windows/settings_window.h"
 
 namespace kestrovan {
 
@@ -90,7 +90,7 @@ bool Button(OverlayDevice* device, float x, float y, float w, float h, float sca
 // Slider row
 //-----------------------------------------------------------------------------
 
-float SliderRow(OverlayDevice* device, DeviceFont* font, const char* label, const char* valueText, float x,
+float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label, const char* valueText, float x,
                 float y, float w, float h, float value, const MouseInput& mouse, int32_t& activeId, int32_t myId,
                 int32_t noneId) {
   const float trackX = x + 0.54f * w;
@@ -105,11 +105,17 @@ float SliderRow(OverlayDevice* device, DeviceFont* font, const char* label, cons
     value = std::clamp((mouse.x - trackX) / trackW, 0.0f, 1.0f);
   }
   DrawRowFrame(device, x, y, w, h, hovered);
+  // The value ends 16 units before the track; the label has the row up to 10 units
+  // before the value's text (a long label in Romanian ran into "1500 ms").
+  const float valueRight = trackX - 16 * s;
+  const float valueW = font != nullptr && valueText != nullptr ? MeasureTextWidth(font, Translate(valueText)) : 0;
+  const float valueLeft = valueRight - std::max(72 * s, valueW);
+  const float labelRight = valueRight - valueW - 10 * s;
   if (font != nullptr && label != nullptr) {
-    DrawTextTr(font, label, x, y, trackX - 88 * s - x, h, text_format::kLeft, kPrimaryText);
+    DrawTextTr(font, label, x, y, labelRight - x, h, text_format::kLeft, kPrimaryText);
   }
   if (font != nullptr && valueText != nullptr) {
-    DrawTextTr(font, valueText, trackX - 88 * s, y, 72 * s, h, text_format::kRight, kSecondaryText);
+    DrawTextTr(font, valueText, valueLeft, y, valueRight - valueLeft, h, text_format::kRight, kSecondaryText);
   }
   const float cy = y + 0.5f * h;
   FillCorners(device, trackX, cy - s, trackX + trackW, cy + s, kSliderTrack);
@@ -123,7 +129,7 @@ float SliderRow(OverlayDevice* device, DeviceFont* font, const char* label, cons
 // Tab bar
 //-----------------------------------------------------------------------------
 
-uint8_t TabBar(OverlayDevice* device, DeviceFont* font, float x, float y, float w, const char* label0,
+uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, float w, const char* label0,
                const char* label1, const MouseInput& mouse, float scale, uint8_t& selectedTab) {
   g_widgetStyle.captionFont = font;
   g_widgetStyle.uiScale = scale;
@@ -194,7 +200,7 @@ bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char
   return hovered && c.pressed;
 }
 
-void ToggleRowAt(OptionRowsLayout& layout, const char* label, bool& option) {
+void ToggleRowAt(OptionRowsLayout& layout, const char* label, const char* explanation, bool& option) {
   const float scale = g_widgetStyle.uiScale;
   ToggleRowContext c;
   c.device = layout.device;
@@ -206,7 +212,7 @@ void ToggleRowAt(OptionRowsLayout& layout, const char* label, bool& option) {
   c.mouseX = layout.mouse.x;
   c.mouseY = layout.mouse.y;
   c.pressed = layout.mouse.pressed;
-  if (ToggleRow(c, layout.y / scale, label, OptionTooltip(label), option, layout.rowHeight / scale)) {
+  if (ToggleRow(c, layout.y / scale, label, explanation, option, layout.rowHeight / scale)) {
     option = !option;
     layout.changed = true;
   }

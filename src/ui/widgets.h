@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ui/overlay_device.h"
+#include "ui/text.h"
 
 namespace kestrovan {
 
@@ -21,7 +22,7 @@ struct MouseInput {
 // scale before its rows; they carry over between frames.
 struct WidgetStyle {
   float uiScale = 1.0f;
-  DeviceFont* captionFont = nullptr;
+  const GlyphFont* captionFont = nullptr;
 };
 extern WidgetStyle g_widgetStyle;
 
@@ -45,20 +46,20 @@ bool Button(OverlayDevice* device, float x, float y, float w, float h, float sca
 
 // A label, a value text and a track over the right 46 % of the row. Returns the new
 // position in 0..1; `activeId` is the slider being dragged (noneId: none).
-float SliderRow(OverlayDevice* device, DeviceFont* font, const char* label, const char* valueText, float x,
+float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label, const char* valueText, float x,
                 float y, float w, float h, float value, const MouseInput& mouse, int32_t& activeId, int32_t myId,
                 int32_t noneId);
 
 inline constexpr float kTabBarHeight = 36.0f;  // design units
 // Two tabs; a press on a half selects it at once. Returns the selected tab.
-uint8_t TabBar(OverlayDevice* device, DeviceFont* font, float x, float y, float w, const char* label0,
+uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, float w, const char* label0,
                const char* label1, const MouseInput& mouse, float scale, uint8_t& selectedTab);
 
 // One option row; lengths in design units, scaled here.
 struct ToggleRowContext {
   OverlayDevice* device = nullptr;
-  DeviceFont* labelFont = nullptr;
-  DeviceFont* captionFont = nullptr;
+  const GlyphFont* labelFont = nullptr;
+  const GlyphFont* captionFont = nullptr;
   float scale = 1.0f;
   float left = 0;
   float right = 0;
@@ -80,8 +81,8 @@ struct OptionRowsLayout {
   MouseInput mouse;
   bool changed = false;  // a row flipped its option this frame
 };
-// A toggle row for `option` with its explanation; a click flips it and marks the
-// layout changed.
-void ToggleRowAt(OptionRowsLayout& layout, const char* label, bool& option);
+// A toggle row for `option` with its explanation (the window's text, null for
+// none); a click flips it and marks the layout changed.
+void ToggleRowAt(OptionRowsLayout& layout, const char* label, const char* explanation, bool& option);
 
 }  // namespace kestrovan

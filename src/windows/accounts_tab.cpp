@@ -36,7 +36,7 @@ constexpr uint32_t kCaretBlinkMs = 500;
 
 // Shortens `text` in place to fit `maxWidth` with a trailing "..." (the start stays
 // visible). In place, because the entry's text must not be copied into a string.
-void FitInPlace(DeviceFont* font, char* text, size_t capacity, float maxWidth) {
+void FitInPlace(const GlyphFont* font, char* text, size_t capacity, float maxWidth) {
   if (font == nullptr || text[0] == '\0' || maxWidth <= 8.0f) return;
   if (MeasureTextWidth(font, text) <= maxWidth) return;
   const float ellipsis = MeasureTextWidth(font, "...");
@@ -90,7 +90,8 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
     if (caret) display[entry.length] = '|';
   }
   FitInPlace(g_fontSet.body, display, sizeof display, 267.88f * s);
-  DrawTextRaw(g_fontSet.body, display, f.X(294), ey, 267.88f * s, eh, text_format::kLeftNoClip, colour);
+  const uint32_t secret = entry.showPlain && entry.length > 0 ? text_format::kSecret : 0;
+  DrawTextRaw(g_fontSet.body, display, f.X(294), ey, 267.88f * s, eh, text_format::kLeftNoClip | secret, colour);
   SecureZero(display, sizeof display);
 
   ButtonColours show{0xFF1A1D29, 0xFF262A3B, palette::kSoft, 0x28FFFFFF, 0x44FFFFFF, palette::kText};
@@ -299,12 +300,8 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
     const float r = maxScroll > 1 ? 12 * s : 0;
 
     // Clip the band; rows outside it are not drawn at all.
-    const uint32_t scissorWas = device->GetRenderState(d3d::kRsScissorTestEnable);
-    OverlayRect rectWas;
-    const bool hadRect = device->GetScissorRect(&rectWas);
-    device->SetScissorRect(OverlayRect{static_cast<int32_t>(x + 1), static_cast<int32_t>(B),
-                                       static_cast<int32_t>(f.X(kContentRight) - 1), static_cast<int32_t>(E)});
-    device->SetRenderState(d3d::kRsScissorTestEnable, 1);
+    PushClipRect(device, OverlayRect{static_cast<int32_t>(x + 1), static_cast<int32_t>(B),
+                                     static_cast<int32_t>(f.X(kContentRight) - 1), static_cast<int32_t>(E)});
     const uint32_t now = TickCountMs();
     PendingAction action;
     for (size_t i = 0; i < n; ++i) {
@@ -312,8 +309,7 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
       if (yi + rowH < B || yi > E) continue;
       DrawRow(f, rows[i], i, n, yi, B, E, r, now, romanian, &action);
     }
-    if (hadRect) device->SetScissorRect(rectWas);
-    device->SetRenderState(d3d::kRsScissorTestEnable, scissorWas);
+    PopClipRect(device);
 
     if (maxScroll > 1) {
       FillRect(device, f.X(727.88f), B, 4 * s, V, 0x1CFFFFFF);

@@ -1,5 +1,7 @@
 #include "windows/save_prompt.h"
 
+#include <string>
+
 #include <cstdio>
 
 #include "login/login_engine.h"
@@ -45,32 +47,46 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   const float H = static_cast<float>(viewport.height);
   const float s = BottomBarScale(H);
   EnsureFonts(device, s);
-  DeviceFont* body = g_fontSet.body;
-  DeviceFont* small = g_fontSet.small;
+  const GlyphFont* body = g_fontSet.body;
+  const GlyphFont* small = g_fontSet.small;
   if (body == nullptr || small == nullptr) return;
 
   const bool romanian = IsRomanianUi();
+  // The question names the nickname (save) or the server (remember).
+  const SaveOffer& offer = LoginEngine::GetSaveOffer();
+  const char* name = saveOffer ? offer.identity.nickname.c_str() : LoginEngine::GetLearnOffer().serverLabel.c_str();
+  const auto formatQuestion = [&](const char* shown, char (&out)[kSavePromptMessageBytes]) {
+    if (saveOffer) {
+      FormatSavePromptMessage(offer.isUpdate, romanian, shown, out);
+    } else {
+      FormatLearnPromptMessage(romanian, shown, out);
+    }
+  };
   char message[kSavePromptMessageBytes];
-  const char* saveHint;
-  const char* neverHint;
-  if (saveOffer) {
-    const SaveOffer& offer = LoginEngine::GetSaveOffer();
-    FormatSavePromptMessage(offer.isUpdate, romanian, offer.identity.nickname.c_str(), message);
-    saveHint = romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save";
-    neverHint = romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never";
-  } else {
-    FormatLearnPromptMessage(romanian, LoginEngine::GetLearnOffer().serverLabel.c_str(), message);
-    saveHint = romanian ? "Ctrl+S Retine" : "Ctrl+S Remember";
-    neverHint = romanian ? "Ctrl+N Nu" : "Ctrl+N No";
-  }
+  formatQuestion(name, message);
+  const char* saveHint = saveOffer ? (romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save")
+                                   : (romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
+  const char* neverHint = saveOffer ? (romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never")
+                                    : (romanian ? "Ctrl+N Nu" : "Ctrl+N No");
 
   // Design lengths are multiplied by s; measured widths are pixels already.
-  const float m = MeasureTextWidth(body, message);
+  float m = MeasureTextWidth(body, message);
   const float a = MeasureTextWidth(small, saveHint) + kBadgePadding * s;
   const float b = MeasureTextWidth(small, neverHint) + kBadgePadding * s;
+  // A name too long for the screen is shortened with "..." so the bar, 16 units
+  // in from each edge at the most, still holds the whole question.
+  const float room = W - 2 * 16 * s - (2 * kPadding + 2 * kGap) * s - a - b;
+  if (m > room) {
+    char question[kSavePromptMessageBytes];
+    formatQuestion("", question);
+    const float rest = MeasureTextWidth(body, question);
+    const std::string fitted = FitText(body, name, std::max(room - rest, 9.0f));
+    formatQuestion(fitted.c_str(), message);
+    m = MeasureTextWidth(body, message);
+  }
   const float barW = kPadding * s + m + kGap * s + a + kGap * s + b + kPadding * s;
   const float barH = kBarHeight * s;
-  const float x = (W - barW) * 0.5f;  // centred, not clamped: a long message may pass both edges
+  const float x = (W - barW) * 0.5f;  // centred
   const float y = H - kBarLift * s;
   FillRoundRect(device, x, y, barW, barH, 6.0f * s, kBarColour);
   StrokeRoundRect(device, x, y, barW, barH, 6.0f * s, 1.2f * s, palette::kAccent);

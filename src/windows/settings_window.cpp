@@ -23,7 +23,7 @@
 #include "suite/suite_hub.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/input_platform.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
@@ -108,7 +108,7 @@ StatusPill PillFor(const AccountRecord* account) {
   return {"Not saved", 0xFF252836, palette::kMuted};
 }
 
-void DrawFitted(DeviceFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
+void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
   const std::string fitted = FitText(font, text, w);
   DrawTextRaw(font, fitted.c_str(), x, y, w, h, text_format::kLeftNoClip, colour);
 }
@@ -199,8 +199,8 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   rows.rowHeight = 48 * s;
   rows.rowGap = 4 * s;
   rows.mouse = f.mouse;
-  ToggleRowAt(rows, "Kestrovan", settings.Enabled);
-  ToggleRowAt(rows, "Auto-Submit Login", settings.AutoSubmit);
+  ToggleRowAt(rows, "Kestrovan", OptionTooltip("Kestrovan"), settings.Enabled);
+  ToggleRowAt(rows, "Auto-Submit Login", OptionTooltip("Auto-Submit Login"), settings.AutoSubmit);
 
   char delayText[16];
   std::snprintf(delayText, sizeof delayText, "%d ms", static_cast<int>(settings.SubmitDelayMs));
@@ -219,9 +219,12 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   }
   rows.y += rows.rowGap + rows.rowHeight;
 
-  ToggleRowAt(rows, "Capture Password on Login", settings.CaptureOnLogin);
+  ToggleRowAt(rows, "Capture Password on Login", OptionTooltip("Capture Password on Login"),
+              settings.CaptureOnLogin);
   // With the capture card the last row would end below the buttons.
-  if (rows.y + rows.rowHeight <= f.F - 62 * s) ToggleRowAt(rows, "Chat Notifications", settings.ChatNotifications);
+  if (rows.y + rows.rowHeight <= f.F - 62 * s) {
+    ToggleRowAt(rows, "Chat Notifications", OptionTooltip("Chat Notifications"), settings.ChatNotifications);
+  }
 
   // What the window shows stays what is in memory; the toast tells whether the file has it.
   if (rows.changed) {
@@ -259,8 +262,7 @@ void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
   const OverlayVertex v[3] = {{mx, my, 0, 1, 0xFFFFFFFF},
                               {mx + 14 * s, my + 10 * s, 0, 1, 0xFFFFFFFF},
                               {mx + 5 * s, my + 14.5f * s, 0, 1, 0xFFFFFFFF}};
-  PrepareSolidDraw(device);
-  device->DrawPrimitiveUP(d3d::kTriangleFan, 1, v);
+  FillTriangle(device, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, 0xFFFFFFFF);
   const float t = 1.4f * s;
   DrawLine(device, v[0].x, v[0].y, v[1].x, v[1].y, t, 0xFF0A0A0E);
   DrawLine(device, v[1].x, v[1].y, v[2].x, v[2].y, t, 0xFF0A0A0E);
@@ -268,11 +270,8 @@ void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
 }
 
 // The one test of whether the window can be drawn in this frame: the device is not
-// lost and the overlay's text (its three fonts) is there.
-bool WindowCanBeDrawn() {
-  return !g_settingsWindow.deviceLost && g_fontSet.title != nullptr && g_fontSet.body != nullptr &&
-         g_fontSet.small != nullptr;
-}
+// lost and the overlay's text (its fonts and their atlas) is there.
+bool WindowCanBeDrawn() { return !g_settingsWindow.deviceLost && FontSetUsable(); }
 
 void SayCannotDrawOnce() {
   SettingsWindowState& w = g_settingsWindow;

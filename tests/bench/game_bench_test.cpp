@@ -10,7 +10,7 @@
 #include "game/standin_layout.h"
 #include "harness/game_process.h"
 #include "platform/game_events.h"
-#include "plugin/game_addresses.h"
+#include "platform/game_addresses.h"
 
 namespace kestrovan::bench {
 namespace {

@@ -1,6 +1,6 @@
-// The badge texture on real Direct3D 9 devices (Wine's): made once per device in
-// the managed pool, replaced and released when the device changes, and its pixels
-// read back through LockRect are the ones the renderer generates.
+// The overlay's atlas on real Direct3D 9 devices (Wine's): made once per device in
+// the managed pool, replaced and released when the device changes; read back
+// through LockRect it holds the white block and the badge the renderer generates.
 #include <windows.h>
 #include <d3d9.h>
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/atlas.h"
 #include "ui/overlay_device.h"
 #include "ui/renderer.h"
 
@@ -43,19 +44,19 @@ struct RealDevice {
 
 IDirect3DTexture9* Native(DeviceTexture* texture) { return static_cast<IDirect3DTexture9*>(texture->Native()); }
 
-TEST(BadgeTextureTest, OnePerDeviceReplacedForANewDeviceWithTheGeneratedPixels) {
+TEST(AtlasTextureTest, OnePerDeviceReplacedForANewDeviceWithTheWhiteBlockAndTheBadge) {
   RealDevice first, second;
   ASSERT_TRUE(first.Create());
   ASSERT_TRUE(second.Create());
 
-  DeviceTexture* badge = GetBadgeTexture(WrapGameDevice(first.device));
+  DeviceTexture* badge = EnsureAtlas(WrapGameDevice(first.device));
   ASSERT_NE(badge, nullptr);
-  EXPECT_EQ(GetBadgeTexture(WrapGameDevice(first.device)), badge);
+  EXPECT_EQ(EnsureAtlas(WrapGameDevice(first.device)), badge);
   IDirect3DTexture9* texture = Native(badge);
   D3DSURFACE_DESC desc = {};
   ASSERT_TRUE(SUCCEEDED(texture->GetLevelDesc(0, &desc)));
-  EXPECT_EQ(desc.Width, 96u);
-  EXPECT_EQ(desc.Height, 96u);
+  EXPECT_EQ(desc.Width, static_cast<UINT>(kAtlasWidth));
+  EXPECT_EQ(desc.Height, static_cast<UINT>(kAtlasHeight));
   EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
   EXPECT_EQ(texture->GetLevelCount(), 1u);
@@ -65,8 +66,11 @@ TEST(BadgeTextureTest, OnePerDeviceReplacedForANewDeviceWithTheGeneratedPixels) 
   D3DLOCKED_RECT locked = {};
   ASSERT_TRUE(SUCCEEDED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
   for (int row = 0; row < 96; ++row) {
-    EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(locked.pBits) + row * locked.Pitch, &want[row * 96], 96 * 4), 0)
-        << "row " << row;
+    const auto* texels = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + row * locked.Pitch);
+    EXPECT_EQ(std::memcmp(texels + kAtlasBadgeX, &want[row * 96], 96 * 4), 0) << "row " << row;
+    if (row < kAtlasWhiteSize) {
+      for (int x = 0; x < kAtlasWhiteSize; ++x) EXPECT_EQ(texels[x], 0xFFFFFFFFu) << row << "," << x;
+    }
   }
   texture->UnlockRect(0);
   EXPECT_EQ(want[28 * 96 + 48], 0xFFFFFFFFu);  // the glyph, white
@@ -74,7 +78,7 @@ TEST(BadgeTextureTest, OnePerDeviceReplacedForANewDeviceWithTheGeneratedPixels) 
 
   // A new device: the old texture is released first (our own reference is the last).
   texture->AddRef();
-  DeviceTexture* other = GetBadgeTexture(WrapGameDevice(second.device));
+  DeviceTexture* other = EnsureAtlas(WrapGameDevice(second.device));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(texture->Release(), 0u);
   IDirect3DDevice9* owner = nullptr;
@@ -84,9 +88,9 @@ TEST(BadgeTextureTest, OnePerDeviceReplacedForANewDeviceWithTheGeneratedPixels) 
 
   Native(other)->AddRef();
   IDirect3DTexture9* last = Native(other);
-  ReleaseBadgeTexture();
+  ReleaseAtlas();
   EXPECT_EQ(last->Release(), 0u);
-  EXPECT_EQ(g_badge.texture, nullptr);
+  EXPECT_EQ(g_atlas.texture, nullptr);
 }
 
 }  // namespace

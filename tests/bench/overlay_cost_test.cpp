@@ -1,6 +1,9 @@
 // What an overlay frame adds in the stand-in game: the time spent inside the
-// drawing event (the module's composition, Direct3D under Wine, D3DX's text) for
-// idle frames, toast frames and save-prompt frames. Printed, not asserted.
+// drawing event (the module's composition and its one draw, Direct3D under Wine)
+// for idle frames, toast frames and save-prompt frames; apart, what the state
+// block's capture and apply cost of that; and what building a font set (three
+// fonts' glyphs rasterised into the atlas) adds to the frame that does it. Printed,
+// not asserted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,9 +17,10 @@ namespace {
 constexpr E2eClient kClient = {"build7", true};
 constexpr uint32_t kFrames = 300;
 
-double DrawingMicroseconds(OverlayGame& game) {
+// `drained`: each frame with the device drained before it.
+double DrawingMicroseconds(OverlayGame& game, bool drained = false) {
   std::string reply;
-  if (!game.Ok("drawcost " + std::to_string(kFrames), &reply)) return -1;
+  if (!game.Ok("drawcost " + std::to_string(kFrames) + (drained ? " drained" : ""), &reply)) return -1;
   return std::stod(reply) / kFrames;
 }
 
@@ -35,6 +39,24 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   ASSERT_TRUE(game.Ok("until response 400"));
   ASSERT_TRUE(game.Frames(20));  // fonts made, caches warm
   const double toast = DrawingMicroseconds(game);
+  const double toastDrained = DrawingMicroseconds(game, true);
+  // A new bottom-bar scale: the frame builds a set; the kept one makes the next
+  // switches free, so a third scale each time.
+  double builds = 0;
+  int built = 0;
+  for (const int height : {900, 1000, 800, 700}) {
+    ASSERT_TRUE(game.Ok("viewport 1920 " + std::to_string(height)));
+    std::string reply;
+    ASSERT_TRUE(game.Ok("drawcost 1", &reply));
+    builds += std::stod(reply) - toast;
+    ++built;
+  }
+  ASSERT_TRUE(game.Ok("viewport 1920 1080"));
+  ASSERT_TRUE(game.Frames(5));
+  std::string block;
+  ASSERT_TRUE(game.Ok("blockcost 300", &block));
+  double capture = 0, apply = 0;
+  ASSERT_EQ(std::sscanf(block.c_str(), "%lf %lf", &capture, &apply), 2) << block;
   ASSERT_TRUE(game.Wait(3000));
 
   ASSERT_TRUE(game.SwitchAccount(true));
@@ -46,12 +68,20 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   ASSERT_NE(game.FrameUntilTrace("offer: shown", 200), 0u);
   ASSERT_TRUE(game.Frames(20));
   const double prompt = DrawingMicroseconds(game);
+  const double promptDrained = DrawingMicroseconds(game, true);
   ASSERT_TRUE(game.Traced("offer: shown"));
 
   std::printf("[ overlay ] drawing event, us per frame at 1920x1080 under Wine (%u frames each)\n", kFrames);
   std::printf("[ overlay ] idle %8.1f\n", idle);
   std::printf("[ overlay ] toast %7.1f  (+%.1f over idle)\n", toast, toast - idle);
   std::printf("[ overlay ] prompt %6.1f  (+%.1f over idle)\n", prompt, prompt - idle);
+  std::printf("[ overlay ] with the device drained before each frame: toast %.1f, prompt %.1f\n", toastDrained,
+              promptDrained);
+  std::printf("[ overlay ] of that, the state block: capture %.1f + apply %.1f = %.1f\n", capture, apply,
+              capture + apply);
+  std::printf("[ overlay ] building a font set (three fonts, printable ASCII into the atlas): %.1f us a build "
+              "(mean of %d)\n",
+              builds / built, built);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The overlay in the stand-in game: what an idle frame and a toast frame do with
 // the game's Direct3D 9 device, call by call; the toasts and the save prompt on
 // screen at 1280x720 and 1920x1080 in English and Romanian; the minimum viewport;
-// device loss and reset; a game without D3DX.
+// device loss and reset; a game with D3DX hidden from the module draws the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,14 +28,25 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
+// The texture stage without the atlas (the vertex colour alone) and with it
+// (texture x vertex colour, point sampled, clamped); stage 1 off.
 std::vector<std::string> SolidState() {
   return {"SetTexture 0 null",          "SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
-          "SetTextureStageState 0 4 2", "SetTextureStageState 0 5 0", "SetFVF 0x44"};
+          "SetTextureStageState 0 4 2", "SetTextureStageState 0 5 0", "SetTextureStageState 1 1 1",
+          "SetTextureStageState 1 4 1"};
+}
+std::vector<std::string> AtlasState() {
+  return {"SetTexture 0 texture",       "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
+          "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4", "SetTextureStageState 0 5 2",
+          "SetTextureStageState 0 6 0", "SetSamplerState 0 6 1",      "SetSamplerState 0 5 1",
+          "SetSamplerState 0 7 0",      "SetSamplerState 0 1 3",      "SetSamplerState 0 2 3",
+          "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"};
 }
 
 // The frame's viewport read, the state block (made on the first overlay frame of a
-// device), the saved state, then the overlay's 2-D states in their order.
-std::vector<std::string> BracketStart(bool createsBlock) {
+// device), the saved state, then the overlay's 2-D states in their order, the atlas
+// bound when it already exists.
+std::vector<std::string> BracketStart(bool createsBlock, bool atlas = !true) {
   std::vector<std::string> calls = {"GetViewport"};
   if (createsBlock) calls.push_back("CreateStateBlock 1");
   for (const char* c : {"StateBlock.Capture", "SetVertexShader null", "SetPixelShader null", "SetRenderState 7 0",
@@ -44,29 +55,37 @@ std::vector<std::string> BracketStart(bool createsBlock) {
                         "SetRenderState 174 0", "SetRenderState 9 2"}) {
     calls.push_back(c);
   }
-  for (const std::string& c : SolidState()) calls.push_back(c);
+  calls.push_back("SetFVF 0x144");
+  for (const std::string& c : atlas ? AtlasState() : SolidState()) calls.push_back(c);
   return calls;
 }
 
-std::vector<std::string> ToastCalls(const std::string& text) {
-  std::vector<std::string> calls = {"Font.DrawTextA 0x420 0x00000000 0,0,0,0 " + text};
-  for (const std::string& c : SolidState()) calls.push_back(c);
-  calls.push_back("DrawPrimitiveUP 6 36 20");
-  for (const std::string& c : SolidState()) calls.push_back(c);
-  calls.push_back("DrawPrimitiveUP 5 72 20");
-  calls.push_back("Font.DrawTextA 0x125 0xFFF9F8FA " + text);
+// A toast's calls after the bracket's start: on a device's first overlay frame the
+// atlas is made (with the first font set) and bound before the one draw.
+std::vector<std::string> ToastCalls(const std::string& text, bool makesAtlas) {
+  std::vector<std::string> calls;
+  if (makesAtlas) calls.push_back("CreateTexture 1024 1024 1 0 21 1");
+  calls.push_back("Text 0x125 0xFFF9F8FA " + text);
+  if (makesAtlas) {
+    for (const std::string& c : AtlasState()) calls.push_back(c);
+  }
+  calls.push_back("DrawIndexedPrimitiveUP 4 - 28");
   return calls;
 }
 
-// Vertex lists and text rectangles left out: they are checked on their own.
+// Vertex lists, triangle counts and text rectangles left out: they are checked on
+// their own.
 std::vector<std::string> Shortened(const std::vector<std::string>& calls) {
   std::vector<std::string> out;
   for (std::string c : calls) {
-    if (c.rfind("DrawPrimitiveUP", 0) == 0) c = c.substr(0, c.find(" v="));
-    if (c.rfind("Font.DrawTextA 0x", 0) == 0 && c.rfind("Font.DrawTextA 0x420", 0) != 0) {
+    if (c.rfind("DrawIndexedPrimitiveUP 4 ", 0) == 0) {
+      const DrawCall d = ParseDraw(c);
+      c = "DrawIndexedPrimitiveUP 4 - " + std::to_string(d.stride);
+    }
+    if (c.rfind("Text 0x", 0) == 0) {
       const TextCall t = ParseText(c);
       char head[64];
-      std::snprintf(head, sizeof head, "Font.DrawTextA 0x%X 0x%08X ", t.format, t.colour);
+      std::snprintf(head, sizeof head, "Text 0x%X 0x%08X ", t.format, t.colour);
       c = head + t.text;
     }
     out.push_back(c);
@@ -156,6 +175,7 @@ bool AllColour(const DrawCall& d, uint32_t colour) {
 // the fill's box; and on screen the fill, the accent outline and text pixels.
 void ExpectToastBox(const FrameCalls& f, const Picture* picture, int width, int height, const std::string& text) {
   SCOPED_TRACE(text + " at " + std::to_string(width) + "x" + std::to_string(height));
+  ASSERT_EQ(f.calls.size(), 1u) << Joined(f.module);  // box, outline and text in one draw
   ASSERT_EQ(f.draws.size(), 2u) << Joined(f.module);
   ASSERT_EQ(f.texts.size(), 1u);
   const float t = BarScale(height);
@@ -224,7 +244,7 @@ TEST(OverlayFrameTest, ToastFrameSavesTheGameStateDrawsTheBoxAndGivesTheStateBac
   ASSERT_TRUE(game.Ok("until response 200"));  // the submit posts "Kestrovan OK" in this frame
   const FrameCalls first = game.TakeCalls();
   EXPECT_EQ(Shortened(first.module),
-            Concat(Concat(BracketStart(true), ToastCalls("Kestrovan OK")), {"StateBlock.Apply"}))
+            Concat(Concat(BracketStart(true), ToastCalls("Kestrovan OK", true)), {"StateBlock.Apply"}))
       << Joined(first.module);
   ExpectToastBox(first, nullptr, 1280, 720, "Kestrovan OK");
   for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(game.Cell(kStateCells + 4 * i), 0xFFFFFFFFu) << i;
@@ -233,9 +253,11 @@ TEST(OverlayFrameTest, ToastFrameSavesTheGameStateDrawsTheBoxAndGivesTheStateBac
   const std::string report = game.GameStateReport();
   EXPECT_NE(report.find("mismatches=none"), std::string::npos) << report;
   EXPECT_EQ(report.find("checked=0"), std::string::npos) << report;
-  // D3DX draws the text with calls of its own, told apart from the module's.
-  EXPECT_TRUE(std::any_of(first.all.begin(), first.all.end(),
-                          [](const std::string& c) { return c.rfind("d3dx ", 0) == 0; }));
+  // The text is the module's own: D3DX is not even in the process.
+  EXPECT_EQ(game.Recording(), "no-d3dx");
+  EXPECT_FALSE(std::any_of(first.all.begin(), first.all.end(),
+                           [](const std::string& c) { return c.rfind("d3dx ", 0) == 0; }));
+  EXPECT_FALSE(first.textured.empty()) << "no glyph drawn";
   EXPECT_TRUE(game.Traced("fonts: registration ok")) << "Inter was not registered";
   EXPECT_FALSE(game.Traced("fonts: registration ok, 0 font"));
   EXPECT_TRUE(game.Traced("(Kestrovan Inter)"));
@@ -243,7 +265,7 @@ TEST(OverlayFrameTest, ToastFrameSavesTheGameStateDrawsTheBoxAndGivesTheStateBac
   // The next frame: the same block, captured again.
   const FrameCalls second = game.Frame();
   EXPECT_EQ(Shortened(second.module),
-            Concat(Concat(BracketStart(false), ToastCalls("Kestrovan OK")), {"StateBlock.Apply"}))
+            Concat(Concat(BracketStart(false, true), ToastCalls("Kestrovan OK", false)), {"StateBlock.Apply"}))
       << Joined(second.module);
   EXPECT_NE(game.GameStateReport().find("mismatches=none"), std::string::npos);
   EXPECT_EQ(game.Game().Quit(), 0);
@@ -283,6 +305,7 @@ TEST(OverlayFrameTest, ViewportOfExactly320x240DrawsAndOneLessDrawsNothing) {
     const FrameCalls f = game.Frame();
     if (c.draws) {
       EXPECT_EQ(f.draws.size(), 2u) << Joined(f.module);
+      EXPECT_EQ(f.calls.size(), 1u);
       EXPECT_EQ(f.Named("StateBlock.Apply").size(), 1u);
       EXPECT_EQ(game.Cell(kStateCells), 0xFFFFFFFFu);
     } else {
@@ -292,7 +315,7 @@ TEST(OverlayFrameTest, ViewportOfExactly320x240DrawsAndOneLessDrawsNothing) {
   }
 }
 
-TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithNewFontsAndANewStateBlock) {
+TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithANewAtlasFontsAndStateBlock) {
   OverlayGame game(kClient);
   E2eOptions options;
   options.seedPassword = true;
@@ -304,14 +327,15 @@ TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithNewFontsAndANewStateBlock) {
 
   ASSERT_TRUE(game.Game().Reset(3));  // the lost event, the device's Reset, the reset event
   const FrameCalls lost = game.TakeCalls();
-  // Three fonts and the block released before the device's Reset, which succeeded.
-  EXPECT_EQ(lost.Named("Font.Release 0").size(), 3u) << Joined(lost.module);
+  // The block released before the device's Reset, which succeeded.
   EXPECT_EQ(lost.Named("StateBlock.Release 0").size(), 1u) << Joined(lost.module);
 
   const FrameCalls next = game.Frame();
   EXPECT_EQ(next.Named("CreateStateBlock 1").size(), 1u) << Joined(next.module);
+  EXPECT_EQ(next.Named("CreateTexture 1024 1024").size(), 1u) << Joined(next.module);
   EXPECT_EQ(next.draws.size(), 2u);
   EXPECT_EQ(next.texts.size(), 1u);
+  EXPECT_FALSE(next.textured.empty());
   const std::vector<std::string> trace = game.TakeTrace();
   EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
                           [](const std::string& l) { return l.rfind("fonts: set for scale", 0) == 0; }))
@@ -322,11 +346,13 @@ TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithNewFontsAndANewStateBlock) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
-TEST(OverlayDeviceTest, WithoutD3dxTheRoadsWorkAndNoTextIsDrawn) {
+TEST(OverlayDeviceTest, WithD3dxHiddenFromTheModuleEveryTextIsStillDrawn) {
   OverlayGame game(kClient);
   E2eOptions options;
   options.seedPassword = true;
-  options.noD3dx = true;  // the library is not there
+  options.noD3dx = true;  // the library is not there for the module
+  options.width = 1920;
+  options.height = 1080;
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_EQ(game.Recording(), "no-d3dx");
   ASSERT_NE(game.Show(), 0u);
@@ -334,12 +360,15 @@ TEST(OverlayDeviceTest, WithoutD3dxTheRoadsWorkAndNoTextIsDrawn) {
   ASSERT_EQ(game.Responses().size(), 1u);
   EXPECT_EQ(game.Responses()[0].text, kPassword);
   const FrameCalls f = game.TakeCalls();
-  // The bracket runs; without a font the toast draws nothing.
-  EXPECT_EQ(Shortened(f.module), Concat(BracketStart(true), {"StateBlock.Apply"})) << Joined(f.module);
-  EXPECT_TRUE(game.Traced("title 0 body 0 small 0"));
+  EXPECT_EQ(Shortened(f.module),
+            Concat(Concat(BracketStart(true), ToastCalls("Kestrovan OK", true)), {"StateBlock.Apply"}))
+      << Joined(f.module);
+  ExpectToastBox(f, nullptr, 1920, 1080, "Kestrovan OK");
+  EXPECT_FALSE(f.textured.empty());
+  EXPECT_TRUE(game.Traced("title 1 body 1 small 1, atlas 1"));
   EXPECT_NE(game.GameStateReport().find("mismatches=none"), std::string::npos);
 
-  // A password typed for another account is still captured and offered.
+  // A password typed for another account is captured and offered, with its text.
   ASSERT_TRUE(game.SwitchAccount(true));
   ASSERT_TRUE(game.Wait(2500));
   ASSERT_NE(game.Show(), 0u);
@@ -347,7 +376,11 @@ TEST(OverlayDeviceTest, WithoutD3dxTheRoadsWorkAndNoTextIsDrawn) {
   ASSERT_TRUE(game.Press(1));
   ASSERT_TRUE(game.FramesFor(2400));
   ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
-  EXPECT_TRUE(game.Frame().draws.empty());
+  const FrameCalls prompt = game.Frame();
+  EXPECT_EQ(prompt.calls.size(), 1u);
+  EXPECT_EQ(prompt.texts.size(), 3u);
+  EXPECT_FALSE(prompt.textured.empty());
+  EXPECT_EQ(game.Recording(), "no-d3dx");
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
@@ -371,6 +404,7 @@ class OverlayScreenTest : public testing::TestWithParam<ScreenSize> {
 void ExpectPrompt(const FrameCalls& f, const Picture& picture, int width, int height, const std::string& message,
                   const std::string& saveHint, const std::string& neverHint) {
   SCOPED_TRACE(message);
+  ASSERT_EQ(f.calls.size(), 1u) << Joined(f.module);  // the bar, its badges and texts in one draw
   ASSERT_EQ(f.draws.size(), 4u) << Joined(f.module);
   ASSERT_EQ(f.texts.size(), 3u);
   const float s = BarScale(height);
@@ -484,7 +518,7 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
 }
 
 
-TEST_P(OverlayScreenTest, LongNicknameIsCutAtTheMessageBuffer) {
+TEST_P(OverlayScreenTest, LongNicknameIsShortenedSoThePromptStaysOnScreen) {
   const ScreenSize size = GetParam();
   OverlayGame game(kCommandLineClient);
   E2eOptions options;
@@ -501,21 +535,24 @@ TEST_P(OverlayScreenTest, LongNicknameIsCutAtTheMessageBuffer) {
   Picture picture;
   const FrameCalls f = game.Shot(Name("prompt_long_nickname"), &picture);
   ASSERT_EQ(f.texts.size(), 3u) << Joined(f.module);
-  const std::string want = ("Save password for " + nick + "?").substr(0, 159);
-  EXPECT_EQ(f.texts[0].text, want);
-  // Centred, not clamped: the bar passes both edges.
+  // The nickname shortened with "...", the question kept whole.
+  const std::string& message = f.texts[0].text;
+  EXPECT_EQ(message.rfind("Save password for NNN", 0), 0u) << message;
+  EXPECT_EQ(message.substr(message.size() - 4), "...?") << message;
+  // Centred and on screen, 16 units in from the edges at the most.
   ASSERT_EQ(f.draws.size(), 4u);
   const DrawCall& bar = f.draws[0];
-  EXPECT_LT(bar.minX, 0.0f);
-  EXPECT_GT(bar.maxX, static_cast<float>(size.width));
-  EXPECT_NEAR(bar.minX + bar.maxX, static_cast<float>(size.width), 0.05f);
   const float s = BarScale(size.height);
+  EXPECT_GE(bar.minX, 16 * s - 12);
+  EXPECT_LE(bar.maxX, size.width - 16 * s + 12);
+  EXPECT_NEAR(bar.minX + bar.maxX, static_cast<float>(size.width), 0.05f);
   ExpectOutline(picture, bar.minX, bar.minY, bar.maxY, 1.2f * s, size.width / 2);
-  int light = 0;
-  for (int y = static_cast<int>(bar.minY) + 2; y < static_cast<int>(bar.maxY) - 1; ++y) {
-    for (int x = 0; x < size.width; ++x) light += (picture.At(x, y) & 0xFF) > 0x90;
+  // The message's glyphs end before the Save badge.
+  float inkRight = 0;
+  for (const DrawCall& run : f.textured) {
+    if (run.vertices[0].colour == kTextColour) inkRight = std::max(inkRight, run.maxX);
   }
-  EXPECT_GE(light, 100) << "no message across the screen";
+  EXPECT_LT(inkRight, f.draws[2].minX);
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 

@@ -142,7 +142,7 @@ TEST(SettingsTabRoad, CaptureCardSavesTheOfferOrMarksNeverAskAndHidesChatNotific
     ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
     ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
     const FrameCalls f = game.Frame();
-    EXPECT_TRUE(G::HasText(f, "Captured login password ready"));
+    EXPECT_TRUE(G::HasTextOrItsStart(f, "Captured login password ready"));  // fitted to its box
     EXPECT_TRUE(G::HasText(f, "Capture Password on Login"));
     EXPECT_FALSE(G::HasText(f, "Chat Notifications"));
     ASSERT_TRUE(game.Click(G::Px(save ? 560 : 670), G::Y0() + G::Px(72 + 23)));
@@ -221,7 +221,9 @@ TEST(AccountsTabRoad, EmptyEntryAsksForAPasswordShowHideAndThe128ByteLimit) {
   ASSERT_TRUE(game.TypeKeys("abc"));
   ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Show
   FrameCalls f = game.Frame();
-  EXPECT_TRUE(G::HasText(f, "abc"));
+  // Shown in plain: the module's trace names it only as the password, never its text.
+  EXPECT_TRUE(G::HasText(f, "(password)"));
+  EXPECT_FALSE(G::HasText(f, "abc"));
   EXPECT_TRUE(G::HasText(f, "Hide"));
   ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Hide
   EXPECT_TRUE(G::HasText(game.Frame(), "***"));

@@ -71,6 +71,17 @@ class SettingsGame : public OverlayGame {
     }
     return false;
   }
+  // A text that is `text`, or its start with "..." where its box shortened it.
+  static bool HasTextOrItsStart(const FrameCalls& f, const std::string& text) {
+    for (const TextCall& t : f.texts) {
+      if (t.text == text) return true;
+      if (t.text.size() > 3 && t.text.compare(t.text.size() - 3, 3, "...") == 0 &&
+          text.rfind(t.text.substr(0, t.text.size() - 3), 0) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
   static const TextCall* FindText(const FrameCalls& f, const std::string& text) {
     for (const TextCall& t : f.texts) {
       if (t.text == text) return &t;

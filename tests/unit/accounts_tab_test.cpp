@@ -220,14 +220,17 @@ TEST_F(AccountsTabTest, FortyAccountsScrollClampDrawAScrollbarAndOnlyTheirVisibl
   ASSERT_EQ(listed.size(), 13u);  // rows 0..12 reach into the band
   EXPECT_EQ(listed.front(), "player0");
   EXPECT_EQ(ShapesOfColour(0x66FFFFFF), 1);  // scrollbar thumb
-  // The list is clipped to the band and the scissor test is given back.
+  // The list is clipped to the band and the scissor test switched off after it.
   const std::vector<std::string> lines = device_.Lines();
   const auto scissor = device_.Calls("SetScissorRect");
-  // The sidebar clips its own rows (and gives the rectangle back) before the tab.
-  ASSERT_EQ(scissor.size(), 4u);
-  EXPECT_EQ(scissor[2]->rect.top, 273);
-  EXPECT_EQ(scissor[2]->rect.bottom, 948);
+  // The sidebar clips its own rows before the tab.
+  ASSERT_EQ(scissor.size(), 2u);
+  EXPECT_EQ(scissor[1]->rect.top, 273);
+  EXPECT_EQ(scissor[1]->rect.bottom, 948);
   EXPECT_EQ(device_.renderStates[d3d::kRsScissorTestEnable], 0u);
+  // The sidebar (drawn first) its clipped rows, what follows up to the list, the
+  // list clipped, and the rest.
+  EXPECT_EQ(device_.Draws().size(), 4u);
 
   // One notch down: 42 px.
   HandleOverlayMessage(win_msg::kMouseWheel, static_cast<uintptr_t>(static_cast<uint16_t>(-120)) << 16, 0);
@@ -354,15 +357,19 @@ TEST_F(WidgetTest, ButtonOutlineAndHoverColoursFallBackWhenZero) {
   Frame();  // fonts
   for (const auto& row : rows) {
     device_.Clear();
+    BeginOverlayDraw(&device_);
     Button(&device_, 10, 10, 100, 40, 1, "Go", row.colours, At(row.hovered ? 50 : 500, 20, false));
-    const auto draws = device_.Draws();
-    ASSERT_EQ(static_cast<int>(draws.size()), 1 + row.strokes);
-    EXPECT_EQ(draws[0]->vertices[0].colour, row.hovered ? 2u : 1u);
+    EndOverlayDraw(&device_);
+    const auto shapes = device_.Shapes();  // the fill, the outline if any, the label
+    ASSERT_EQ(static_cast<int>(shapes.size()), 2 + row.strokes);
+    EXPECT_EQ(shapes[0][0].colour, row.hovered ? 2u : 1u);
     if (row.strokes == 1) {
       const uint32_t outline = row.hovered && row.colours.hoverBorder != 0 ? row.colours.hoverBorder : row.colours.border;
-      EXPECT_EQ(draws[1]->vertices[0].colour, outline);
+      EXPECT_EQ(shapes[1][0].colour, outline);
     }
+    ASSERT_NE(TextCall("Go"), nullptr);
     EXPECT_EQ(TextCall("Go")->b, row.text);
+    EXPECT_EQ(shapes.back()[0].colour, row.text);
   }
 }
 
@@ -376,7 +383,10 @@ TEST_F(WidgetTest, RowButtonShowsLightRedOnlyWhileHoveredForTheDangerKey) {
   } rows[] = {{0xFFEF4444, false, 0xFFC5CBDA}, {0xFFEF4444, true, 0xFFFCA5A5}, {0xFFFF505E, true, 0xFFF9F8FA}};
   for (const auto& row : rows) {
     device_.Clear();
+    BeginOverlayDraw(&device_);
     RowButton(&device_, 10, 10, 100, 40, "R", row.key, At(row.hovered ? 50 : 500, 20, false));
+    EndOverlayDraw(&device_);
+    ASSERT_NE(TextCall("R"), nullptr);
     EXPECT_EQ(TextCall("R")->b, row.text);
   }
 }
@@ -384,12 +394,14 @@ TEST_F(WidgetTest, RowButtonShowsLightRedOnlyWhileHoveredForTheDangerKey) {
 TEST_F(WidgetTest, SliderAtZeroDrawsNoFillButItsKnobHalfLeftOfTheTrack) {
   g_widgetStyle.uiScale = 1;
   int32_t active = -1;
+  BeginOverlayDraw(&device_);
   SliderRow(&device_, nullptr, nullptr, nullptr, 0, 0, 100, 40, 0, At(500, 500, false), active, 1, -1);
-  const auto draws = device_.Draws();
-  ASSERT_EQ(draws.size(), 3u);  // separator, track, knob
-  EXPECT_EQ(draws[1]->vertices[0].colour, 0x44FFFFFFu);
-  EXPECT_FLOAT_EQ(draws[2]->vertices[0].x, 54 - 2);
-  EXPECT_FLOAT_EQ(draws[2]->vertices[1].x, 54 + 2);
+  EndOverlayDraw(&device_);
+  const auto shapes = device_.Shapes();
+  ASSERT_EQ(shapes.size(), 3u);  // separator, track, knob
+  EXPECT_EQ(shapes[1][0].colour, 0x44FFFFFFu);
+  EXPECT_FLOAT_EQ(shapes[2][0].x, 54 - 2);
+  EXPECT_FLOAT_EQ(shapes[2][1].x, 54 + 2);
 }
 
 TEST_F(WidgetTest, ToggleRowWithoutExplanationCentresTheLabelOverTheRow) {
@@ -402,8 +414,10 @@ TEST_F(WidgetTest, ToggleRowWithoutExplanationCentresTheLabelOverTheRow) {
   c.left = 100;
   c.right = 500;
   device_.Clear();
+  BeginOverlayDraw(&device_);
   ToggleRow(c, 200, "Plain", nullptr, false, 48);
   ToggleRow(c, 300, "Explained", "why", true, 48);
+  EndOverlayDraw(&device_);
   EXPECT_EQ(TextCall("Plain")->rect.top, 200);
   EXPECT_EQ(TextCall("Plain")->rect.bottom, 248);
   EXPECT_EQ(TextCall("Explained")->rect.top, 302);

@@ -5,6 +5,7 @@
 #include "fakes/fake_game.h"
 #include "fakes/fake_login_services.h"
 #include "fakes/fake_overlay_device.h"
+#include "ui/atlas.h"
 #include "fakes/fake_samp_client.h"
 #include "fakes/fake_suite_services.h"
 #include "suite/welcome_tip.h"
@@ -14,7 +15,7 @@
 #include "fakes/fake_input_platform.h"
 #include "samp/dialog.h"
 #include "ui/esc_grace_gate.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 #include "ui/toast.h"
@@ -97,12 +98,14 @@ TEST_F(FrameDriverTest, DrawingComposesTheOverlayDeviceLostAndCleanupReleaseItsO
   PostToast("Saved", 1000);
   g_fakeGame.frameCounter = 2;
   OnDrawing();
-  EXPECT_EQ(device.Draws().size(), 2u);
+  EXPECT_EQ(device.Draws().size(), 1u);  // the toast's box and text in one list
   EXPECT_EQ(device.fonts.size(), 3u);
+  ASSERT_EQ(device.textures.size(), 1u);  // the atlas
 
   OnDeviceLost();
   for (const FakeDeviceFont* f : device.fonts) EXPECT_TRUE(f->released);
   EXPECT_TRUE(device.stateBlocks[0]->released);
+  EXPECT_TRUE(device.textures[0]->released);
   OnDeviceReset();  // nothing of its own: the next frame makes them again
   g_fakeGame.frameCounter = 3;
   OnDrawing();
@@ -110,12 +113,12 @@ TEST_F(FrameDriverTest, DrawingComposesTheOverlayDeviceLostAndCleanupReleaseItsO
   EXPECT_EQ(device.stateBlocks.size(), 2u);
   EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);
 
-  ASSERT_NE(GetBadgeTexture(&device), nullptr);
+  ASSERT_EQ(device.textures.size(), 2u);
   Cleanup();
   for (const FakeDeviceFont* f : device.fonts) EXPECT_TRUE(f->released);
   EXPECT_TRUE(device.stateBlocks[1]->released);
-  EXPECT_TRUE(device.textures[0]->released);
-  EXPECT_EQ(g_badge.device, nullptr);
+  EXPECT_TRUE(device.textures[1]->released);
+  EXPECT_EQ(g_atlas.device, nullptr);
   const size_t calls = device.calls.size();
   Cleanup();
   EXPECT_EQ(device.calls.size(), calls);

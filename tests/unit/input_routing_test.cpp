@@ -1,6 +1,6 @@
 // The window procedure's routing while the settings window is open or closed,
 // typing into the password entry, opening and closing, and the ESC grace gate.
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 
 #include <gtest/gtest.h>
 

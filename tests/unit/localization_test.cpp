@@ -148,3 +148,26 @@ TEST_F(TranslateTest, LanguageIsTestedAfreshForEveryText) {
 
 }  // namespace
 }  // namespace kestrovan
+
+namespace kestrovan {
+namespace {
+
+// A frame reads the language once: held, a change shows only when refreshed or
+// released; not held, every text reads it.
+TEST_F(TranslateTest, AHeldLanguageIsReadOnceUntilRefreshedOrReleased) {
+  fakes::Storage().romanianUi = true;
+  HoldUiLanguage();
+  fakes::Storage().romanianUi = false;
+  EXPECT_STREQ(Translate("Saved"), "Salvat");
+  RefreshHeldUiLanguage();
+  EXPECT_STREQ(Translate("Saved"), "Saved");
+  fakes::Storage().romanianUi = true;
+  ReleaseUiLanguage();
+  EXPECT_STREQ(Translate("Saved"), "Salvat");
+  RefreshHeldUiLanguage();  // not held: nothing is held by it
+  fakes::Storage().romanianUi = false;
+  EXPECT_STREQ(Translate("Saved"), "Saved");
+}
+
+}  // namespace
+}  // namespace kestrovan

@@ -11,6 +11,7 @@
 #include "fakes/fake_foreign_memory.h"
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
+#include "ui/atlas.h"
 #include "fakes/storage_fakes.h"
 #include "login/login_engine.h"
 #include "ui/text.h"
@@ -47,18 +48,44 @@ class OverlayFrameTest : public ::testing::Test {
     device.viewport.height = h;
   }
 
-  // The names of the calls after the bracket's start, up to the Apply.
+  // What the frame drew, in order: "draw N" for a solid shape of N triangles, "text T"
+  // for a text (its glyphs sample the atlas away from the white block).
   std::vector<std::string> Layers() const {
     std::vector<std::string> out;
-    bool in = false;
-    for (const DeviceCall& c : device.calls) {
-      if (c.name == "Apply") in = false;
-      if (in && (c.name == "DrawPrimitiveUP" || c.name == "DrawText")) {
-        out.push_back(c.name == "DrawText" ? "text " + c.text : "draw " + std::to_string(c.vertices.size()));
+    const auto texts = device.Calls("DrawText");
+    size_t next = 0;
+    for (const std::vector<OverlayVertex>& shape : device.Shapes()) {
+      bool solid = !shape.empty();
+      for (const OverlayVertex& v : shape) solid = solid && v.u == kWhiteU && v.v == kWhiteV;
+      if (!shape.empty() && shape[0].u * kAtlasWidth == kAtlasBadgeX && shape[0].v == 0.0f) {
+        out.push_back("badge");
+      } else if (solid) {
+        out.push_back("draw " + std::to_string(shape.size() / 3));
+      } else {
+        out.push_back("text " + (next < texts.size() ? texts[next++]->text : std::string("?")));
       }
-      if (c.name == "Capture") in = true;
     }
     return out;
+  }
+  // The solid shapes of the frame, each as the fan's or strip's own vertices.
+  std::vector<std::vector<OverlayVertex>> Solids() const {
+    std::vector<std::vector<OverlayVertex>> out;
+    for (const std::vector<OverlayVertex>& shape : device.Shapes()) {
+      if (shape.empty() || shape[0].u != kWhiteU) continue;
+      std::vector<OverlayVertex> points(shape.begin(), shape.begin() + 3);
+      for (size_t i = 5; i < shape.size(); i += 3) points.push_back(shape[i]);
+      out.push_back(points);
+    }
+    return out;
+  }
+  // The height of a text's first glyph quad: which font drew it (4/5 of its height).
+  int GlyphHeight(size_t textIndex) const {
+    size_t seen = 0;
+    for (const std::vector<OverlayVertex>& shape : device.Shapes()) {
+      if (!shape.empty() && shape[0].u == kWhiteU) continue;
+      if (seen++ == textIndex) return shape.size() < 6 ? 0 : static_cast<int>(shape[4].y - shape[0].y + 0.5f);
+    }
+    return -1;
   }
 
   FakeOverlayDevice device;
@@ -84,14 +111,16 @@ TEST_F(OverlayFrameTest, ToastFrameIsOneBracketWithTheBoxAndItsText) {
   EXPECT_EQ(lines[1], "CreateStateBlock 1");
   EXPECT_EQ(lines[2], "Capture");
   EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);  // inside the bracket, on first use
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"text Saved", "draw 38", "draw 74", "text Saved"}));
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"draw 36", "draw 72", "text Saved"}));
+  EXPECT_EQ(device.Draws().size(), 1u);  // the box, its outline and its text: one draw
+  EXPECT_EQ(lines[lines.size() - 3].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u);
   EXPECT_EQ(lines[lines.size() - 2], "Apply");
   EXPECT_EQ(lines.back(), "MarkGameDeviceStateUnknown");
   const auto texts = device.Calls("DrawText");
-  EXPECT_EQ(texts[0]->a, 0x420u);
-  EXPECT_EQ(texts[1]->a, 0x125u);
-  EXPECT_EQ(texts[1]->b, 0xFFF9F8FAu);
-  EXPECT_EQ(texts[1]->object, g_fontSet.small);
+  ASSERT_EQ(texts.size(), 1u);  // the measure made no call
+  EXPECT_EQ(texts[0]->a, 0x125u);
+  EXPECT_EQ(texts[0]->b, 0xFFF9F8FAu);
+  EXPECT_EQ(GlyphHeight(0), 18 * 4 / 5);  // the small font
 }
 
 TEST_F(OverlayFrameTest, ToastBoxFollowsTheBottomScale) {
@@ -117,20 +146,21 @@ TEST_F(OverlayFrameTest, ToastBoxFollowsTheBottomScale) {
     Viewport(c.w, c.h);
     PostToast(c.text, 1000);
     ComposeOverlay(&device);
-    const auto draws = device.Draws();
-    ASSERT_EQ(draws.size(), 2u);
-    const DeviceCall& fill = *draws[0];
-    const DeviceCall& stroke = *draws[1];
-    EXPECT_EQ(fill.vertices[0].colour, 0xF2101119u);
-    EXPECT_EQ(stroke.vertices[0].colour, 0xFFFF505Eu);
-    EXPECT_NEAR(fill.vertices[0].x, c.x + c.boxW / 2, 1e-3);
-    EXPECT_NEAR(fill.vertices[0].y, c.y + c.boxH / 2, 1e-3);
+    EXPECT_EQ(device.Draws().size(), 1u);
+    const auto solids = Solids();
+    ASSERT_EQ(solids.size(), 2u);
+    const std::vector<OverlayVertex>& fill = solids[0];
+    const std::vector<OverlayVertex>& stroke = solids[1];
+    EXPECT_EQ(fill[0].colour, 0xF2101119u);
+    EXPECT_EQ(stroke[0].colour, 0xFFFF505Eu);
+    EXPECT_NEAR(fill[0].x, c.x + c.boxW / 2, 1e-3);
+    EXPECT_NEAR(fill[0].y, c.y + c.boxH / 2, 1e-3);
     // The outline's outer edge is the box; its inner edge one scale unit inside.
-    EXPECT_NEAR(stroke.vertices[0].y, c.y, 1e-3);
+    EXPECT_NEAR(stroke[0].y, c.y, 1e-3);
     const float t = c.boxH / 34;
-    EXPECT_NEAR(stroke.vertices[1].y, c.y + t, 1e-3);
-    EXPECT_NEAR(stroke.vertices[18].x, c.x + c.boxW, 1e-3);  // bottom-right corner's outer start
-    const DeviceCall& text = *device.Calls("DrawText")[1];
+    EXPECT_NEAR(stroke[1].y, c.y + t, 1e-3);
+    EXPECT_NEAR(stroke[18].x, c.x + c.boxW, 1e-3);  // bottom-right corner's outer start
+    const DeviceCall& text = *device.Calls("DrawText")[0];
     EXPECT_EQ(text.rect.left, static_cast<int>(c.x));
     EXPECT_EQ(text.rect.top, static_cast<int>(c.y));
     EXPECT_EQ(text.rect.right, static_cast<int>(c.x + c.boxW));
@@ -142,12 +172,12 @@ TEST_F(OverlayFrameTest, ToastIsTranslatedWhenDrawnAndLastsToItsDeadline) {
   PostToast("Kestrovan paused (check password)", 2500);
   fakes::Storage().romanianUi = true;
   ComposeOverlay(&device);
-  EXPECT_EQ(device.Calls("DrawText")[1]->text, "Kestrovan oprit (verifica parola)");
+  EXPECT_EQ(device.Calls("DrawText")[0]->text, "Kestrovan oprit (verifica parola)");
   fakes::Storage().romanianUi = false;
   fake::g_world.tick = kNow + 2500;  // the deadline millisecond still shows it
   device.Clear();
   ComposeOverlay(&device);
-  EXPECT_EQ(device.Calls("DrawText")[1]->text, "Kestrovan paused (check password)");
+  EXPECT_EQ(device.Calls("DrawText")[0]->text, "Kestrovan paused (check password)");
   fake::g_world.tick = kNow + 2501;
   device.Clear();
   ComposeOverlay(&device);
@@ -168,7 +198,8 @@ TEST_F(OverlayFrameTest, ViewportBelow320x240DrawsNothingToastsIncluded) {
     Offer(false);
     ComposeOverlay(&device);
     if (c.draws) {
-      EXPECT_EQ(device.Draws().size(), 6u);  // prompt (4) and toast (2)
+      EXPECT_EQ(device.Draws().size(), 1u);  // prompt and toast in one list
+      EXPECT_EQ(Solids().size(), 6u);        // prompt (4) and toast (2)
     } else {
       EXPECT_EQ(device.Lines(), std::vector<std::string>{"GetViewport"});
     }
@@ -211,8 +242,8 @@ TEST_F(OverlayFrameTest, SettingsWindowHidesThePromptAndAToastPostedDuringTheFra
   // The toast comes last, over the window.
   layers = Layers();
   ASSERT_GE(layers.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(layers.end() - 4, layers.end()),
-            (std::vector<std::string>{"text Saved", "draw 38", "draw 74", "text Saved"}));
+  EXPECT_EQ(std::vector<std::string>(layers.end() - 3, layers.end()),
+            (std::vector<std::string>{"draw 36", "draw 72", "text Saved"}));
   CloseSettingsWindow();
 }
 
@@ -220,45 +251,45 @@ TEST_F(OverlayFrameTest, PromptBarWithItsMessageAndKeyBadges) {
   Offer(false);
   ComposeOverlay(&device);
   const std::string message = "Save password for Nick?";
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"text " + message, "text Ctrl+S Save", "text Ctrl+N Never",
-                                                "draw 38", "draw 74", "text " + message, "draw 38",
-                                                "text Ctrl+S Save", "draw 38", "text Ctrl+N Never"}));
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"draw 36", "draw 72", "text " + message, "draw 36",
+                                                "text Ctrl+S Save", "draw 36", "text Ctrl+N Never"}));
+  EXPECT_EQ(device.Draws().size(), 1u);
   float m = 0, a = 22, b = 22;
   for (char c : message) m += FakeGlyphWidth(static_cast<unsigned char>(c));
   for (char c : std::string("Ctrl+S Save")) a += FakeGlyphWidth(static_cast<unsigned char>(c));
   for (char c : std::string("Ctrl+N Never")) b += FakeGlyphWidth(static_cast<unsigned char>(c));
   const float barW = 52 + m + a + b;
   const float x = (1920 - barW) / 2, y = 1080 - 108;
-  const auto draws = device.Draws();
+  const auto draws = Solids();
   ASSERT_EQ(draws.size(), 4u);
-  EXPECT_NEAR(draws[0]->vertices[0].x, x + barW / 2, 1e-3);
-  EXPECT_NEAR(draws[0]->vertices[0].y, y + 22, 1e-3);
-  EXPECT_EQ(draws[0]->vertices[0].colour, 0xF2101119u);
-  EXPECT_NEAR(draws[1]->vertices[0].y, y, 1e-3);
-  EXPECT_NEAR(draws[1]->vertices[1].y, y + 1.2f, 1e-3);  // outline 1.2 thick
-  EXPECT_EQ(draws[1]->vertices[0].colour, 0xFFFF505Eu);
+  EXPECT_NEAR(draws[0][0].x, x + barW / 2, 1e-3);
+  EXPECT_NEAR(draws[0][0].y, y + 22, 1e-3);
+  EXPECT_EQ(draws[0][0].colour, 0xF2101119u);
+  EXPECT_NEAR(draws[1][0].y, y, 1e-3);
+  EXPECT_NEAR(draws[1][1].y, y + 1.2f, 1e-3);  // outline 1.2 thick
+  EXPECT_EQ(draws[1][0].colour, 0xFFFF505Eu);
   // Save badge: (x + 16 + m + 10, y + 8, a, 28), radius 4; Never badge 10 further.
-  EXPECT_NEAR(draws[2]->vertices[0].x, x + 26 + m + a / 2, 1e-3);
-  EXPECT_NEAR(draws[2]->vertices[0].y, y + 22, 1e-3);
-  EXPECT_NEAR(draws[2]->vertices[1].y, y + 8, 1e-3);
-  EXPECT_NEAR(draws[2]->vertices[1].x, x + 26 + m + a - 4, 1e-3);
-  EXPECT_EQ(draws[2]->vertices[0].colour, 0xFFFF505Eu);
-  EXPECT_NEAR(draws[3]->vertices[0].x, x + 36 + m + a + b / 2, 1e-3);
-  EXPECT_EQ(draws[3]->vertices[0].colour, 0xFF232531u);
+  EXPECT_NEAR(draws[2][0].x, x + 26 + m + a / 2, 1e-3);
+  EXPECT_NEAR(draws[2][0].y, y + 22, 1e-3);
+  EXPECT_NEAR(draws[2][1].y, y + 8, 1e-3);
+  EXPECT_NEAR(draws[2][1].x, x + 26 + m + a - 4, 1e-3);
+  EXPECT_EQ(draws[2][0].colour, 0xFFFF505Eu);
+  EXPECT_NEAR(draws[3][0].x, x + 36 + m + a + b / 2, 1e-3);
+  EXPECT_EQ(draws[3][0].colour, 0xFF232531u);
 
   const auto texts = device.Calls("DrawText");
-  ASSERT_EQ(texts.size(), 6u);
-  const DeviceCall& msg = *texts[3];
+  ASSERT_EQ(texts.size(), 3u);
+  const DeviceCall& msg = *texts[0];
   EXPECT_EQ(msg.a, 0x124u);
   EXPECT_EQ(msg.b, 0xFFF9F8FAu);
-  EXPECT_EQ(msg.object, g_fontSet.body);
+  EXPECT_EQ(GlyphHeight(0), 22 * 4 / 5);  // the body font
   EXPECT_EQ(msg.rect.left, static_cast<int>(x + 16));
   EXPECT_EQ(msg.rect.right, static_cast<int>(x + 16 + m + 8));
   EXPECT_EQ(msg.rect.bottom, static_cast<int>(y + 44));
-  EXPECT_EQ(texts[4]->a, 0x125u);
-  EXPECT_EQ(texts[4]->b, 0xFFFFFFFFu);
-  EXPECT_EQ(texts[4]->object, g_fontSet.small);
-  EXPECT_EQ(texts[5]->b, 0xFFC5CBDAu);
+  EXPECT_EQ(texts[1]->a, 0x125u);
+  EXPECT_EQ(texts[1]->b, 0xFFFFFFFFu);
+  EXPECT_EQ(GlyphHeight(1), 18 * 4 / 5);  // the small font
+  EXPECT_EQ(texts[2]->b, 0xFFC5CBDAu);
 }
 
 TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
@@ -282,10 +313,10 @@ TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
     Offer(c.update);
     ComposeOverlay(&device);
     const auto texts = device.Calls("DrawText");
-    ASSERT_EQ(texts.size(), 6u);
-    EXPECT_EQ(texts[3]->text, c.message);
-    EXPECT_EQ(texts[4]->text, c.save);
-    EXPECT_EQ(texts[5]->text, c.never);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->text, c.message);
+    EXPECT_EQ(texts[1]->text, c.save);
+    EXPECT_EQ(texts[2]->text, c.never);
   }
 }
 
@@ -303,10 +334,10 @@ TEST_F(OverlayFrameTest, TheRememberPromptShowsOnlyWithoutASaveOffer) {
     learn.shown = true;
     ComposeOverlay(&device);
     const auto texts = device.Calls("DrawText");
-    ASSERT_EQ(texts.size(), 6u);
-    EXPECT_EQ(texts[3]->text, romanian ? "Tii minte logarea pentru Test Server?" : "Remember this login for Test Server?");
-    EXPECT_EQ(texts[4]->text, romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
-    EXPECT_EQ(texts[5]->text, romanian ? "Ctrl+N Nu" : "Ctrl+N No");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->text, romanian ? "Tii minte logarea pentru Test Server?" : "Remember this login for Test Server?");
+    EXPECT_EQ(texts[1]->text, romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
+    EXPECT_EQ(texts[2]->text, romanian ? "Ctrl+N Nu" : "Ctrl+N No");
     // A save offer, shown or waiting, hides it.
     g_loginEngine.offer.exists = true;
     device.Clear();
@@ -315,12 +346,12 @@ TEST_F(OverlayFrameTest, TheRememberPromptShowsOnlyWithoutASaveOffer) {
     Offer(false);
     device.Clear();
     ComposeOverlay(&device);
-    ASSERT_EQ(device.Calls("DrawText").size(), 6u);
-    EXPECT_EQ(device.Calls("DrawText")[3]->text, romanian ? "Salvezi parola pentru Nick?" : "Save password for Nick?");
+    ASSERT_EQ(device.Calls("DrawText").size(), 3u);
+    EXPECT_EQ(device.Calls("DrawText")[0]->text, romanian ? "Salvezi parola pentru Nick?" : "Save password for Nick?");
   }
 }
 
-TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
+TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndFittedSoTheBarStaysOnScreen) {
   const std::string nick(300, 'n');
   char out[kSavePromptMessageBytes];
   FormatSavePromptMessage(false, false, nick.c_str(), out);
@@ -328,20 +359,35 @@ TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndTheBarIsNotClamped) {
   FormatSavePromptMessage(true, true, "", out);
   EXPECT_STREQ(out, "Actualizezi parola pentru ?");
 
-  Offer(false, nick);
-  Viewport(800, 600);
-  ComposeOverlay(&device);
-  const auto draws = device.Draws();
-  ASSERT_EQ(draws.size(), 4u);
-  EXPECT_EQ(device.Calls("DrawText")[3]->text.size(), 159u);
-  float minX = 1e9f, maxX = -1e9f;
-  for (const OverlayVertex& v : draws[0]->vertices) {
-    minX = std::min(minX, v.x);
-    maxX = std::max(maxX, v.x);
+  for (const uint32_t width : {800u, 1920u}) {
+    SCOPED_TRACE(width);
+    Reset();
+    device.Clear();
+    Offer(false, nick);
+    Viewport(width, 600);
+    ComposeOverlay(&device);
+    const auto draws = Solids();
+    ASSERT_EQ(draws.size(), 4u);
+    // At 800 the nickname is shortened with "...", the question mark kept; at 1920
+    // the message as the buffer cut it fits.
+    const std::string message = device.Calls("DrawText")[0]->text;
+    EXPECT_EQ(message.rfind("Save password for nnn", 0), 0u) << message;
+    if (width == 800) {
+      EXPECT_EQ(message.substr(message.size() - 4), "...?") << message;
+    } else {
+      EXPECT_EQ(message, ("Save password for " + nick).substr(0, 159));
+    }
+    float minX = 1e9f, maxX = -1e9f;
+    for (const OverlayVertex& v : draws[0]) {
+      minX = std::min(minX, v.x);
+      maxX = std::max(maxX, v.x);
+    }
+    const float margin = 16 * 0.72f;
+    EXPECT_GE(minX, margin - 7);  // within one glyph of the margin
+    EXPECT_LE(maxX, width - margin + 7);
+    EXPECT_NEAR(minX + maxX, static_cast<float>(width), 1e-3);
+    EXPECT_LE(maxX - minX, width - 2 * margin + 1e-3);
   }
-  EXPECT_LT(minX, 0);
-  EXPECT_GT(maxX, 800);
-  EXPECT_NEAR(minX + maxX, 800, 1e-3);
 }
 
 TEST_F(OverlayFrameTest, FrameOnANewDeviceStillGivesTheGameStateBack) {
@@ -357,7 +403,7 @@ TEST_F(OverlayFrameTest, FrameOnANewDeviceStillGivesTheGameStateBack) {
   EXPECT_EQ(other.Calls("Capture").size(), 1u);
   EXPECT_EQ(other.Calls("Apply").size(), 1u);
   EXPECT_EQ(other.Calls("CreateFont").size(), 3u);
-  EXPECT_EQ(other.Draws().size(), 2u);
+  EXPECT_EQ(other.Draws().size(), 1u);
   EXPECT_TRUE(other.Calls("AddFontMemResource").empty());
 }
 

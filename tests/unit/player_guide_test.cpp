@@ -39,8 +39,8 @@
 #include "plugin/frame_driver.h"
 #include "samp/chat.h"
 #include "samp/client_build.h"
-#include "ui/input_routing.h"
 #include "ui/localization.h"
+#include "windows/input_routing.h"
 
 namespace kestrovan {
 namespace {

@@ -1,6 +1,7 @@
 // The primitive renderer against the recording device: vertex counts, order,
-// positions and colours of every shape, the edge cases of the clamps, the state
-// bracket and the badge texture's cache and pixels.
+// positions and colours of every shape (each the triangles of its fan or strip in
+// the one draw list), the edge cases of the clamps, the draw calls the list makes,
+// the state bracket and the atlas's cache and pixels.
 #include "ui/renderer.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
+#include "ui/atlas.h"
 
 namespace kestrovan {
 namespace {
@@ -24,14 +26,59 @@ class RendererTest : public ::testing::Test {
   void SetUp() override { ResetFakeWorld(); }
   void TearDown() override { ResetFakeWorld(); }
 
+  // The one shape drawn since the last Clear, flushed as one triangle list: checked
+  // to be exactly the triangles of a fan (a = 6) or a strip (a = 5) and given back
+  // as that fan's or strip's vertices (b: its primitive count).
   const DeviceCall& OnlyDraw() {
+    FlushOverlayDraw(&device);
     const auto draws = device.Draws();
     EXPECT_EQ(draws.size(), 1u);
-    static const DeviceCall none("none");
-    return draws.empty() ? none : *draws[0];
+    shape_ = DeviceCall("none");
+    if (draws.empty()) return shape_;
+    EXPECT_EQ(draws[0]->a, d3d::kTriangleList);
+    EXPECT_EQ(draws[0]->c, 0u) << "an index past the vertices";
+    EXPECT_EQ(draws[0]->shapeStarts.size(), 1u);
+    // Each vertex of the fan or strip is handed over once.
+    const uint32_t triangles = draws[0]->b;
+    EXPECT_EQ(draws[0]->vertexCount, triangles + 2);
+    const std::vector<OverlayVertex>& list = draws[0]->vertices;
+    if (list.size() < 3 || list.size() % 3 != 0) {
+      ADD_FAILURE() << list.size() << " vertices";
+      return shape_;
+    }
+    std::vector<OverlayVertex> points(list.begin(), list.begin() + 3);
+    for (size_t i = 5; i < list.size(); i += 3) points.push_back(list[i]);
+    for (uint32_t type : {d3d::kTriangleFan, d3d::kTriangleStrip}) {
+      if (SameBits(Triangles(type, points), list)) {
+        shape_ = DeviceCall("shape", type, static_cast<uint32_t>(points.size() - 2));
+        shape_.vertices = points;
+        return shape_;
+      }
+    }
+    ADD_FAILURE() << "the list is neither a fan's nor a strip's triangles";
+    return shape_;
+  }
+
+  // The triangles Direct3D draws for a fan or a strip of these vertices.
+  static std::vector<OverlayVertex> Triangles(uint32_t type, const std::vector<OverlayVertex>& v) {
+    std::vector<OverlayVertex> out;
+    for (size_t i = 0; i + 2 < v.size(); ++i) {
+      if (type == d3d::kTriangleFan) {
+        out.insert(out.end(), {v[0], v[i + 1], v[i + 2]});
+      } else if (i % 2 == 0) {
+        out.insert(out.end(), {v[i], v[i + 1], v[i + 2]});
+      } else {
+        out.insert(out.end(), {v[i + 1], v[i], v[i + 2]});
+      }
+    }
+    return out;
+  }
+  static bool SameBits(const std::vector<OverlayVertex>& a, const std::vector<OverlayVertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(OverlayVertex)) == 0;
   }
 
   FakeOverlayDevice device;
+  DeviceCall shape_{"none"};
 };
 
 void ExpectAt(const OverlayVertex& v, float x, float y, const char* what) {
@@ -39,24 +86,38 @@ void ExpectAt(const OverlayVertex& v, float x, float y, const char* what) {
   EXPECT_NEAR(v.y, y, 1e-4f) << what;
 }
 
-TEST_F(RendererTest, EveryShapeSetsTheSolidStateRightBeforeItsDraw) {
-  FillRect(&device, 1, 2, 3, 4, kColour);
-  const std::vector<std::string> want = {"SetTexture 0",
-                                         "SetTextureStageState 0 1 2",
-                                         "SetTextureStageState 0 2 0",
-                                         "SetTextureStageState 0 4 2",
-                                         "SetTextureStageState 0 5 0",
-                                         "SetFVF 68",
-                                         "DrawPrimitiveUP 5 2"};
-  EXPECT_EQ(device.Lines(), want);
-  EXPECT_EQ(device.calls[0].object, nullptr);  // no texture
-
-  // FillPill makes the same calls inline.
+TEST_F(RendererTest, ShapesJoinOneListThatIsDrawnWhereTheClipChangesAndAtTheEnd) {
+  BeginOverlayDraw(&device);
   device.Clear();
+  FillRect(&device, 1, 2, 3, 4, kColour);
   FillPill(&device, 0, 0, 20, 20, 10, kColour);
-  std::vector<std::string> pill(want.begin(), want.end() - 1);
-  pill.push_back("DrawPrimitiveUP 6 26");
-  EXPECT_EQ(device.Lines(), pill);
+  EXPECT_TRUE(device.calls.empty()) << "a shape made a device call";
+  PushClipRect(&device, OverlayRect{1, 2, 30, 40});
+  FillRect(&device, 5, 5, 5, 5, kColour);
+  PopClipRect(&device);
+  PopClipRect(&device);  // no clip open: nothing
+  FillRect(&device, 6, 6, 6, 6, kColour);
+  EndOverlayDraw(&device);
+  const std::vector<std::string> want = {"DrawIndexedPrimitiveUP 4 28", "SetScissorRect", "SetRenderState 174 1",
+                                         "DrawIndexedPrimitiveUP 4 2",  "SetRenderState 174 0", "DrawIndexedPrimitiveUP 4 2",
+                                         "Apply",                "MarkGameDeviceStateUnknown"};
+  EXPECT_EQ(device.Lines(), want);
+  EXPECT_EQ(device.Calls("SetScissorRect")[0]->rect.right, 30);
+  const auto draws = device.Draws();
+  EXPECT_EQ(draws[0]->shapeStarts, (std::vector<uint32_t>{0, 6}));
+  // Solid shapes sample the atlas's white block.
+  for (const OverlayVertex& v : draws[0]->vertices) {
+    EXPECT_EQ(v.u, kWhiteU);
+    EXPECT_EQ(v.v, kWhiteV);
+  }
+
+  // A clip with nothing drawn before it makes no empty draw.
+  device.Clear();
+  BeginOverlayDraw(&device);
+  PushClipRect(&device, OverlayRect{});
+  PopClipRect(&device);
+  EndOverlayDraw(&device);
+  EXPECT_TRUE(device.Draws().empty());
 }
 
 TEST_F(RendererTest, QuadsLinesAndGradients) {
@@ -85,9 +146,6 @@ TEST_F(RendererTest, QuadsLinesAndGradients) {
 
   device.Clear();
   FillHorizontalGradient(&device, 5, 105, 50, 0xFF000001, 0xFF000002);
-  const std::vector<std::string> lines = device.Lines();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[6], "SetRenderState 9 2");  // Gouraud after the solid state, before the draw
   const DeviceCall& band = OnlyDraw();
   ExpectAt(band.vertices[0], 5, 0, "top left");
   ExpectAt(band.vertices[3], 105, 50, "bottom right");
@@ -108,6 +166,9 @@ TEST_F(RendererTest, DegenerateArgumentsDrawNothing) {
   FillTopRoundRect(&device, 0, 0, -5, 10, 4, kColour);
   StrokeRoundRect(&device, 0, 0, 10, 10, 4, 0, kColour);
   StrokeRoundRect(nullptr, 0, 0, 10, 10, 4, 1, kColour);
+  FillTriangle(nullptr, 0, 0, 1, 0, 0, 1, kColour);
+  DrawBadge(&device, 0, 0, 10);  // no atlas
+  FlushOverlayDraw(&device);
   EXPECT_TRUE(device.calls.empty()) << device.Lines().size();
 }
 
@@ -242,7 +303,7 @@ float Angle(int i, float start) { return static_cast<float>(i) * 0.125f * kHalfP
 void Arc(float cx, float cy, float r, float start, std::vector<OverlayVertex>* out) {
   for (int i = 0; i < 9; ++i) {
     const float a = Angle(i, start);
-    out->push_back(OverlayVertex{Cos(a) * r + cx, Sin(a) * r + cy, 0.0f, 1.0f, kColour});
+    out->push_back(OverlayVertex{Cos(a) * r + cx, Sin(a) * r + cy, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV});
   }
 }
 }  // namespace reference
@@ -272,11 +333,12 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
   for (const Box& b : boxes) {
     const std::string what = "box at (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") radius " +
                              std::to_string(b.radius);
+    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
     device.Clear();
     FillRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
     const float r = std::min(std::min(b.w * 0.5f, b.h * 0.5f), b.radius);
     if (r > 0.5f) {
-      std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour}};
+      std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV}};
       Arc(b.x + b.w - r, b.y + r, r, -kHalfPi, &want);
       Arc(b.x + b.w - r, b.y + b.h - r, r, 0.0f, &want);
       Arc(b.x + r, b.y + b.h - r, r, kHalfPi, &want);
@@ -285,19 +347,21 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "round rect, " + what);
     }
 
+    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
     device.Clear();
     FillTopRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
     const float rt = std::min(std::min(b.w * 0.5f, b.h), b.radius);
     if (rt > 0.5f) {
-      std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour}};
+      std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV}};
       Arc(b.x + b.w - rt, b.y + rt, rt, -kHalfPi, &want);
-      want.push_back({b.x + b.w, b.y + b.h, 0.0f, 1.0f, kColour});
-      want.push_back({b.x, b.y + b.h, 0.0f, 1.0f, kColour});
+      want.push_back({b.x + b.w, b.y + b.h, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV});
+      want.push_back({b.x, b.y + b.h, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV});
       Arc(b.x + rt, b.y + rt, rt, kPi, &want);
       want.push_back(want[1]);
       ExpectSameBits(OnlyDraw().vertices, want, "top round rect, " + what);
     }
 
+    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
     device.Clear();
     StrokeRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, b.thickness, kColour);
     {
@@ -314,8 +378,8 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       for (const auto& c : corners) {
         for (int i = 0; i < 9; ++i) {
           const float a = Angle(i, c[4]);
-          want.push_back({Cos(a) * R + c[0], Sin(a) * R + c[1], 0.0f, 1.0f, kColour});
-          want.push_back({Cos(a) * ri + c[2], Sin(a) * ri + c[3], 0.0f, 1.0f, kColour});
+          want.push_back({Cos(a) * R + c[0], Sin(a) * R + c[1], 0.0f, 1.0f, kColour, kWhiteU, kWhiteV});
+          want.push_back({Cos(a) * ri + c[2], Sin(a) * ri + c[3], 0.0f, 1.0f, kColour, kWhiteU, kWhiteV});
         }
       }
       want.push_back(want[0]);
@@ -323,6 +387,7 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "stroke, " + what);
     }
 
+    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
     device.Clear();
     FillPill(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
     {
@@ -332,7 +397,7 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
         const float a = static_cast<float>(i % 14) * kPi / 13.0f;
         const float cx = i < 14 ? b.x + b.w - b.radius : b.x + b.radius;
         const float k = i < 14 ? b.radius : -b.radius;
-        want.push_back({Sin(a) * k + cx, cy - Cos(a) * k, 0.0f, 1.0f, kColour});
+        want.push_back({Sin(a) * k + cx, cy - Cos(a) * k, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV});
       }
       ExpectSameBits(OnlyDraw().vertices, want, "pill, " + what);
     }
@@ -349,16 +414,39 @@ TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
       "SetRenderState 22 1",        "SetRenderState 15 0",
       "SetRenderState 27 1",        "SetRenderState 19 5",
       "SetRenderState 20 6",        "SetRenderState 174 0",
-      "SetRenderState 9 2",         "SetTexture 0",
-      "SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
-      "SetTextureStageState 0 4 2", "SetTextureStageState 0 5 0",
-      "SetFVF 68"};
-  EXPECT_EQ(device.Lines(), begin);
+      "SetRenderState 9 2",         "SetFVF 324",
+      "SetTexture 0",               "SetTextureStageState 0 1 2",
+      "SetTextureStageState 0 2 0", "SetTextureStageState 0 4 2",
+      "SetTextureStageState 0 5 0", "SetTextureStageState 1 1 1",
+      "SetTextureStageState 1 4 1"};
+  EXPECT_EQ(device.Lines(), begin);  // no atlas yet: the vertex colour alone
   EXPECT_EQ(device.Calls("SetVertexShader")[0]->object, nullptr);
   EXPECT_EQ(device.Calls("SetPixelShader")[0]->object, nullptr);
   device.Clear();
   EndOverlayDraw(&device);
   EXPECT_EQ(device.Lines(), (std::vector<std::string>{"Apply", "MarkGameDeviceStateUnknown"}));
+
+  // With the atlas: texture x vertex colour, point sampled and clamped, set once.
+  ASSERT_NE(EnsureAtlas(&device), nullptr);
+  device.Clear();
+  BeginOverlayDraw(&device);
+  std::vector<std::string> textured(begin.begin(), begin.begin() + 16);
+  textured.insert(textured.end(), {"SetTexture 0",
+                                   "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
+                                   "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
+                                   "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0",
+                                   "SetSamplerState 0 6 1",      "SetSamplerState 0 5 1",
+                                   "SetSamplerState 0 7 0",      "SetSamplerState 0 1 3",
+                                   "SetSamplerState 0 2 3",      "SetTextureStageState 1 1 1",
+                                   "SetTextureStageState 1 4 1"});
+  textured.erase(textured.begin());  // the block exists
+  EXPECT_EQ(device.Lines(), textured);
+  EXPECT_EQ(device.Calls("SetTexture")[0]->object, device.textures[0]);
+  FillRect(&device, 0, 0, 1, 1, kColour);
+  device.Clear();
+  EndOverlayDraw(&device);
+  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"DrawIndexedPrimitiveUP 4 2", "Apply", "MarkGameDeviceStateUnknown"}));
+  ReleaseAtlas();
 
   // The next frame captures the same block.
   device.Clear();
@@ -387,6 +475,21 @@ TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) 
   EXPECT_TRUE(failing.Calls("Apply").empty());
   EXPECT_EQ(failing.gameStateMarks, 1u);
   EXPECT_EQ(failing.Calls("SetRenderState").size(), 11u);
+
+  // An atlas made after BeginOverlayDraw (the frame's first font set) is bound when
+  // the list is drawn.
+  FakeOverlayDevice late;
+  BeginOverlayDraw(&late);
+  FillRect(&late, 0, 0, 1, 1, kColour);
+  ASSERT_NE(EnsureAtlas(&late), nullptr);
+  late.Clear();
+  EndOverlayDraw(&late);
+  const std::vector<std::string> lines = late.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "SetTexture 0");
+  EXPECT_EQ(late.calls[0].object, late.textures[0]);
+  EXPECT_EQ(lines[lines.size() - 3], "DrawIndexedPrimitiveUP 4 2");
+  ReleaseAtlas();
   failing.stateBlockFails = false;
   BeginOverlayDraw(&failing);
   EXPECT_EQ(failing.Calls("CreateStateBlock").size(), 2u);
@@ -397,20 +500,22 @@ TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) 
 // Badge
 //-----------------------------------------------------------------------------
 
+// The badge lies in the atlas at (kAtlasBadgeX, 0).
 uint32_t BadgePixel(const FakeTexture& t, int row, int column) {
   uint32_t v;
-  std::memcpy(&v, &t.bits[static_cast<size_t>(row) * t.pitch + column * 4], 4);
+  std::memcpy(&v, &t.bits[static_cast<size_t>(row) * t.pitch + (column + kAtlasBadgeX) * 4], 4);
   return v;
 }
 
-TEST_F(RendererTest, BadgeIsMadeOncePerDeviceAndReplacedForANewOne) {
-  DeviceTexture* first = GetBadgeTexture(&device);
+TEST_F(RendererTest, AtlasIsMadeOncePerDeviceAndReplacedForANewOne) {
+  DeviceTexture* first = EnsureAtlas(&device);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(GetBadgeTexture(&device), first);
+  EXPECT_EQ(EnsureAtlas(&device), first);
+  EXPECT_EQ(CurrentAtlas(&device), first);
   const auto made = device.Calls("CreateTexture");
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0]->a, 96u);
-  EXPECT_EQ(made[0]->b, 96u);
+  EXPECT_EQ(made[0]->a, 1024u);
+  EXPECT_EQ(made[0]->b, 1024u);
   EXPECT_EQ(made[0]->c, 1u);               // levels
   EXPECT_EQ(made[0]->font.weight, 0u);     // usage
   EXPECT_EQ(made[0]->font.charSet, 21u);   // A8R8G8B8
@@ -418,36 +523,48 @@ TEST_F(RendererTest, BadgeIsMadeOncePerDeviceAndReplacedForANewOne) {
   EXPECT_EQ(device.Lines().back(), "UnlockRect");
 
   FakeOverlayDevice other;
-  DeviceTexture* second = GetBadgeTexture(&other);
+  EXPECT_EQ(CurrentAtlas(&other), nullptr);
+  DeviceTexture* second = EnsureAtlas(&other);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
   EXPECT_TRUE(device.textures[0]->released);
   EXPECT_EQ(device.calls.back().name, "ReleaseTexture");
-
-  // A null device forgets the badge; clean-up releases it.
-  EXPECT_EQ(GetBadgeTexture(nullptr), nullptr);
+  ReleaseAtlas();
   EXPECT_TRUE(other.textures[0]->released);
-  EXPECT_EQ(g_badge.texture, nullptr);
-  GetBadgeTexture(&other);
-  ReleaseBadgeTexture();
-  EXPECT_TRUE(other.textures[1]->released);
-  EXPECT_EQ(g_badge.device, nullptr);
+  EXPECT_EQ(g_atlas.device, nullptr);
 }
 
-TEST_F(RendererTest, BadgeThatCannotBeMadeIsTriedAgainAndOneNotLockedIsStillKept) {
+TEST_F(RendererTest, AtlasThatCannotBeMadeOrLockedIsTriedAgain) {
   device.textureFails = true;
-  EXPECT_EQ(GetBadgeTexture(&device), nullptr);
+  EXPECT_EQ(EnsureAtlas(&device), nullptr);
   device.textureFails = false;
   device.lockFails = true;
-  DeviceTexture* texture = GetBadgeTexture(&device);
+  EXPECT_EQ(EnsureAtlas(&device), nullptr);  // without its white block nothing could draw
+  EXPECT_TRUE(device.textures[0]->released);
+  device.lockFails = false;
+  DeviceTexture* texture = EnsureAtlas(&device);
   ASSERT_NE(texture, nullptr);
-  EXPECT_EQ(device.Calls("CreateTexture").size(), 2u);
-  EXPECT_TRUE(device.Calls("UnlockRect").empty());
-  EXPECT_EQ(GetBadgeTexture(&device), texture);
+  EXPECT_EQ(device.Calls("CreateTexture").size(), 3u);
+  ReleaseAtlas();
+}
+
+TEST_F(RendererTest, TheBadgeIsAQuadOfTheAtlasBadgeTexels) {
+  ASSERT_NE(EnsureAtlas(&device), nullptr);
+  device.Clear();
+  DrawBadge(&device, 10, 20, 28);
+  const DeviceCall& quad = OnlyDraw();
+  ASSERT_EQ(quad.vertices.size(), 4u);
+  ExpectAt(quad.vertices[0], 10, 20, "top left");
+  ExpectAt(quad.vertices[3], 38, 48, "bottom right");
+  EXPECT_FLOAT_EQ(quad.vertices[0].u * kAtlasWidth, kAtlasBadgeX);
+  EXPECT_FLOAT_EQ(quad.vertices[3].u * kAtlasWidth, kAtlasBadgeX + kBadgeSize);
+  EXPECT_FLOAT_EQ(quad.vertices[3].v * kAtlasHeight, kBadgeSize);
+  EXPECT_EQ(quad.vertices[0].colour, 0xFFFFFFFFu);
+  ReleaseAtlas();
 }
 
 TEST_F(RendererTest, BadgePixelsFollowTheRoundedMaskAndTheGlyph) {
-  ASSERT_NE(GetBadgeTexture(&device), nullptr);
+  ASSERT_NE(EnsureAtlas(&device), nullptr);
   const FakeTexture& t = *device.textures[0];
   EXPECT_EQ(BadgePixel(t, 0, 0), 0x00FF505Eu);   // outside the rounded corner
   EXPECT_EQ(BadgePixel(t, 48, 10), 0xFFFF505Eu);  // accent background inside the mask
@@ -473,11 +590,19 @@ TEST_F(RendererTest, BadgePixelsFollowTheRoundedMaskAndTheGlyph) {
   }
   EXPECT_GT(partial, 20);
   // Rows are addressed by the pitch: the bytes past each row stay untouched.
-  for (int i = 0; i < 96; ++i) EXPECT_EQ(t.bits[static_cast<size_t>(i) * t.pitch + 96 * 4], 0xCD) << i;
-  // The locked bits are what GenerateBadgePixels makes.
+  for (int i = 0; i < 96; ++i) EXPECT_EQ(t.bits[static_cast<size_t>(i) * t.pitch + kAtlasWidth * 4], 0xCD) << i;
+  // The locked bits are what GenerateBadgePixels makes, beside the white block.
   std::vector<uint32_t> own(96 * 96);
   GenerateBadgePixels(own.data(), 96 * 4);
-  for (int i = 0; i < 96; ++i) EXPECT_EQ(std::memcmp(&own[i * 96], &t.bits[i * t.pitch], 96 * 4), 0) << i;
+  for (int i = 0; i < 96; ++i) {
+    EXPECT_EQ(std::memcmp(&own[i * 96], &t.bits[i * t.pitch + kAtlasBadgeX * 4], 96 * 4), 0) << i;
+  }
+  uint32_t white;
+  std::memcpy(&white, &t.bits[3 * t.pitch + 3 * 4], 4);
+  EXPECT_EQ(white, 0xFFFFFFFFu);
+  std::memcpy(&white, &t.bits[4 * t.pitch], 4);
+  EXPECT_EQ(white, 0u);  // the row below it: glyph bands start clear
+  ReleaseAtlas();
 }
 
 }  // namespace

@@ -327,15 +327,17 @@ TEST_F(SettingsWindowTest, EveryFrameKeepsTheCursorAndTheGamesMouseAndDrawsThePo
   Frame();
   EXPECT_EQ(fake::g_world.plainCalls.size(), 2u);  // the game's mouse reset, each frame
   EXPECT_TRUE(g_settingsWindow.cursorCaptured);
-  const std::vector<const DeviceCall*> draws = device_.Draws();
-  ASSERT_GE(draws.size(), 4u);
-  const DeviceCall* pointer = draws[draws.size() - 4];
-  ASSERT_EQ(pointer->vertices.size(), 3u);
-  EXPECT_FLOAT_EQ(pointer->vertices[0].x, 500);
-  EXPECT_FLOAT_EQ(pointer->vertices[1].x, 514);
-  EXPECT_FLOAT_EQ(pointer->vertices[2].y, 414.5f);
-  EXPECT_EQ(pointer->vertices[0].colour, 0xFFFFFFFFu);
-  EXPECT_EQ(draws.back()->vertices[0].colour, 0xFF0A0A0Eu);
+  const std::vector<std::vector<OverlayVertex>> shapes = device_.Shapes();
+  ASSERT_GE(shapes.size(), 4u);
+  const std::vector<OverlayVertex>& pointer = shapes[shapes.size() - 4];
+  ASSERT_EQ(pointer.size(), 3u);
+  EXPECT_FLOAT_EQ(pointer[0].x, 500);
+  EXPECT_FLOAT_EQ(pointer[1].x, 514);
+  EXPECT_FLOAT_EQ(pointer[2].y, 414.5f);
+  EXPECT_EQ(pointer[0].colour, 0xFFFFFFFFu);
+  EXPECT_EQ(shapes.back()[0].colour, 0xFF0A0A0Eu);
+  // The Settings tab with the sidebar (drawn first): its clipped rows, then the rest.
+  EXPECT_EQ(device_.Draws().size(), 2u);
 }
 
 // What the window keeps from the game while it is open: a letter, a key, a press.
@@ -410,10 +412,13 @@ TEST_F(SettingsWindowTest, ALostDeviceHidesTheWindowLetsInputThroughAndEscStillC
   EXPECT_FALSE(g_settingsWindow.cursorCaptured);
   EXPECT_EQ(KeptMessages(), 0);
   EXPECT_EQ(g_settingsWindow.entry.length, typed);  // the letter went to the game
-  // A drawing event while lost draws nothing and makes no fonts.
+  // A drawing event while lost touches nothing of the device and makes no fonts.
   const size_t fonts = device_.fonts.size();
-  Frame();
+  device_.Clear();
+  ComposeOverlay(&device_);
   EXPECT_TRUE(device_.calls.empty());
+  Frame();
+  EXPECT_TRUE(device_.Draws().empty());
   EXPECT_EQ(device_.fonts.size(), fonts);
   EXPECT_TRUE(fake::g_login.chat.empty()) << "a lost device is not a window that cannot draw";
 

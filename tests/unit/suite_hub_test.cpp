@@ -8,6 +8,7 @@
 
 #include "fakes/fake_foreign_memory.h"
 #include "fakes/fake_overlay_device.h"
+#include "ui/atlas.h"
 #include "fakes/fake_suite_services.h"
 #include "suite/sidebar_model.h"
 #include "ui/renderer.h"
@@ -66,18 +67,23 @@ class SuiteHubTest : public ::testing::Test {
     ownInfo_ = {1, "kestrovan", "Kestrovan", "Kestrovan", nullptr, fake::CountingOpen(0), fake::CountingClose(0),
                 nullptr, 0};
     fake::ExportModInfo(own_, &ownInfo_, 0);
-    body_ = device_.CreateFontA(FontRequest{22});
-    small_ = device_.CreateFontA(FontRequest{18});
+    EnsureFonts(&device_, 1.0f);
+    body_ = g_fontSet.body;
+    small_ = g_fontSet.small;
   }
   void TearDown() override {
-    ReleaseBadgeTexture();
+    ReleaseDeviceResources();
     fake::ResetSuiteWorld();
   }
 
   bool Frame(float mx = 1500, float my = 500, bool click = false) {
     device_.Clear();
     g_suite.tick += 16;
-    return DrawSuiteSidebar(&device_, body_, small_, kModInfoPage, mx, my, click, 1.0f, &CloseOwner, false, 0);
+    BeginOverlayDraw(&device_);
+    const bool away =
+        DrawSuiteSidebar(&device_, body_, small_, kModInfoPage, mx, my, click, 1.0f, &CloseOwner, false, 0);
+    EndOverlayDraw(&device_);
+    return away;
   }
   bool Click(float mx, float my) {
     g_suite.leftButtonHeld = true;
@@ -99,10 +105,10 @@ class SuiteHubTest : public ::testing::Test {
   }
   // A filled box of this colour at (x, y, w, h).
   bool Filled(float x, float y, float w, float h, uint32_t colour) const {
-    for (const DeviceCall* c : device_.Draws()) {
-      const auto& v = c->vertices;
-      if (v.size() == 4 && v[0].colour == colour && v[0].x == x && v[0].y == y && v[3].x == x + w &&
-          v[3].y == y + h) {
+    for (const std::vector<OverlayVertex>& v : device_.Shapes()) {
+      // A rectangle's two triangles: (0, 1, 2) and (2, 1, 3) of its strip.
+      if (v.size() == 6 && v[0].colour == colour && v[0].x == x && v[0].y == y && v[5].x == x + w &&
+          v[5].y == y + h) {
         return true;
       }
     }
@@ -110,8 +116,8 @@ class SuiteHubTest : public ::testing::Test {
   }
 
   FakeOverlayDevice device_;
-  DeviceFont* body_ = nullptr;
-  DeviceFont* small_ = nullptr;
+  const GlyphFont* body_ = nullptr;
+  const GlyphFont* small_ = nullptr;
   fake::FakeModule* own_ = nullptr;
   ModInfo ownInfo_{};
 };
@@ -121,10 +127,16 @@ TEST_F(SuiteHubTest, AloneItShowsThisModulesRowAsCurrentTheBadgeThePillsAndBackT
   EXPECT_EQ(Texts(), (std::vector<std::string>{"RO", "EN", "Kestrovan", "Back to game", "ESC"}));
   EXPECT_TRUE(Filled(0, 0, 232, 1080, 0xFF0D0E13));
   EXPECT_TRUE(Filled(231, 0, 1, 1080, 0x1FFFFFFF));
-  const auto badge = device_.Calls("BadgeQuad");
-  ASSERT_EQ(badge.size(), 1u);
-  EXPECT_EQ(badge[0]->vertices[0].x, 15.5f);
-  EXPECT_EQ(badge[0]->vertices[1].x, 43.5f);
+  // The badge: the atlas's badge texels, one quad.
+  int badges = 0;
+  for (const std::vector<OverlayVertex>& v : device_.Shapes()) {
+    if (v.size() == 6 && v[0].u * kAtlasWidth == kAtlasBadgeX && v[0].v == 0.0f) {
+      ++badges;
+      EXPECT_EQ(v[0].x, 15.5f);
+      EXPECT_EQ(v[1].x, 43.5f);
+    }
+  }
+  EXPECT_EQ(badges, 1);
   // One row, 46 tall, current: the accent background and bar, the label in accent.
   EXPECT_TRUE(Filled(0, 64, 231, 45, 0x2AFF505E));
   EXPECT_TRUE(Filled(0, 64, 4, 45, palette::kAccent));
@@ -133,16 +145,21 @@ TEST_F(SuiteHubTest, AloneItShowsThisModulesRowAsCurrentTheBadgeThePillsAndBackT
   // English is the default: its pill is the selected one.
   EXPECT_TRUE(Filled(189, 23, 27, 18, palette::kAccent));
   EXPECT_EQ(g_suite.environment["TESAVO_UI_LANG"], "EN");
-  // The rows are clipped to the list band, and the device's scissor state given back.
+  // The rows are clipped to the list band: what came before is drawn first, the
+  // rows with the clip on, the rest after it is off; three draws in all.
   const std::vector<std::string> lines = device_.Lines();
   auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-  const auto on = at("SetRenderState 174 1"), off = at("SetRenderState 174 0");
+  const auto on = at("SetRenderState 174 1");
+  const auto off = std::find(lines.begin() + on, lines.end(), "SetRenderState 174 0") - lines.begin();
   ASSERT_LT(on, static_cast<long>(lines.size()));
   ASSERT_LT(off, static_cast<long>(lines.size()));
   EXPECT_LT(on, at("DrawText 0x24 Kestrovan"));
   EXPECT_LT(at("DrawText 0x24 Kestrovan"), off);
+  EXPECT_EQ(lines[on - 2].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u) << lines[on - 2];
+  EXPECT_EQ(lines[off - 1].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u) << lines[off - 1];
+  EXPECT_EQ(device_.Draws().size(), 3u);
   const auto rects = device_.Calls("SetScissorRect");
-  ASSERT_EQ(rects.size(), 2u);
+  ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0]->rect.top, 64);
   EXPECT_EQ(rects[0]->rect.right, 231);
   EXPECT_EQ(rects[0]->rect.bottom, 1018);
@@ -352,10 +369,9 @@ TEST_F(SuiteHubTest, ALongListScrollsWithItsScrollbarThumb) {
   Frame(224, 64 + l.thumb / 2 + l.travel);
   EXPECT_FLOAT_EQ(g_suiteHub.scroll, l.overflow);
   bool thumbAtEnd = false;  // drawn in accent while dragged
-  for (const DeviceCall* c : device_.Draws()) {
-    const auto& v = c->vertices;
-    thumbAtEnd = thumbAtEnd || (v.size() == 4 && v[0].colour == palette::kAccent && v[0].x == 222 &&
-                                std::abs(v[3].y - (64 + l.V)) < 0.01f);
+  for (const std::vector<OverlayVertex>& v : device_.Shapes()) {
+    thumbAtEnd = thumbAtEnd || (v.size() == 6 && v[0].colour == palette::kAccent && v[0].x == 222 &&
+                                std::abs(v[5].y - (64 + l.V)) < 0.01f);
   }
   EXPECT_TRUE(thumbAtEnd);
   g_suite.leftButtonHeld = false;

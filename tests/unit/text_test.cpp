@@ -1,11 +1,13 @@
 // Fonts and text against the recording device and its fonts of known glyph widths:
 // the embedded block, registration once per process, the three fonts and their
-// sizes, rebuilds on scale and device changes, release, measuring and fitting; the
-// renamed copy of the font that gets registered.
+// sizes, rebuilds on scale and device changes, release; the glyphs in the atlas,
+// the layout of each format, kerning, bytes rasterised on first use and a full
+// band; measuring and fitting; the renamed copy of the font that gets registered.
 #include "ui/text.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
 #include "fakes/storage_fakes.h"
+#include "ui/atlas.h"
 #include "ui/renderer.h"
 
 namespace kestrovan {
@@ -183,7 +186,7 @@ TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
   struct Want {
     int height;
     uint32_t weight;
-    DeviceFont* font;
+    const GlyphFont* font;
   };
   const Want want[] = {{25, 600, g_fontSet.title}, {22, 400, g_fontSet.body}, {18, 400, g_fontSet.small}};
   for (size_t i = 0; i < 3; ++i) {
@@ -198,10 +201,18 @@ TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
     EXPECT_EQ(made[i]->font.quality, 5u);
     EXPECT_EQ(made[i]->font.pitchAndFamily, 0u);
     EXPECT_EQ(made[i]->text, kInterFace);
-    EXPECT_EQ(made[i]->object, want[i].font);
+    ASSERT_NE(want[i].font, nullptr);
+    EXPECT_EQ(made[i]->object, want[i].font->gdi);
+    EXPECT_EQ(want[i].font->height, want[i].height);
+    EXPECT_EQ(want[i].font->lineHeight, want[i].height);
   }
   EXPECT_EQ(g_fontSet.device, &device);
   EXPECT_EQ(g_fontSet.scale, 1.0f);
+  EXPECT_TRUE(FontSetUsable());
+  // Printable ASCII is rasterised up front, once per font; nothing else yet.
+  for (int c = 32; c <= 126; ++c) EXPECT_EQ(device.rasterised[c], 3u) << c;
+  EXPECT_EQ(device.rasterised[0xE9], 0u);
+  EXPECT_EQ(device.textures.size(), 1u);
 }
 
 TEST_F(TextTest, SmallScalesStopAtTheElevenPixelFloor) {
@@ -225,7 +236,7 @@ TEST_F(TextTest, SmallScalesStopAtTheElevenPixelFloor) {
 
 TEST_F(TextTest, ScaleWithinOneHundredthKeepsTheSetAndFartherRebuildsIt) {
   EnsureFonts(&device, 1.0f);
-  DeviceFont* body = g_fontSet.body;
+  const GlyphFont* body = g_fontSet.body;
   EnsureFonts(&device, 1.005f);
   EnsureFonts(&device, 0.991f);
   EXPECT_EQ(Made().size(), 3u);
@@ -317,8 +328,19 @@ TEST_F(TextTest, FontsThatCannotBeMadeWithInterAreMadeWithSegoeUi) {
   none.fontsFail = true;
   EnsureFonts(&none, 1.0f);
   EXPECT_EQ(g_fontSet.body, nullptr);
+  EXPECT_FALSE(FontSetUsable());
   EnsureFonts(&none, 1.0f);
   EXPECT_EQ(none.Calls("CreateFont").size(), 12u);
+
+  // Without the atlas there is no set either, and it is tried again.
+  ResetFakeWorld();
+  FakeOverlayDevice noTexture;
+  noTexture.textureFails = true;
+  EnsureFonts(&noTexture, 1.0f);
+  EXPECT_FALSE(FontSetUsable());
+  noTexture.textureFails = false;
+  EnsureFonts(&noTexture, 1.0f);
+  EXPECT_TRUE(FontSetUsable());
 }
 
 TEST_F(TextTest, OnlyTheBodyFontDecidesWhetherTheSetIsCurrent) {
@@ -338,21 +360,20 @@ TEST_F(TextTest, OnlyTheBodyFontDecidesWhetherTheSetIsCurrent) {
 
 TEST_F(TextTest, MeasuringAndDrawing) {
   EnsureFonts(&device, 1.0f);
-  DeviceFont* font = g_fontSet.small;
+  const GlyphFont* font = g_fontSet.small;
   device.Clear();
   EXPECT_EQ(MeasureTextWidth(font, ""), 0.0f);
   EXPECT_EQ(MeasureTextWidth(font, nullptr), 0.0f);
   EXPECT_EQ(MeasureTextWidth(nullptr, "Saved"), 0.0f);
-  EXPECT_TRUE(device.calls.empty()) << "measured an empty text";
   EXPECT_EQ(MeasureTextWidth(font, "Saved"), 35.0f);
   EXPECT_EQ(MeasureTextWidth(font, "will"), 20.0f);
-  ASSERT_EQ(device.calls.size(), 2u);
-  EXPECT_EQ(device.calls[0].a, 0x420u);
-  EXPECT_EQ(device.calls[0].b, 0u);
-  EXPECT_EQ(device.calls[0].rect.right, 0);
+  EXPECT_EQ(MeasureTextWidth(font, "caf\xE9"), 28.0f);  // a byte with no glyph yet
+  EXPECT_TRUE(device.calls.empty()) << "a measure made a device call";
+  EXPECT_EQ(device.rasterised[0xE9], 0u);
 
+  BeginOverlayDraw(&device);
   device.Clear();
-  DrawTextRaw(font, "{E8E8F0}Hi", 10.7f, 20.2f, 30.9f, 5.5f, 0x125, 0xFFF9F8FA);
+  DrawTextRaw(font, "{E8E8F0}Hi", 10.7f, 20.2f, 90.9f, 5.5f, 0x125, 0xFFF9F8FA);
   ASSERT_EQ(device.calls.size(), 1u);
   const DeviceCall& drawn = device.calls[0];
   EXPECT_EQ(drawn.text, "{E8E8F0}Hi");  // drawn verbatim
@@ -360,10 +381,11 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   EXPECT_EQ(drawn.b, 0xFFF9F8FAu);
   EXPECT_EQ(drawn.rect.left, 10);
   EXPECT_EQ(drawn.rect.top, 20);
-  EXPECT_EQ(drawn.rect.right, 41);
+  EXPECT_EQ(drawn.rect.right, 101);
   EXPECT_EQ(drawn.rect.bottom, 25);
   DrawTextRaw(nullptr, "x", 0, 0, 1, 1, 0, 0);
   DrawTextRaw(font, nullptr, 0, 0, 1, 1, 0, 0);
+  DrawTextRaw(font, "x", 0, 0, 1, 1, text_format::kMeasure, 0);  // calculate only: nothing drawn
   EXPECT_EQ(device.calls.size(), 1u);
 
   fakes::Storage().romanianUi = true;
@@ -371,11 +393,169 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   DrawTextTr(font, "Not in the table", 0, 0, 100, 20, 0x125, 0);
   EXPECT_EQ(device.calls[1].text, "Salvat");
   EXPECT_EQ(device.calls[2].text, "Not in the table");
+
+  // A text wider than its box is fitted to it; a box of 8 pixels or less is left be.
+  for (uint32_t format : {0x24u, 0x125u, 0x26u}) {
+    DrawTextRaw(font, "Password", 0, 0, 47, 20, format, 0);
+    EXPECT_EQ(device.calls.back().text, "Pass...") << format;
+  }
+  DrawTextRaw(font, "Password", 0, 0, 8, 20, 0x124, 0);
+  EXPECT_EQ(device.calls.back().text, "Password");
+  EXPECT_TRUE(device.Draws().empty()) << "texts draw with the list";
+  EndOverlayDraw(&device);
+  EXPECT_EQ(device.Draws().size(), 1u);
+}
+
+// The glyph quads of one text: (x0, y0) of each, in pixels, and the texel it starts at.
+struct Quad {
+  int x0, y0, x1, y1, u, v;
+};
+std::vector<Quad> Quads(const std::vector<OverlayVertex>& shape) {
+  std::vector<Quad> out;
+  for (size_t i = 0; i + 5 < shape.size(); i += 6) {
+    const OverlayVertex& a = shape[i];
+    const OverlayVertex& d = shape[i + 4];
+    out.push_back(Quad{static_cast<int>(a.x + 0.5f), static_cast<int>(a.y + 0.5f), static_cast<int>(d.x + 0.5f),
+                       static_cast<int>(d.y + 0.5f), static_cast<int>(a.u * kAtlasWidth + 0.5f),
+                       static_cast<int>(a.v * kAtlasHeight + 0.5f)});
+    // Whole pixels: every corner half a pixel before a pixel's edge, texels the same size.
+    EXPECT_EQ(a.x + 0.5f, std::floor(a.x + 0.5f));
+    EXPECT_EQ(a.y + 0.5f, std::floor(a.y + 0.5f));
+    EXPECT_NEAR((d.u - a.u) * kAtlasWidth, d.x - a.x, 1e-3);
+    EXPECT_NEAR((d.v - a.v) * kAtlasHeight, d.y - a.y, 1e-3);
+  }
+  return out;
+}
+
+TEST_F(TextTest, EachFormatPlacesTheLineAsDrawTextDoesOnWholePixels) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;  // 18 px line, ascent 14; "ab" is 14 px wide
+  ASSERT_EQ(font->lineHeight, 18);
+  struct Case {
+    uint32_t format;
+    float x, y, w, h;
+    int firstX, top;  // the first glyph's top left
+    size_t glyphs;
+    int lastRight;    // the last glyph's right edge
+  };
+  const Case cases[] = {
+      {0x24, 10, 20, 100, 30, 10, 26, 2, 23},    // left, (30 - 18) / 2 = 6 down
+      {0x25, 10, 20, 100, 30, 53, 26, 2, 66},    // centre: 10 + (100 - 14) / 2 = 53
+      {0x26, 10, 20, 100, 30, 96, 26, 2, 109},   // right: 110 - 14
+      {0x25, 10, 20, 101, 31, 53, 26, 2, 66},    // integer halves round down
+      {0x124, 10, 20, 5, 10, 10, 16, 2, 23},     // no clip: beyond a box too small, 4 up
+      {0x24, 10, 20, 5, 10, 10, 20, 1, 15},      // clipped to it: the second glyph is outside
+      {0x420, 10, 20, 100, 30, 0, 0, 0, 0},      // calculate only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    BeginOverlayDraw(&device);
+    device.Clear();
+    DrawTextRaw(font, "ab", c.x, c.y, c.w, c.h, c.format, 0xFF102030);
+    EndOverlayDraw(&device);
+    const auto shapes = device.Shapes();
+    if (c.glyphs == 0) {
+      EXPECT_TRUE(shapes.empty());
+      continue;
+    }
+    ASSERT_EQ(shapes.size(), 1u);
+    const std::vector<Quad> quads = Quads(shapes[0]);
+    ASSERT_EQ(quads.size(), c.glyphs);
+    EXPECT_EQ(quads[0].x0, c.firstX);
+    EXPECT_EQ(quads[0].y0, c.top);
+    EXPECT_EQ(quads.back().x1, c.lastRight);
+    for (const OverlayVertex& v : shapes[0]) EXPECT_EQ(v.colour, 0xFF102030u);
+    // The trace gets the pixels the glyphs cover.
+    const DeviceCall& noted = *device.Calls("DrawText").at(0);
+    EXPECT_EQ(noted.ink.left, quads[0].x0);
+    EXPECT_EQ(noted.ink.top, quads[0].y0);
+    EXPECT_EQ(noted.ink.right, quads.back().x1);
+    EXPECT_EQ(noted.ink.bottom, quads.back().y1);
+    // The glyph's texels: the clipped one starts where its box was cut.
+    const Glyph& a = font->glyphs['a'];
+    EXPECT_EQ(quads[0].u, a.atlasX);
+    EXPECT_EQ(quads[0].v, a.atlasY + (c.format == 0x24 && c.h < 18 ? 4 : 0));
+  }
+}
+
+TEST_F(TextTest, TheTracedInkIsWhatShowsWithinTheClip) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;
+  BeginOverlayDraw(&device);
+  PushClipRect(&device, OverlayRect{0, 0, 100, 30});
+  DrawTextRaw(font, "ab", 10, 20, 100, 30, 0x24, 0xFFFFFFFF);   // glyphs 26..40 down, cut at 30
+  DrawTextRaw(font, "ab", 10, 200, 100, 30, 0x24, 0xFFFFFFFF);  // wholly outside
+  PopClipRect(&device);
+  EndOverlayDraw(&device);
+  const auto texts = device.Calls("DrawText");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->ink.top, 26);
+  EXPECT_EQ(texts[0]->ink.bottom, 30);
+  EXPECT_EQ(texts[1]->ink.right, 0);  // nothing shows: empty
+  EXPECT_EQ(texts[1]->ink.left, 0);
+}
+
+TEST_F(TextTest, KerningPairsMoveTheNextGlyphAndCountInTheMeasure) {
+  device.kerning = {KerningPair{'A', 'V', -2}, KerningPair{'T', 'o', -1}, KerningPair{'A', 'B', 0}};
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;
+  EXPECT_EQ(MeasureTextWidth(font, "AV"), 12.0f);
+  EXPECT_EQ(MeasureTextWidth(font, "VA"), 14.0f);
+  EXPECT_EQ(MeasureTextWidth(font, "ToAVA"), 32.0f);
+  BeginOverlayDraw(&device);
+  device.Clear();
+  DrawTextRaw(font, "AVA", 0, 0, 100, 18, 0x24, 0xFFFFFFFF);
+  EndOverlayDraw(&device);
+  const std::vector<Quad> quads = Quads(device.Shapes().at(0));
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[1].x0, 5);
+  EXPECT_EQ(quads[2].x0, 12);
+}
+
+TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.body;
+  BeginOverlayDraw(&device);
+  DrawTextRaw(font, "Andre\xE9\xE9", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
+  DrawTextRaw(font, "\xE9\x01", 0, 40, 300, 30, 0x24, 0xFFFFFFFF);  // a control byte draws nothing
+  EndOverlayDraw(&device);
+  EXPECT_EQ(device.rasterised[0xE9], 1u);
+  EXPECT_EQ(device.rasterised[0x01], 0u);
+  EXPECT_TRUE(font->glyphs[0xE9].inAtlas);
+  const auto shapes = device.Shapes();
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(Quads(shapes[0]).size(), 7u);
+  EXPECT_EQ(Quads(shapes[1]).size(), 1u);
+
+  // Glyphs so tall that a band holds three shelves, the ASCII of the three fonts
+  // most of them: of the other bytes only a few find room, the rest are drawn with
+  // the '?' glyph and keep their own advance; nothing is rasterised twice.
+  ResetFakeWorld();
+  FakeOverlayDevice big;
+  EnsureFonts(&big, 8.0f);
+  const GlyphFont* huge = g_fontSet.title;
+  ASSERT_NE(huge, nullptr);
+  std::string all;
+  for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
+  BeginOverlayDraw(&big);
+  DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
+  DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
+  EndOverlayDraw(&big);
+  EXPECT_TRUE(huge->bandFull);
+  const std::vector<Quad> quads = Quads(big.Shapes().at(0));
+  ASSERT_EQ(quads.size(), 128u);
+  const Glyph& standIn = huge->glyphs['?'];
+  int standIns = 0;
+  for (const Quad& q : quads) standIns += q.u == standIn.atlasX && q.v == standIn.atlasY;
+  EXPECT_GT(standIns, 0);
+  EXPECT_LT(standIns, 128);
+  for (int c = 0x80; c <= 0xFF; ++c) EXPECT_LE(big.rasterised[c], 1u) << c;
+  EXPECT_EQ(MeasureTextWidth(huge, all.c_str()), 128.0f * 7.0f);
 }
 
 TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
   EnsureFonts(&device, 1.0f);
-  DeviceFont* font = g_fontSet.small;
+  const GlyphFont* font = g_fontSet.small;
   // "Password" is 60 px; "..." 9 px.
   EXPECT_EQ(FitText(font, "Password", 60), "Password");
   EXPECT_EQ(FitText(font, "Password", 8), "Password");  // too narrow to try
@@ -386,8 +566,8 @@ TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
   EXPECT_EQ(FitText(font, "Password", 8.5f), "...");      // narrower than "..." alone
   EXPECT_EQ(FitText(font, "Wide", 21), "W...");           // 11 + 9
   device.Clear();
-  FitText(font, "abcdefgh", 30);  // one measure of the text, one of "...", one per try
-  EXPECT_EQ(device.Calls("DrawText").size(), 2u + 6u);
+  FitText(font, "abcdefgh", 30);
+  EXPECT_TRUE(device.calls.empty()) << "fitting made a device call";
 }
 
 }  // namespace

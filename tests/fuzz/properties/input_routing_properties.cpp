@@ -40,7 +40,7 @@
 #include "storage/settings.h"
 #include "storage/vault.h"
 #include "ui/esc_grace_gate.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/toast.h"
 #include "windows/settings_window.h"
 

@@ -9,6 +9,7 @@
 #include "storage/settings.h"
 #include "plugin/game.h"
 #include "fakes/fake_overlay_device.h"
+#include "ui/atlas.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 #include "ui/toast.h"
@@ -27,7 +28,8 @@ void ResetFakeWorld() {
   AbandonDeviceResources();  // the fonts of both scales with it
   g_fontSet = FontSet{};
   g_overlayStateBlock = OverlayStateBlock{};
-  g_badge = BadgeCache{};
+  g_atlas = OverlayAtlas{};
+  g_drawList = DrawList{};
   g_toast = ToastSlot{};
 }
 

@@ -1,5 +1,9 @@
 #include "fakes/fake_overlay_device.h"
 
+#include "ui/renderer.h"
+#include "ui/text.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,20 +27,29 @@ FakeDeviceFont::FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& requ
   this->request.face = face.c_str();
 }
 
-int FakeDeviceFont::DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) {
-  DeviceCall call("DrawText", format, colour);
-  call.object = this;
-  const size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-  call.text.assign(text, n);
-  if (rect != nullptr) call.rect = *rect;
-  owner->Record(call);
-  if (rect != nullptr && (format & 0x400) != 0) {  // DT_CALCRECT
-    int width = 0;
-    for (size_t i = 0; i < n; ++i) width += FakeGlyphWidth(static_cast<unsigned char>(text[i]));
-    rect->right = rect->left + width;
-    rect->bottom = rect->top + request.height;
-  }
-  return request.height;
+FontMetrics FakeDeviceFont::Metrics() {
+  return FontMetrics{request.height, request.height * 4 / 5};
+}
+
+void FakeDeviceFont::Advances(int32_t out[256]) {
+  for (int i = 0; i < 256; ++i) out[i] = FakeGlyphWidth(static_cast<unsigned char>(i));
+}
+
+uint32_t FakeDeviceFont::KerningPairs(KerningPair* out, uint32_t capacity) {
+  for (uint32_t i = 0; i < owner->kerning.size() && i < capacity; ++i) out[i] = owner->kerning[i];
+  return static_cast<uint32_t>(owner->kerning.size());
+}
+
+bool FakeDeviceFont::Rasterise(uint8_t byte, GlyphImage* out) {
+  ++owner->rasterised[byte];
+  *out = GlyphImage{};
+  out->advance = FakeGlyphWidth(byte);
+  if (byte == ' ') return true;
+  out->width = std::max(out->advance - 1, 1);
+  out->height = request.height * 4 / 5;
+  coverage.assign(static_cast<size_t>(out->width) * out->height, 255);
+  out->coverage = coverage.data();
+  return true;
 }
 
 void FakeDeviceFont::Release() {
@@ -117,6 +130,10 @@ void FakeOverlayDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint
   Record(DeviceCall("SetTextureStageState", stage, type, value));
 }
 
+void FakeOverlayDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
+  Record(DeviceCall("SetSamplerState", sampler, type, value));
+}
+
 void FakeOverlayDevice::SetFVF(uint32_t fvf) { Record(DeviceCall("SetFVF", fvf)); }
 
 void FakeOverlayDevice::SetRenderState(uint32_t state, uint32_t value) {
@@ -136,11 +153,17 @@ void FakeOverlayDevice::SetPixelShader(void* shader) {
   Record(call);
 }
 
-void FakeOverlayDevice::DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount,
-                                        const OverlayVertex* vertices) {
-  DeviceCall call("DrawPrimitiveUP", primitiveType, primitiveCount);
-  const uint32_t count = primitiveCount + 2;  // strips and fans
-  call.vertices.assign(vertices, vertices + count);
+void FakeOverlayDevice::DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount,
+                                               uint32_t primitiveCount, const uint16_t* indices,
+                                               const OverlayVertex* vertices) {
+  DeviceCall call("DrawIndexedPrimitiveUP", primitiveType, primitiveCount);
+  call.vertexCount = vertexCount;
+  for (uint32_t i = 0; i < primitiveCount * 3; ++i) {
+    if (indices[i] >= vertexCount) call.c = 1;  // an index past the vertices handed over
+    call.vertices.push_back(vertices[indices[i] < vertexCount ? indices[i] : 0]);
+  }
+  // The list being drawn is the renderer's: its shape marks tell the shapes apart.
+  if (indices == g_drawList.indices.data()) call.shapeStarts = g_drawList.shapeStarts;
   Record(call);
 }
 
@@ -148,18 +171,6 @@ bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
   Record(DeviceCall("GetViewport"));
   if (viewportFails) return false;
   *out = viewport;
-  return true;
-}
-
-uint32_t FakeOverlayDevice::GetRenderState(uint32_t state) {
-  Record(DeviceCall("GetRenderState", state));
-  const auto it = renderStates.find(state);
-  return it != renderStates.end() ? it->second : 0;
-}
-
-bool FakeOverlayDevice::GetScissorRect(OverlayRect* out) {
-  Record(DeviceCall("GetScissorRect"));
-  *out = scissor;
   return true;
 }
 
@@ -200,7 +211,7 @@ DeviceTexture* FakeOverlayDevice::CreateTexture(uint32_t width, uint32_t height,
   return texture;
 }
 
-DeviceFont* FakeOverlayDevice::CreateFontA(const FontRequest& request) {
+DeviceFont* FakeOverlayDevice::CreateGdiFont(const FontRequest& request) {
   DeviceCall call("CreateFont", static_cast<uint32_t>(request.height), request.weight);
   call.font = request;
   call.text = request.face != nullptr ? request.face : "";
@@ -229,6 +240,31 @@ void FakeOverlayDevice::MarkGameDeviceStateUnknown() {
   Record(DeviceCall("MarkGameDeviceStateUnknown"));
 }
 
+void FakeOverlayDevice::NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                                 const char* text) {
+  DeviceCall call("DrawText", format & ~text_format::kSecret, colour);
+  call.rect = box;
+  call.ink = ink;
+  call.text = text;
+  Record(std::move(call));
+}
+
+std::vector<std::vector<OverlayVertex>> FakeOverlayDevice::Shapes() const {
+  std::vector<std::vector<OverlayVertex>> out;
+  for (const DeviceCall* c : Draws()) {
+    if (c->shapeStarts.empty()) {
+      out.push_back(c->vertices);
+      continue;
+    }
+    for (size_t i = 0; i < c->shapeStarts.size(); ++i) {
+      const size_t from = c->shapeStarts[i];
+      const size_t to = i + 1 < c->shapeStarts.size() ? c->shapeStarts[i + 1] : c->vertices.size();
+      out.emplace_back(c->vertices.begin() + from, c->vertices.begin() + to);  // a blank text is empty
+    }
+  }
+  return out;
+}
+
 std::vector<const DeviceCall*> FakeOverlayDevice::Calls(const std::string& name) const {
   std::vector<const DeviceCall*> out;
   for (const DeviceCall& c : calls) {
@@ -247,8 +283,10 @@ std::vector<std::string> FakeOverlayDevice::Lines() const {
       } else {
         std::snprintf(line, sizeof line, "%s %u %u %u", c.name.c_str(), c.a, c.b, c.c);
       }
-    } else if (c.name == "DrawPrimitiveUP") {
+    } else if (c.name == "DrawIndexedPrimitiveUP") {
       std::snprintf(line, sizeof line, "%s %u %u", c.name.c_str(), c.a, c.b);
+    } else if (c.name == "SetSamplerState") {
+      std::snprintf(line, sizeof line, "%s %u %u %u", c.name.c_str(), c.a, c.b, c.c);
     } else if (c.name == "SetFVF" || c.name == "SetTexture" || c.name == "CreateStateBlock") {
       std::snprintf(line, sizeof line, "%s %u", c.name.c_str(), c.a);
     } else if (c.name == "DrawText") {

@@ -1,6 +1,6 @@
 // A recording device for the overlay's native tests: every call through the seam is
 // kept in order with its arguments (vertices and texts copied), the fonts it makes
-// measure with known glyph widths, and failures can be switched on per call kind.
+// have known advances and box glyphs, and failures can be switched on per call kind.
 #pragma once
 
 #include <cstdint>
@@ -16,30 +16,39 @@ namespace kestrovan {
 struct DeviceCall {
   explicit DeviceCall(std::string name, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0)
       : name(std::move(name)), a(a), b(b), c(c) {}
-  std::string name;            // the seam method ("SetRenderState", "DrawPrimitiveUP", ...)
-  uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order
-  std::vector<OverlayVertex> vertices;  // DrawPrimitiveUP
+  std::string name;            // the seam method ("SetRenderState", "DrawIndexedPrimitiveUP", ...)
+  uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order (a draw's c: 1 for a bad index)
+  std::vector<OverlayVertex> vertices;  // DrawIndexedPrimitiveUP: the triangles' vertices, in index order
+  std::vector<uint32_t> shapeStarts;    // DrawIndexedPrimitiveUP: where each shape of the list begins
+  uint32_t vertexCount = 0;             // DrawIndexedPrimitiveUP: the vertices handed over
   std::string text;            // DrawText text, CreateFont face
   OverlayRect rect;            // DrawText rectangle as passed
+  OverlayRect ink;             // DrawText: the pixels its glyphs cover
   FontRequest font;            // CreateFont
   const void* object = nullptr;  // the state block, texture or font the call concerns
 };
 
 class FakeOverlayDevice;
 
-// Widths: 'i', 'l', '.', ',' and '!' are 3 px, 'm', 'w', 'M' and 'W' 11 px, ' ' 4 px,
-// every other byte 7 px; the line height is the font's height.
+// Advances: 'i', 'l', '.', ',' and '!' are 3 px, 'm', 'w', 'M' and 'W' 11 px, ' ' 4 px,
+// every other byte 7 px; the line height is the font's height, the ascent four
+// fifths of it. Each glyph but the space is a solid box one pixel narrower than its
+// advance, from the line's top down to the baseline.
 int FakeGlyphWidth(unsigned char c);
 
 class FakeDeviceFont final : public DeviceFont {
  public:
   FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& request);
-  int DrawTextA(const char* text, int length, OverlayRect* rect, uint32_t format, uint32_t colour) override;
+  FontMetrics Metrics() override;
+  void Advances(int32_t out[256]) override;
+  uint32_t KerningPairs(KerningPair* out, uint32_t capacity) override;
+  bool Rasterise(uint8_t byte, GlyphImage* out) override;
   void Release() override;
 
   FakeOverlayDevice* owner;
   FontRequest request;
   std::string face;
+  std::vector<uint8_t> coverage;
   bool released = false;
 };
 
@@ -77,28 +86,34 @@ class FakeOverlayDevice final : public OverlayDevice {
   const void* Identity() const override { return this; }
   void SetTexture(uint32_t stage, DeviceTexture* texture) override;
   void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+  void SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
   void SetFVF(uint32_t fvf) override;
   void SetRenderState(uint32_t state, uint32_t value) override;
   void SetVertexShader(void* shader) override;
   void SetPixelShader(void* shader) override;
-  void DrawPrimitiveUP(uint32_t primitiveType, uint32_t primitiveCount, const OverlayVertex* vertices) override;
+  void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
+                              const uint16_t* indices, const OverlayVertex* vertices) override;
   bool GetViewport(OverlayViewport* out) override;
-  uint32_t GetRenderState(uint32_t state) override;
-  bool GetScissorRect(OverlayRect* out) override;
   void SetScissorRect(const OverlayRect& rect) override;
   DeviceStateBlock* CreateStateBlock(uint32_t type) override;
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override;
-  DeviceFont* CreateFontA(const FontRequest& request) override;
+  DeviceFont* CreateGdiFont(const FontRequest& request) override;
   bool AddFontMemResource(const void* block, uint32_t length, uint32_t* fontsAdded) override;
   void MarkGameDeviceStateUnknown() override;
+  // Recorded as a "DrawText" call: format (a), colour (b), box, ink and text.
+  void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
+                const char* text) override;
 
   // The calls named `name`, in order.
   std::vector<const DeviceCall*> Calls(const std::string& name) const;
   // "SetRenderState 7 0"-style lines of every call, for sequence checks.
   std::vector<std::string> Lines() const;
   // Only the draws.
-  std::vector<const DeviceCall*> Draws() const { return Calls("DrawPrimitiveUP"); }
+  std::vector<const DeviceCall*> Draws() const { return Calls("DrawIndexedPrimitiveUP"); }
+  // Every shape (and text) the draws drew, each its own triangles, in order (a text
+  // without ink has none).
+  std::vector<std::vector<OverlayVertex>> Shapes() const;
   void Clear() { calls.clear(); }
 
   std::vector<DeviceCall> calls;
@@ -112,8 +127,10 @@ class FakeOverlayDevice final : public OverlayDevice {
   bool addFontOk = true;           // AddFontMemResource returns a handle
   uint32_t addFontCount = 1;       // and reports this many fonts
   uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
-  std::map<uint32_t, uint32_t> renderStates;  // what GetRenderState reports (0 when absent)
-  OverlayRect scissor;             // the scissor rectangle GetScissorRect reports
+  std::map<uint32_t, uint32_t> renderStates;  // the last value set for each render state
+  OverlayRect scissor;             // the last scissor rectangle set
+  std::vector<KerningPair> kerning;  // the pairs every font made from now on has
+  uint32_t rasterised[256] = {};     // glyphs rasterised per byte (not recorded as calls)
 
   // Every object handed out (kept alive until the device goes, so tests can look at them).
   std::vector<FakeDeviceFont*> fonts;

@@ -10,7 +10,7 @@
 #include "fakes/fake_suite_services.h"
 #include "fakes/login_fixture.h"
 #include "suite/suite_hub.h"
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 #include "ui/widgets.h"
@@ -30,8 +30,7 @@ class SettingsWindowFixture : public LoginFixture {
     g_suiteHub = SuiteHubState{};
   }
   void TearDown() override {
-    ReleaseDeviceResources();  // the fonts belong to this test's device
-    ReleaseBadgeTexture();     // and so does the sidebar's badge
+    ReleaseDeviceResources();  // the fonts and the atlas belong to this test's device
     AbandonDeviceResources();
     g_fontSet = FontSet{};
     g_widgetStyle = WidgetStyle{};
@@ -39,10 +38,13 @@ class SettingsWindowFixture : public LoginFixture {
   }
 
   void Open(int tab = 0) { OpenSettingsWindowOnTab(tab); }
-  // One frame of the open window with the cursor where it is.
+  // One frame of the open window with the cursor where it is, in the overlay's bracket.
   void Frame() {
     device_.Clear();
-    if (g_settingsWindow.open) DrawSettingsWindow(&device_, device_.viewport);
+    if (!g_settingsWindow.open) return;
+    BeginOverlayDraw(&device_);
+    DrawSettingsWindow(&device_, device_.viewport);
+    EndOverlayDraw(&device_);
   }
   void MoveTo(float x, float y) {
     fake::g_input.cursorX = x;
@@ -88,8 +90,8 @@ class SettingsWindowFixture : public LoginFixture {
   // How many shapes of the last frame have a vertex of this colour.
   int ShapesOfColour(uint32_t colour) const {
     int n = 0;
-    for (const DeviceCall* c : device_.Draws()) {
-      for (const OverlayVertex& v : c->vertices) {
+    for (const std::vector<OverlayVertex>& shape : device_.Shapes()) {
+      for (const OverlayVertex& v : shape) {
         if (v.colour == colour) {
           ++n;
           break;

@@ -2,7 +2,7 @@
 // - HandleOverlayMessage: what the window procedure keeps from the game.
 // - Typing into the password entry: characters, Backspace, Enter, Ctrl+V, ESC.
 // - Opening and closing the settings window, and the entry's wipe.
-#include "ui/input_routing.h"
+#include "windows/input_routing.h"
 
 #include "samp/client_input.h"
 #include "storage/secret_buffer.h"

@@ -1,13 +1,10 @@
-// Input routing while the settings window is open: which window messages the
-// overlay keeps from the game, and typing into the password entry. The window
-// procedure itself (plugin/window_proc_win.cpp) only asks HandleOverlayMessage.
+// The window messages and virtual keys the overlay looks at (winuser.h values).
 #pragma once
 
 #include <cstdint>
 
 namespace kestrovan {
 
-// The window messages and keys the routing looks at (winuser.h values).
 namespace win_msg {
 inline constexpr uint32_t kKeyDown = 0x0100;
 inline constexpr uint32_t kKeyUp = 0x0101;
@@ -35,13 +32,5 @@ inline constexpr int kSnapshot = 0x2C;
 inline constexpr int kV = 0x56;
 inline constexpr int kF8 = 0x77;
 }  // namespace vk
-
-// Wheel: pixels of list scroll per unit of wheel delta (one notch of 120 = 42 px).
-inline constexpr float kWheelScrollPerUnit = 0.35f;
-
-// True when the overlay keeps the message (the window procedure then returns 0);
-// false lets it through to the game unchanged. Everything passes while the
-// settings window is closed.
-bool HandleOverlayMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 }  // namespace kestrovan

@@ -1,0 +1,98 @@
+// The overlay's texture: white block, badge, glyph bands.
+#include "ui/atlas.h"
+
+#include <cstring>
+
+#include "ui/renderer.h"
+
+namespace kestrovan {
+
+OverlayAtlas g_atlas;
+
+namespace {
+
+uint32_t* Row(const OverlayLockedRect& locked, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + static_cast<intptr_t>(y) * locked.pitch);
+}
+
+void ResetBands() {
+  for (int b = 0; b < kAtlasBands; ++b) ResetAtlasBand(b);
+}
+
+}  // namespace
+
+DeviceTexture* CurrentAtlas(const OverlayDevice* device) {
+  if (device == nullptr || g_atlas.texture == nullptr || g_atlas.device != device->Identity()) return nullptr;
+  return g_atlas.texture;
+}
+
+DeviceTexture* EnsureAtlas(OverlayDevice* device) {
+  const void* identity = device->Identity();
+  if (g_atlas.texture != nullptr && g_atlas.device == identity) return g_atlas.texture;
+  ReleaseAtlas();
+  DeviceTexture* texture =
+      device->CreateTexture(kAtlasWidth, kAtlasHeight, 1, 0, d3d::kFmtA8R8G8B8, d3d::kPoolManaged);
+  if (texture == nullptr) return nullptr;
+  OverlayLockedRect locked;
+  if (!texture->LockRect(0, &locked)) {
+    texture->Release();
+    return nullptr;
+  }
+  for (int y = 0; y < kAtlasHeight; ++y) std::memset(Row(locked, y), 0, kAtlasWidth * 4);
+  for (int y = 0; y < kAtlasWhiteSize; ++y) {
+    for (int x = 0; x < kAtlasWhiteSize; ++x) Row(locked, y)[x] = 0xFFFFFFFF;
+  }
+  GenerateBadgePixels(Row(locked, 0) + kAtlasBadgeX, locked.pitch);
+  texture->UnlockRect(0);
+  g_atlas.texture = texture;
+  g_atlas.device = identity;
+  ResetBands();
+  return texture;
+}
+
+void ResetAtlasBand(int band) {
+  AtlasBand& b = g_atlas.bands[band];
+  b.top = kAtlasBandTop + band * kAtlasBandHeight;
+  b.shelfX = 0;
+  b.shelfY = b.top;
+  b.shelfHeight = 0;
+}
+
+bool AllocateInBand(int band, int w, int h, int* x, int* y) {
+  AtlasBand& b = g_atlas.bands[band];
+  const int W = w + 1, H = h + 1;  // one empty texel right of and below each image
+  if (W > kAtlasWidth) return false;
+  if (b.shelfX + W > kAtlasWidth) {
+    b.shelfY += b.shelfHeight;
+    b.shelfX = 0;
+    b.shelfHeight = 0;
+  }
+  if (b.shelfY + H > b.top + kAtlasBandHeight) return false;
+  *x = b.shelfX;
+  *y = b.shelfY;
+  b.shelfX += W;
+  if (H > b.shelfHeight) b.shelfHeight = H;
+  return true;
+}
+
+void WriteCoverage(const OverlayLockedRect& locked, int x, int y, int w, int h, const uint8_t* coverage) {
+  for (int r = 0; r < h; ++r) {
+    uint32_t* row = Row(locked, y + r) + x;
+    const uint8_t* from = coverage + static_cast<size_t>(r) * w;
+    for (int c = 0; c < w; ++c) row[c] = static_cast<uint32_t>(from[c]) << 24 | 0x00FFFFFFu;
+  }
+}
+
+void ClearBand(const OverlayLockedRect& locked, int band) {
+  const int top = kAtlasBandTop + band * kAtlasBandHeight;
+  for (int y = top; y < top + kAtlasBandHeight; ++y) std::memset(Row(locked, y), 0, kAtlasWidth * 4);
+}
+
+void ReleaseAtlas() {
+  if (g_atlas.texture != nullptr) g_atlas.texture->Release();
+  g_atlas.texture = nullptr;
+  g_atlas.device = nullptr;
+  ResetBands();
+}
+
+}  // namespace kestrovan

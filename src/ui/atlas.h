@@ -1,0 +1,55 @@
+// The overlay's one texture: a white block every solid shape samples, the suite
+// badge, and the glyphs of the font sets (two scales at most, each in a band of its
+// own), A8R8G8B8 in the managed pool so a device reset keeps it.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/overlay_device.h"
+
+namespace kestrovan {
+
+constexpr int kAtlasWidth = 1024;
+constexpr int kAtlasHeight = 1024;
+constexpr int kAtlasWhiteSize = 4;     // the white block at (0, 0)
+constexpr int kAtlasBadgeX = 4;        // the badge at (4, 0), kBadgeSize square
+constexpr int kAtlasBandTop = 98;      // glyph bands below the badge
+constexpr int kAtlasBands = 2;
+constexpr int kAtlasBandHeight = (kAtlasHeight - kAtlasBandTop) / kAtlasBands;
+
+// Where solid shapes sample: the middle of the white block.
+constexpr float kWhiteU = 2.0f / kAtlasWidth;
+constexpr float kWhiteV = 2.0f / kAtlasHeight;
+
+// A shelf packer over one band.
+struct AtlasBand {
+  int top = 0;
+  int shelfX = 0;
+  int shelfY = 0;
+  int shelfHeight = 0;
+};
+
+struct OverlayAtlas {
+  DeviceTexture* texture = nullptr;
+  const void* device = nullptr;
+  AtlasBand bands[kAtlasBands];
+};
+extern OverlayAtlas g_atlas;
+
+// The atlas for this device, made (white block and badge written) on first use;
+// null when the texture cannot be made (then the next call tries again).
+DeviceTexture* EnsureAtlas(OverlayDevice* device);
+// The atlas when it exists for this device, else null; makes nothing.
+DeviceTexture* CurrentAtlas(const OverlayDevice* device);
+// Empties a band (its glyphs are no longer drawn).
+void ResetAtlasBand(int band);
+// Room for a w x h image in the band (a one-texel gap around it); false when full.
+bool AllocateInBand(int band, int w, int h, int* x, int* y);
+// Copies coverage (0..255, rows `w` apart) into the locked texture as white with
+// that alpha.
+void WriteCoverage(const OverlayLockedRect& locked, int x, int y, int w, int h, const uint8_t* coverage);
+// Clears a band's texels in the locked texture.
+void ClearBand(const OverlayLockedRect& locked, int band);
+void ReleaseAtlas();
+
+}  // namespace kestrovan
