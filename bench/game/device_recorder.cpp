@@ -15,6 +15,7 @@ namespace {
 
 std::vector<std::string> g_calls;
 bool g_on = false;
+bool g_moduleTexturesFail = false;
 
 //-----------------------------------------------------------------------------
 // Who called
@@ -188,6 +189,10 @@ HRESULT WINAPI DevCreateStateBlock(IDirect3DDevice9* self, D3DSTATEBLOCKTYPE typ
 HRESULT WINAPI DevCreateTexture(IDirect3DDevice9* self, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** out, HANDLE* shared) {
   Record(CALLER, "CreateTexture %u %u %u %lu %d %d", w, h, levels, usage, format, pool);
+  if (g_moduleTexturesFail && Who(CALLER) == "module") {
+    if (out != nullptr) *out = nullptr;
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
   return g_device.CreateTexture(self, w, h, levels, usage, format, pool, out, shared);
 }
 HRESULT WINAPI DevDrawPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT start, UINT count) {
@@ -302,6 +307,8 @@ bool DeviceRecording() { return g_on; }
 void RecordModuleLine(const std::string& line) {
   if (g_on) g_calls.push_back("module " + line);
 }
+
+void SetModuleTexturesFail(bool fail) { g_moduleTexturesFail = fail; }
 
 std::vector<std::string> TakeDeviceCalls() {
   std::vector<std::string> calls;

@@ -19,5 +19,8 @@ bool DeviceRecording();
 void RecordModuleLine(const std::string& line);
 // The calls since the last take, oldest first.
 std::vector<std::string> TakeDeviceCalls();
+// While set (and recording), every texture the module asks for fails as on a card
+// out of video memory.
+void SetModuleTexturesFail(bool fail);
 
 }  // namespace kestrovan::bench

@@ -1014,6 +1014,11 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     // Whether D3DX is in the game process at all (the module never loads it).
     return GetModuleHandleA("d3dx9_43.dll") != nullptr ? "OK d3dx-loaded" : "OK no-d3dx";
   }
+  if (verb == "texturefail") {  // texturefail on|off: the module's textures fail while recording
+    if (argc != 1 || (words[1] != "on" && words[1] != "off")) return "ERR usage: texturefail on|off";
+    SetModuleTexturesFail(words[1] == "on");
+    return "OK";
+  }
   if (verb == "calls") {  // the recorded device calls since the last time, '|' between them
     std::string reply = "OK ";
     const std::vector<std::string> calls = TakeDeviceCalls();

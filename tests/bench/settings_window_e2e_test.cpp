@@ -135,14 +135,13 @@ size_t CountOf(const std::vector<std::string>& list, const std::string& item) {
   return static_cast<size_t>(std::count(list.begin(), list.end(), item));
 }
 
-// Without d3dx9_43.dll no font can be made: /kestrovan does not leave an invisible
-// window that keeps every key; the chat says so once, letters and ESC reach the game.
-TEST(SettingsWindowRoad, WithoutD3dxTheWindowDoesNotOpenAndTheChatIsToldOnce) {
+// A card that cannot give the module its texture (out of video memory): no text can
+// be drawn, so /kestrovan does not leave an invisible window that keeps every key;
+// the chat says so once, letters and ESC reach the game.
+TEST(SettingsWindowRoad, WithoutItsTextureTheWindowDoesNotOpenAndTheChatIsToldOnce) {
   SettingsGame game;
-  E2eOptions options;
-  options.noD3dx = true;
-  ASSERT_TRUE(game.StartWindow(options));
-  ASSERT_EQ(game.Recording(), "no-d3dx");
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Game().Command("texturefail on").ok);
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt == 0 ? "first /kestrovan" : "second /kestrovan");
     ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(2));

@@ -67,10 +67,12 @@ TEST(SuiteHubCostFigures, WhatTheModuleAddsToAFrameWithTheHubOpen) {
     }
     ASSERT_TRUE(game.Command("samp line /kestrovan").ok);
     ASSERT_TRUE(game.Command("timeframes 10 10000").ok);  // the first hub frames: fonts, badge, gate
-    std::map<std::string, std::string> tight = ReplyFields(game.Command("timeframes 2000 0").text);
-    std::map<std::string, std::string> spaced = ReplyFields(game.Command("timeframes 400 10000").text);
-    ASSERT_FALSE(tight["median"].empty());
-    ASSERT_FALSE(spaced["median"].empty());
+    const std::string tightReply = game.Command("timeframes 2000 0").text;
+    const std::string spacedReply = game.Command("timeframes 400 10000").text;
+    std::map<std::string, std::string> tight = ReplyFields(tightReply);
+    std::map<std::string, std::string> spaced = ReplyFields(spacedReply);
+    ASSERT_FALSE(tight["median"].empty()) << tightReply << " / " << game.LastError();
+    ASSERT_FALSE(spaced["median"].empty()) << spacedReply << " / " << game.LastError();
     std::printf("  %-32s | %8s %8s %8s | %8s %8s %8s\n", s.what, tight["median"].c_str(), tight["p99"].c_str(),
                 tight["max"].c_str(), spaced["median"].c_str(), spaced["p99"].c_str(), spaced["max"].c_str());
     EXPECT_EQ(game.Quit(), 0);
