@@ -32,6 +32,16 @@ uint32_t __fastcall EscGraceGate(void* self, void* /*edx*/) {
   });
 }
 
+// Writes the call's displacement: protection changed, written, restored, flushed.
+bool AimCall(uint8_t* site, int32_t displacement) {
+  DWORD oldProtect = 0;
+  if (!VirtualProtect(site, 5, PAGE_EXECUTE_READWRITE, &oldProtect)) return false;
+  std::memcpy(site + 1, &displacement, sizeof displacement);
+  VirtualProtect(site, 5, oldProtect, &oldProtect);
+  FlushInstructionCache(GetCurrentProcess(), site, 5);
+  return true;
+}
+
 }  // namespace
 
 void InstallEscGraceGate() {
@@ -46,12 +56,9 @@ void InstallEscGraceGate() {
   const auto gate = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&EscGraceGate));
   // Another module may have changed the call: then the gate stays out.
   if (!PlanCallRedirect(bytes, game::kPauseMenuCall, gate, &previous, &displacement)) return;
-  DWORD oldProtect = 0;
-  if (!VirtualProtect(site, 5, PAGE_EXECUTE_READWRITE, &oldProtect)) return;
+  // Known before the call can reach the gate.
   g_escGrace.previousTarget = previous;
-  std::memcpy(site + 1, &displacement, sizeof displacement);
-  VirtualProtect(site, 5, oldProtect, &oldProtect);
-  FlushInstructionCache(GetCurrentProcess(), site, 5);
+  if (!AimCall(site, displacement)) g_escGrace.previousTarget = 0;
 }
 
 void RemoveEscGraceGate() {
@@ -64,12 +71,7 @@ void RemoveEscGraceGate() {
   int32_t displacement = 0;
   const auto gate = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&EscGraceGate));
   if (!PlanCallRedirect(bytes, game::kPauseMenuCall, previous, &current, &displacement) || current != gate) return;
-  DWORD oldProtect = 0;
-  if (!VirtualProtect(site, 5, PAGE_EXECUTE_READWRITE, &oldProtect)) return;
-  std::memcpy(site + 1, &displacement, sizeof displacement);
-  VirtualProtect(site, 5, oldProtect, &oldProtect);
-  FlushInstructionCache(GetCurrentProcess(), site, 5);
-  g_escGrace.previousTarget = 0;
+  if (AimCall(site, displacement)) g_escGrace.previousTarget = 0;
 }
 
 }  // namespace kestrovan

@@ -43,6 +43,16 @@ class ModuleFile : public testing::Test {
     ASSERT_EQ(nt_->Signature, IMAGE_NT_SIGNATURE);
   }
 
+  // The module's version resource, as GetFileVersionInfoA gives it.
+  static void ReadVersionInfo(std::vector<uint8_t>* info) {
+    const std::string path = ModulePath();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version resource";
+    info->resize(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info->data()));
+  }
+
   // File offset of an RVA, or 0 when no section holds it.
   size_t Offset(uint32_t rva) const {
     const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt_);
@@ -95,12 +105,8 @@ TEST_F(ModuleFile, ImportsOnlySystemLibraries) {
 }
 
 TEST_F(ModuleFile, DescribesItselfInItsVersionResource) {
-  const std::string path = ModulePath();
-  DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-  ASSERT_GT(size, 0u) << "no version resource";
-  std::vector<uint8_t> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+  std::vector<uint8_t> info;
+  ASSERT_NO_FATAL_FAILURE(ReadVersionInfo(&info));
   struct Translation {
     WORD language;
     WORD codePage;
@@ -121,12 +127,8 @@ TEST_F(ModuleFile, DescribesItselfInItsVersionResource) {
 // The version text and numbers come from the build's VERSION ("+dirty" when the
 // tree had uncommitted changes), with the project's copyright line.
 TEST_F(ModuleFile, CarriesTheBuildVersionInItsVersionResource) {
-  const std::string path = ModulePath();
-  DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-  ASSERT_GT(size, 0u) << "no version resource";
-  std::vector<uint8_t> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+  std::vector<uint8_t> info;
+  ASSERT_NO_FATAL_FAILURE(ReadVersionInfo(&info));
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
