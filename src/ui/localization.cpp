@@ -124,9 +124,11 @@ void RefreshHeldUiLanguage() {
   if (g_heldLanguage.held) HoldUiLanguage();
 }
 
+bool IsRomanianUiHeld() { return g_heldLanguage.held ? g_heldLanguage.romanian : IsRomanianUi(); }
+
 const char* Translate(const char* text) {
   if (text == nullptr) return text;
-  if (!(g_heldLanguage.held ? g_heldLanguage.romanian : IsRomanianUi())) return text;
+  if (!IsRomanianUiHeld()) return text;
   const char* romanian = LookupRomanian(text);
   return romanian != nullptr ? romanian : text;
 }

@@ -38,6 +38,8 @@ void HoldUiLanguage();
 void ReleaseUiLanguage();
 // Reads the language again when it is held (a switch in the middle of a frame).
 void RefreshHeldUiLanguage();
+// The language a drawn frame uses: what HoldUiLanguage read while held, else IsRomanianUi.
+bool IsRomanianUiHeld();
 
 // Full path of MenuLanguage.ini: beside Centrivo.asi when it is loaded, else beside
 // this module (Windows side).

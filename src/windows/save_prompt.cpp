@@ -51,7 +51,7 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   const GlyphFont* small = g_fontSet.small;
   if (body == nullptr || small == nullptr) return;
 
-  const bool romanian = IsRomanianUi();
+  const bool romanian = IsRomanianUiHeld();
   // The question names the nickname (save) or the server (remember).
   const SaveOffer& offer = LoginEngine::GetSaveOffer();
   const char* name = saveOffer ? offer.identity.nickname.c_str() : LoginEngine::GetLearnOffer().serverLabel.c_str();

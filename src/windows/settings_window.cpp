@@ -403,7 +403,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 7. The selected tab.
   const SessionIdentity session = LoginEngine::GetCachedSession();
   const bool known = !session.serverKey.empty() && !session.nickname.empty();
-  const bool romanian = IsRomanianUi();
+  const bool romanian = IsRomanianUiHeld();
   float F = f.F;
   if (w.selectedTab == 0) {
     DrawSettingsTab(f, session, known, romanian);
