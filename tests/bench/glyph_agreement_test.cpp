@@ -24,6 +24,7 @@
 #include "stb_image_write.h"
 
 #include "overlay_support.h"
+#include "real_device.h"
 #include "ui/overlay_device.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
@@ -144,33 +145,6 @@ Grey OutlineText(int height, int weight, UINT format) {
   return out;
 }
 
-struct RealDevice {
-  HWND window = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-
-  bool Create() {
-    window = CreateWindowExA(0, "STATIC", "glyphs", WS_OVERLAPPED, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                             nullptr);
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (window == nullptr || d3d == nullptr) return false;
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    return SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device));
-  }
-  ~RealDevice() {
-    if (device != nullptr) device->Release();
-    if (d3d != nullptr) d3d->Release();
-    if (window != nullptr) DestroyWindow(window);
-  }
-};
-
 // The overlay's text on the device, read back; the brightest channel.
 Grey OverlayText(RealDevice& real, const GlyphFont* font) {
   Grey out;
@@ -208,7 +182,7 @@ Grey OverlayText(RealDevice& real, const GlyphFont* font) {
 
 TEST(GlyphAgreementFigures, OverlayTextBesideGdisOwnAtTheFloorAndTheLargestSize) {
   RealDevice real;
-  ASSERT_TRUE(real.Create());
+  ASSERT_TRUE(real.Create(kWidth, kHeight));
   OverlayDevice* device = WrapGameDevice(real.device);
   struct Case {
     const char* what;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "real_device.h"
 #include "ui/atlas.h"
 #include "ui/overlay_device.h"
 #include "ui/renderer.h"
@@ -16,38 +17,12 @@
 namespace kestrovan {
 namespace {
 
-struct RealDevice {
-  HWND window = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-
-  bool Create() {
-    window = CreateWindowExA(0, "STATIC", "badge", WS_OVERLAPPED, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (window == nullptr || d3d == nullptr) return false;
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 64;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    return SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                       D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device));
-  }
-  ~RealDevice() {
-    if (device != nullptr) device->Release();
-    if (d3d != nullptr) d3d->Release();
-    if (window != nullptr) DestroyWindow(window);
-  }
-};
-
 IDirect3DTexture9* Native(DeviceTexture* texture) { return static_cast<IDirect3DTexture9*>(texture->Native()); }
 
 TEST(AtlasTextureTest, OnePerDeviceReplacedForANewDeviceWithTheWhiteBlockAndTheBadge) {
   RealDevice first, second;
-  ASSERT_TRUE(first.Create());
-  ASSERT_TRUE(second.Create());
+  ASSERT_TRUE(first.Create(64, 64));
+  ASSERT_TRUE(second.Create(64, 64));
 
   DeviceTexture* badge = EnsureAtlas(WrapGameDevice(first.device));
   ASSERT_NE(badge, nullptr);
