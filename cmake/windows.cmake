@@ -2,9 +2,11 @@
 set(KV_WIN_LINK -static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-# Everything of the module except its entry point, so the bench tests can link the
-# very same code the module runs.
-set(KV_DLL_ENTRY ${CMAKE_SOURCE_DIR}/src/plugin/dll_main_win.cpp)
+# Everything of the module except its entry point and its runtime support (the
+# module's own allocation, static guards and library errors, which end the
+# process), so the bench tests can link the very same code the module runs.
+set(KV_DLL_ENTRY ${CMAKE_SOURCE_DIR}/src/plugin/dll_main_win.cpp
+    ${CMAKE_SOURCE_DIR}/src/plugin/runtime_support_win.cpp)
 set(KV_MODULE_SOURCES ${KV_PORTABLE_SOURCES} ${KV_WIN_SOURCES})
 list(REMOVE_ITEM KV_MODULE_SOURCES ${KV_DLL_ENTRY})
 add_library(kestrovan_objs OBJECT ${KV_MODULE_SOURCES})
