@@ -262,10 +262,20 @@ __attribute__((target("avx2"))) const uint8_t* ScanPatternAvx2(const uint8_t* st
   return nullptr;
 }
 
+// The processor has AVX2 and the system saves the YMM registers. Read with
+// CPUID and XGETBV directly: __builtin_cpu_supports brings libgcc's whole table
+// of processor models into the module.
 bool HasAvx2() {
   static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    if ((ecx & bit_OSXSAVE) == 0) return false;
+    unsigned xcr0 = 0, xcr0High = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    constexpr unsigned kSseAndYmmState = 0x6;
+    if ((xcr0 & kSseAndYmmState) != kSseAndYmmState) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & bit_AVX2) != 0;
   }();
   return has;
 }

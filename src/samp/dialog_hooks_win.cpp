@@ -8,6 +8,7 @@
 
 #include "platform/guarded_memory.h"
 #include "platform/inline_hook.h"
+#include "platform/thread_value_win.h"
 #include "samp/client_build.h"
 #include "samp/client_platform.h"
 #include "samp/dialog.h"
@@ -38,13 +39,14 @@ DialogHooks g_hooks;
 std::vector<InlineHook>* const g_retiredHooks = new std::vector<InlineHook>[kHookCount];
 DialogEventSink g_sink;
 
-thread_local bool t_inShow = false;
-thread_local bool t_inClose = false;
+// Set while this thread is in the sink's shown or closing call.
+ThreadValue t_inShow;
+ThreadValue t_inClose;
 // How deep a call is in a routine's chain of hooks. After a re-hook our newest
 // hook moved samp.asi's jump, which leads into the hook it replaced, so the same
 // detour is entered again inside the first one's call of the client's code; each
 // level continues through the next older hook, and only the outermost notifies.
-thread_local int t_chainDepth[kHookCount] = {};
+ThreadValue t_chainDepth[kHookCount];
 
 #define KV_THISCALL __attribute__((thiscall))
 using ShowFn = void(KV_THISCALL*)(void*, int32_t, int32_t, const char*, const char*, const char*,
@@ -78,27 +80,27 @@ const InlineHook* ChainHook(int index, int depth) {
 // the fault raised again for whoever called the routine, as if no hook were there.
 template <class Call>
 void CallClientCode(int index, Call call) {
-  const InlineHook* hook = ChainHook(index, t_chainDepth[index]);
+  const InlineHook* hook = ChainHook(index, t_chainDepth[index].Get());
   if (hook == nullptr) return;
   struct Job {
     Call* call;
     const InlineHook* hook;
   } job{&call, hook};
-  ++t_chainDepth[index];
+  t_chainDepth[index].Set(t_chainDepth[index].Get() + 1);
   const bool ran = GuardedInvoke(
       [](void* context) {
         Job* j = static_cast<Job*>(context);
         (*j->call)(*j->hook);
       },
       &job);
-  --t_chainDepth[index];
+  t_chainDepth[index].Set(t_chainDepth[index].Get() - 1);
   if (!ran) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 
 // The engine hears of the client's routines only while the hooks are installed;
 // after removal a detour still reached through another module's patch only
 // passes the call on.
-bool Notifying(int index) { return g_hooks.installed && t_chainDepth[index] == 0; }
+bool Notifying(int index) { return g_hooks.installed && t_chainDepth[index].Get() == 0; }
 
 // The texts the client was given, copied out of its memory for the engine.
 constexpr size_t kButtonLimit = 64;
@@ -116,22 +118,22 @@ void KV_THISCALL ShowDetour(void* dialog, int32_t id, int32_t style, const char*
     hook.Original<ShowFn>()(dialog, id, style, caption, body, firstButton, secondButton,
                             serverSide);
   });
-  if (notify && !t_inShow && g_sink.shown != nullptr) {
-    t_inShow = true;
+  if (notify && t_inShow.Get() == 0 && g_sink.shown != nullptr) {
+    t_inShow.Set(1);
     ShownTexts texts;
     CopyForeignText(Handle(caption), texts.caption, sizeof texts.caption);
     CopyForeignText(Handle(body), texts.body, sizeof texts.body);
     CopyForeignText(Handle(firstButton), texts.firstButton, sizeof texts.firstButton);
     g_sink.shown(Handle(dialog), id, style, texts.caption, texts.body, texts.firstButton);
-    t_inShow = false;
+    t_inShow.Set(0);
   }
 }
 
 void KV_THISCALL CloseDetour(void* dialog, int32_t button) {
-  if (Notifying(kClose) && !t_inClose && g_sink.closing != nullptr) {
-    t_inClose = true;
+  if (Notifying(kClose) && t_inClose.Get() == 0 && g_sink.closing != nullptr) {
+    t_inClose.Set(1);
     g_sink.closing(Handle(dialog), button);
-    t_inClose = false;
+    t_inClose.Set(0);
   }
   CallClientCode(kClose, [&](const InlineHook& hook) { hook.Original<CloseFn>()(dialog, button); });
 }

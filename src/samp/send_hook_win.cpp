@@ -6,6 +6,7 @@
 
 #include "platform/guarded_memory.h"
 #include "platform/inline_hook.h"
+#include "platform/thread_value_win.h"
 #include "samp/chat.h"
 #include "samp/client_build.h"
 #include "samp/client_platform.h"
@@ -33,11 +34,11 @@ SendHookState g_sendHook;
 std::vector<InlineHook>* const g_keptHooks = new std::vector<InlineHook>;
 
 // A line a handler sends through the client on this thread goes straight to it.
-thread_local bool t_inSendHook = false;
+ThreadValue t_inSendHook;
 // How deep a call is in the chain of our hooks: after a removal under another
 // module's patch and a new install, the new hook leads through that module into
 // the old one, so SendHook is entered again inside its own call of the client.
-thread_local int t_chainDepth = 0;
+ThreadValue t_chainDepth;
 
 using SendInputFn = void(__attribute__((thiscall)) *)(void* input, const char* text);
 
@@ -67,16 +68,16 @@ bool HandleClientLine(const char* text) {
     SecureZero(line, sizeof line);
     return false;
   }
-  t_inSendHook = true;
+  t_inSendHook.Set(1);
   const bool handled = HandleTypedCommand(line);
-  t_inSendHook = false;
+  t_inSendHook.Set(0);
   SecureZero(line, sizeof line);
   return handled;
 }
 
 void __attribute__((thiscall)) SendHook(void* input, const char* text) {
-  const int depth = t_chainDepth;
-  if (depth == 0 && g_sendHook.installed && !t_inSendHook && HandleClientLine(text)) return;
+  const int depth = t_chainDepth.Get();
+  if (depth == 0 && g_sendHook.installed && t_inSendHook.Get() == 0 && HandleClientLine(text)) return;
   struct Job {
     uintptr_t trampoline;
     void* input;
@@ -85,14 +86,14 @@ void __attribute__((thiscall)) SendHook(void* input, const char* text) {
   if (job.trampoline == 0) return;
   // A fault in the client's code must not leave the depth raised: guarded, put
   // back, and raised again for the client's caller, as if no hook were there.
-  t_chainDepth = depth + 1;
+  t_chainDepth.Set(depth + 1);
   const bool ran = GuardedInvoke(
       [](void* context) {
         const Job* j = static_cast<const Job*>(context);
         reinterpret_cast<SendInputFn>(j->trampoline)(j->input, j->text);
       },
       &job);
-  t_chainDepth = depth;
+  t_chainDepth.Set(depth);
   if (!ran) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }
 

@@ -2,7 +2,7 @@
 // written with the profile routines, which define the file's exact layout.
 #include <windows.h>
 
-#include <cwchar>
+#include <cstdio>
 
 #include "storage/learned_logins.h"
 #include "storage/settings.h"
@@ -16,8 +16,11 @@ namespace {
 constexpr const wchar_t* kSection = L"Kestrovan";
 
 bool WriteInt(const wchar_t* key, int32_t value, const wchar_t* path) {
+  // Digits in ASCII, widened: the wide formatter would be 12 KB of the module.
+  char digits[16] = {};
+  std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(value));
   wchar_t text[16] = {};
-  swprintf(text, 16, L"%ld", static_cast<long>(value));
+  for (size_t i = 0; digits[i] != '\0'; ++i) text[i] = static_cast<wchar_t>(digits[i]);
   return WritePrivateProfileStringW(kSection, key, text, path) != FALSE;
 }
 
