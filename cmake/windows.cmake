@@ -14,7 +14,7 @@ add_dependencies(kestrovan_objs kestrovan_version)
 target_include_directories(kestrovan_objs PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # Small code by default, every function and datum in its own section so the link
 # drops what nothing calls; the sources that run every frame keep -O2.
-set(KV_SIZE_OPTIONS -Os -ffunction-sections -fno-exceptions -fno-asynchronous-unwind-tables)
+set(KV_SIZE_OPTIONS -Os -ffunction-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
 target_compile_options(kestrovan_objs PRIVATE ${KV_WARNINGS} ${KV_SIZE_OPTIONS})
 set(KV_PER_FRAME_SOURCES
     plugin/frame_driver.cpp plugin/game_win.cpp platform/game_events_win.cpp
@@ -37,8 +37,11 @@ target_include_directories(Kestrovan PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(Kestrovan PRIVATE ${KV_SIZE_OPTIONS})
 # No time stamp in the headers (--no-insert-timestamp): two builds of one commit
 # give the same file.
+# The library code's unwind tables are dropped (module_unwind_tables.ld says why).
+set(KV_MODULE_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/module_unwind_tables.ld)
 target_link_options(Kestrovan PRIVATE ${KV_WIN_LINK} -s -Wl,--enable-stdcall-fixup -Wl,--gc-sections
-                    -Wl,--no-insert-timestamp)
+                    -Wl,--no-insert-timestamp -Wl,-T,${KV_MODULE_LINKER_SCRIPT})
+set_target_properties(Kestrovan PROPERTIES LINK_DEPENDS ${KV_MODULE_LINKER_SCRIPT})
 # The version resource reads the version header.
 add_dependencies(Kestrovan kestrovan_version)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/plugin/kestrovan.rc PROPERTIES OBJECT_DEPENDS ${KV_VERSION_HEADER})
