@@ -13,6 +13,7 @@
 
 #include "harness/game_process.h"
 #include "kv_version_header.h"
+#include "ui/text.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -174,9 +175,17 @@ TEST_F(ModuleFile, HoldsNoTimeStampAndNoBuildFolder) {
   }
 }
 
-// The module's size as the player downloads it, and what its sections hold.
+// The module's size as the player downloads it, what of it is beyond the embedded
+// font (the part the code decides, against its 400 KB goal), and what its sections hold.
 TEST_F(ModuleFile, FiguresSizeOfTheFile) {
+  constexpr size_t kBeyondFontGoal = 400 * 1024;
   std::printf("module file %s: %.1f KB (%zu bytes)\n", ModulePath().c_str(), bytes_.size() / 1024.0, bytes_.size());
+  const size_t font = InterFontBlockSize();
+  ASSERT_GT(bytes_.size(), font);
+  const size_t beyond = bytes_.size() - font;
+  std::printf("  beyond the font block (%zu bytes): %.1f KB (%zu bytes), goal %.0f KB: %s by %.1f KB\n", font,
+              beyond / 1024.0, beyond, kBeyondFontGoal / 1024.0, beyond <= kBeyondFontGoal ? "under" : "over",
+              (beyond <= kBeyondFontGoal ? kBeyondFontGoal - beyond : beyond - kBeyondFontGoal) / 1024.0);
   const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt_);
   std::string line = " ";
   for (unsigned i = 0; i < nt_->FileHeader.NumberOfSections; ++i, ++section) {
