@@ -37,11 +37,17 @@ void __throw_bad_function_call() { std::abort(); }
 }  // namespace std
 
 // ---- Allocation ------------------------------------------------------------------
-// The module sets no new-handler, so running out of memory ends the process.
+// The module sets no new-handler, so running out of memory ends the process;
+// the nothrow forms give null instead, as the library's do.
 void* operator new(std::size_t size) {
   void* block = std::malloc(size != 0 ? size : 1);
   if (block == nullptr) std::abort();
   return block;
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return std::malloc(size != 0 ? size : 1);
 }
 
 // ---- Function-local statics --------------------------------------------------------
