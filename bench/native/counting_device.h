@@ -74,7 +74,6 @@ class CountingDevice final : public OverlayDevice {
     out->height = 1080;
     return true;
   }
-  void SetScissorRect(const OverlayRect&) override { ++states; }
   DeviceStateBlock* CreateStateBlock(uint32_t) override { return &block; }
   DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
     return &texture;

@@ -138,8 +138,6 @@ class OverlayDevice {
   virtual void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
                                       const uint16_t* indices, const OverlayVertex* vertices) = 0;
   virtual bool GetViewport(OverlayViewport* out) = 0;
-  // The scissor rectangle that clips the account list and the sidebar's rows.
-  virtual void SetScissorRect(const OverlayRect& rect) = 0;
   virtual DeviceStateBlock* CreateStateBlock(uint32_t type) = 0;  // null on failure
   virtual DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool) = 0;  // null on failure

@@ -233,10 +233,6 @@ class D3d9Device final : public OverlayDevice {
     out->maxZ = vp.MaxZ;
     return true;
   }
-  void SetScissorRect(const OverlayRect& r) override {
-    const RECT rect = {r.left, r.top, r.right, r.bottom};
-    device_->SetScissorRect(&rect);
-  }
   DeviceStateBlock* CreateStateBlock(uint32_t type) override {
     IDirect3DStateBlock9* block = nullptr;
     if (FAILED(device_->CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(type), &block)) || block == nullptr) {

@@ -5,9 +5,12 @@
 // device calls go through the seam (ui/overlay_device.h).
 //
 // Within a frame: BeginOverlayDraw (the states, set once), then any shapes, texts
-// and clip rectangles, then EndOverlayDraw. The list is drawn where the clip
-// rectangle changes and at the end: one DrawIndexedPrimitiveUP of a triangle list
-// each (a fan's or a glyph's vertices once, its triangles as indices).
+// and clip rectangles, then EndOverlayDraw. The list is drawn once, at the end: one
+// DrawIndexedPrimitiveUP of a triangle list (a fan's or a glyph's vertices once, its
+// triangles as indices). What is appended while a clip rectangle is set is cut to it
+// here, the pixels a scissor rectangle would keep: under Wine every draw from user
+// memory first waits until the device has drawn everything before it, so a frame
+// pays for one draw, not one per clip.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +63,8 @@ void BeginShape();
 void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour);
 // Draws what the list holds (one call) and empties it.
 void FlushOverlayDraw(OverlayDevice* device);
-// Everything after is clipped to the rectangle, until PopClipRect.
+// Everything appended after is cut to the rectangle (pixels left..right-1 and
+// top..bottom-1), until PopClipRect. No device call.
 void PushClipRect(OverlayDevice* device, const OverlayRect& rect);
 void PopClipRect(OverlayDevice* device);
 

@@ -174,13 +174,6 @@ bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
   return true;
 }
 
-void FakeOverlayDevice::SetScissorRect(const OverlayRect& rect) {
-  DeviceCall call("SetScissorRect");
-  call.rect = rect;
-  Record(std::move(call));
-  scissor = rect;
-}
-
 DeviceStateBlock* FakeOverlayDevice::CreateStateBlock(uint32_t type) {
   DeviceCall call("CreateStateBlock", type);
   if (stateBlockFails) {

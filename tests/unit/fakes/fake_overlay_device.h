@@ -94,7 +94,6 @@ class FakeOverlayDevice final : public OverlayDevice {
   void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
                               const uint16_t* indices, const OverlayVertex* vertices) override;
   bool GetViewport(OverlayViewport* out) override;
-  void SetScissorRect(const OverlayRect& rect) override;
   DeviceStateBlock* CreateStateBlock(uint32_t type) override;
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override;
@@ -128,7 +127,6 @@ class FakeOverlayDevice final : public OverlayDevice {
   uint32_t addFontCount = 1;       // and reports this many fonts
   uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
   std::map<uint32_t, uint32_t> renderStates;  // the last value set for each render state
-  OverlayRect scissor;             // the last scissor rectangle set
   std::vector<KerningPair> kerning;  // the pairs every font made from now on has
   uint32_t rasterised[256] = {};     // glyphs rasterised per byte (not recorded as calls)
 
