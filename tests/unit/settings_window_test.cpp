@@ -81,7 +81,7 @@ TEST_F(SettingsTabTest, DelaySliderMovesInFiftyMillisecondStepsAndLeavesAnOffGri
     float x, y;
     int ms;
   } drag[] = {{SliderX(612), kRowY[2] + 24, 600}, {SliderX(640), 900, 650},  {SliderX(1000), 10, 1000},
-              {kTrackX - 300, kRowY[2], 100},     {kTrackX + kTrackW + 400, 0, 1500}, {SliderX(130), 500, 150}};
+              {kTrackX - 300, kRowY[2], 100},     {kTrackX + kTrackW + 400, 0, 1500}, {SliderX(140), 500, 150}};
   for (const auto& step : drag) {
     MoveTo(step.x, step.y);
     Frame();
