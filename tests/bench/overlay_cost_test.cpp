@@ -32,6 +32,7 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   options.height = 1080;
   options.fps = 1000;  // a frame moves the bench clock by 1 ms, so the toast lasts the run
   ASSERT_TRUE(game.Start(options));
+  ASSERT_TRUE(game.Ok("trace quiet"));  // the real game has no developer trace
   ASSERT_TRUE(game.Frames(50));
   const double idle = DrawingMicroseconds(game);
 
