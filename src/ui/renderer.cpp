@@ -155,10 +155,12 @@ void AppendClippedTriangle(const ClipBounds& c, const OverlayVertex& a, const Ov
   MakeRoom(static_cast<size_t>(n));
   DrawList& list = g_drawList;
   const auto base = static_cast<uint16_t>(list.vertices.size());
-  list.vertices.insert(list.vertices.end(), p, p + n);
-  for (int i = 1; i + 1 < n; ++i) {
-    list.indices.insert(list.indices.end(),
-                        {base, static_cast<uint16_t>(base + i), static_cast<uint16_t>(base + i + 1)});
+  list.vertices.Append(p, static_cast<size_t>(n));
+  uint16_t* out = list.indices.Grow(static_cast<size_t>(n - 2) * 3);
+  for (int i = 1; i + 1 < n; ++i, out += 3) {
+    out[0] = base;
+    out[1] = static_cast<uint16_t>(base + i);
+    out[2] = static_cast<uint16_t>(base + i + 1);
   }
 }
 
@@ -204,14 +206,22 @@ void Submit(OverlayDevice* device, uint32_t type, uint32_t primitives, const Ove
   MakeRoom(primitives + 2);
   list.shapeStarts.push_back(static_cast<uint32_t>(list.indices.size()));
   const auto base = static_cast<uint16_t>(list.vertices.size());
-  list.vertices.insert(list.vertices.end(), v, v + primitives + 2);
-  const size_t at = list.indices.size();
-  list.indices.resize(at + primitives * 3);
-  uint16_t* out = list.indices.data() + at;
+  list.vertices.Append(v, primitives + 2);
+  uint16_t* out = list.indices.Grow(static_cast<size_t>(primitives) * 3);
+  if (type == d3d::kTriangleFan) {
+    for (uint32_t i = 0; i < primitives; ++i, out += 3) {
+      out[0] = base;
+      out[1] = static_cast<uint16_t>(base + i + 1);
+      out[2] = static_cast<uint16_t>(base + i + 2);
+    }
+    return;
+  }
   for (uint32_t i = 0; i < primitives; ++i, out += 3) {
-    uint32_t k[3];
-    TriangleCorners(type, i, k);
-    for (int j = 0; j < 3; ++j) out[j] = static_cast<uint16_t>(base + k[j]);
+    const auto k = static_cast<uint16_t>(base + i);
+    const bool odd = (i & 1) != 0;
+    out[0] = odd ? static_cast<uint16_t>(k + 1) : k;
+    out[1] = odd ? k : static_cast<uint16_t>(k + 1);
+    out[2] = static_cast<uint16_t>(k + 2);
   }
 }
 
@@ -267,15 +277,17 @@ void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colo
   const float fx1 = static_cast<float>(x1) - 0.5f, fy1 = static_cast<float>(y1) - 0.5f;
   const float u0 = static_cast<float>(u) / kAtlasWidth, v0 = static_cast<float>(v) / kAtlasHeight;
   const float u1 = static_cast<float>(u + x1 - x0) / kAtlasWidth, v1 = static_cast<float>(v + y1 - y0) / kAtlasHeight;
-  const OverlayVertex a{fx0, fy0, 0.0f, 1.0f, colour, u0, v0}, b{fx1, fy0, 0.0f, 1.0f, colour, u1, v0},
-      c{fx0, fy1, 0.0f, 1.0f, colour, u0, v1}, d{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
   MakeRoom(4);
   DrawList& list = g_drawList;
   const auto k = static_cast<uint16_t>(list.vertices.size());
-  list.vertices.insert(list.vertices.end(), {a, b, c, d});
-  list.indices.insert(list.indices.end(), {k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 2),
-                                           static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 3),
-                                           static_cast<uint16_t>(k + 2)});
+  OverlayVertex* q = list.vertices.Grow(4);
+  q[0] = OverlayVertex{fx0, fy0, 0.0f, 1.0f, colour, u0, v0};
+  q[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
+  q[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
+  q[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
+  uint16_t* ix = list.indices.Grow(6);
+  ix[0] = k, ix[1] = static_cast<uint16_t>(k + 1), ix[2] = static_cast<uint16_t>(k + 2);
+  ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
 }
 
 void FlushOverlayDraw(OverlayDevice* device) {

@@ -13,6 +13,7 @@
 // pays for one draw, not one per clip.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -41,13 +42,36 @@ extern OverlayStateBlock g_overlayStateBlock;
 
 constexpr int kBadgeSize = 96;  // pixels per side
 
+// Plain values appended in bulk: room for `n` more is made once (the storage keeps
+// its size across frames), then written in place.
+template <typename T>
+class PodArray {
+ public:
+  T* Grow(size_t n) {
+    if (size_ + n > storage_.size()) storage_.resize(std::max(storage_.size() * 2, size_ + n + 1024));
+    T* at = storage_.data() + size_;
+    size_ += n;
+    return at;
+  }
+  void Append(const T* from, size_t n) { std::copy(from, from + n, Grow(n)); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T* data() const { return storage_.data(); }
+  const T& operator[](size_t i) const { return storage_[i]; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<T> storage_;
+  size_t size_ = 0;
+};
+
 // The frame's triangles not yet drawn (vertices and the indices of their
 // triangles), and where each shape (or text) begins among the indices; the device
 // they are for.
 struct DrawList {
   OverlayDevice* device = nullptr;
-  std::vector<OverlayVertex> vertices;
-  std::vector<uint16_t> indices;
+  PodArray<OverlayVertex> vertices;
+  PodArray<uint16_t> indices;
   std::vector<uint32_t> shapeStarts;
   DeviceTexture* boundTexture = nullptr;  // what the states were set for
   bool clipped = false;
