@@ -19,7 +19,10 @@ set(KV_PER_FRAME_SOURCES
     platform/guarded_memory_win.cpp platform/loaded_modules.cpp platform/loaded_modules_win.cpp
     platform/trace_win.cpp login/login_engine.cpp login/login_services_win.cpp samp/chat.cpp
     samp/client_build.cpp samp/client_input.cpp samp/client_platform_win.cpp samp/dialog.cpp
-    samp/dialog_hooks_win.cpp samp/send_hook_win.cpp samp/session_identity.cpp)
+    samp/dialog_hooks_win.cpp samp/send_hook_win.cpp samp/session_identity.cpp
+    ui/renderer.cpp ui/text.cpp ui/widgets.cpp ui/toast.cpp ui/localization.cpp ui/overlay_device_win.cpp
+    windows/overlay_frame.cpp windows/settings_window.cpp windows/accounts_tab.cpp windows/save_prompt.cpp
+    windows/input_routing.cpp suite/suite_hub.cpp suite/sibling_modules.cpp)
 foreach(source ${KV_PER_FRAME_SOURCES})
   if(EXISTS ${CMAKE_SOURCE_DIR}/src/${source})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${source} TARGET_DIRECTORY kestrovan_objs
