@@ -75,6 +75,7 @@ class CountingDevice final : public OverlayDevice {
     return true;
   }
   DeviceStateBlock* CreateStateBlock(uint32_t) override { return &block; }
+  DeviceGeometry* CreateGeometry() override { return nullptr; }
   DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
     return &texture;
   }

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/atlas.h"
 
 namespace kestrovan {
 
 OverlayStateBlock g_overlayStateBlock;
+OverlayGeometry g_overlayGeometry;
 DrawList g_drawList;
 
 namespace {
@@ -290,15 +292,63 @@ void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colo
   ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
 }
 
+void ReleaseOverlayGeometry() {
+  OverlayGeometry& g = g_overlayGeometry;
+  if (g.geometry != nullptr) g.geometry->Release();
+  g.geometry = nullptr;
+  g.device = nullptr;
+  g.tried = false;
+  g.vertices.clear();
+  g.indices.clear();
+}
+
+namespace {
+
+// Draws the list from the device's copy, handing it over first when it changed;
+// false when the device keeps none (then the caller draws from memory).
+bool DrawKept(OverlayDevice* device, const DrawList& list) {
+  OverlayGeometry& g = g_overlayGeometry;
+  const void* identity = device->Identity();
+  if (g.device != identity) {
+    ReleaseOverlayGeometry();
+    g.device = identity;
+  }
+  if (!g.tried) {
+    g.tried = true;
+    g.geometry = device->CreateGeometry();
+  }
+  if (g.geometry == nullptr) return false;
+  const auto vertexCount = static_cast<uint32_t>(list.vertices.size());
+  const auto indexCount = static_cast<uint32_t>(list.indices.size());
+  const bool same = g.vertices.size() == vertexCount && g.indices.size() == indexCount &&
+                    std::equal(g.indices.begin(), g.indices.end(), list.indices.data()) &&
+                    std::memcmp(g.vertices.data(), list.vertices.data(), vertexCount * sizeof(OverlayVertex)) == 0;
+  if (!same) {
+    if (!g.geometry->Upload(list.vertices.data(), vertexCount, list.indices.data(), indexCount)) {
+      g.vertices.clear();
+      g.indices.clear();
+      return false;
+    }
+    g.vertices.assign(list.vertices.data(), list.vertices.data() + vertexCount);
+    g.indices.assign(list.indices.data(), list.indices.data() + indexCount);
+  }
+  g.geometry->Draw(vertexCount, indexCount / 3);
+  return true;
+}
+
+}  // namespace
+
 void FlushOverlayDraw(OverlayDevice* device) {
   DrawList& list = g_drawList;
   if (device != nullptr && !list.indices.empty()) {
     DeviceTexture* atlas = CurrentAtlas(device);
     // The atlas was made after BeginOverlayDraw (the frame's first font set).
     if (atlas != list.boundTexture) SetStageStates(device, atlas);
-    device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
-                                   static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
-                                   list.vertices.data());
+    if (!DrawKept(device, list)) {
+      device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
+                                     static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
+                                     list.vertices.data());
+    }
   }
   list.vertices.clear();
   list.indices.clear();

@@ -40,6 +40,18 @@ struct OverlayStateBlock {
 };
 extern OverlayStateBlock g_overlayStateBlock;
 
+// The list kept on the device, a copy of what it holds, and the device.
+struct OverlayGeometry {
+  DeviceGeometry* geometry = nullptr;
+  const void* device = nullptr;
+  bool tried = false;  // made, or refused, for this device
+  std::vector<OverlayVertex> vertices;
+  std::vector<uint16_t> indices;
+};
+extern OverlayGeometry g_overlayGeometry;
+// Releases the kept list (a device reset, a new device, unloading).
+void ReleaseOverlayGeometry();
+
 constexpr int kBadgeSize = 96;  // pixels per side
 
 // Plain values appended in bulk: room for `n` more is made once (the storage keeps
@@ -85,7 +97,8 @@ OverlayDevice* DrawListDevice();
 void BeginShape();
 // A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size.
 void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour);
-// Draws what the list holds (one call) and empties it.
+// Draws what the list holds (one call) and empties it: from the list kept on the
+// device when it is the same, else handing it over (kept for the next frame).
 void FlushOverlayDraw(OverlayDevice* device);
 // Everything appended after is cut to the rectangle (pixels left..right-1 and
 // top..bottom-1), until PopClipRect. No device call.

@@ -353,6 +353,7 @@ void ReleaseDeviceResources() {
   ReleaseAtlas();
   if (g_overlayStateBlock.block != nullptr) g_overlayStateBlock.block->Release();
   g_overlayStateBlock.block = nullptr;
+  ReleaseOverlayGeometry();
   fs.device = nullptr;
   g_overlayStateBlock.device = nullptr;
   fs.scale = 0.0f;
@@ -368,6 +369,7 @@ void AbandonDeviceResources() {
   fs.device = nullptr;
   fs.scale = 0.0f;
   g_overlayStateBlock = OverlayStateBlock{};
+  g_overlayGeometry = OverlayGeometry{};
   g_atlas = OverlayAtlas{};
   g_drawList.device = nullptr;
   g_drawList.boundTexture = nullptr;

@@ -64,10 +64,11 @@ struct FrameCalls {
 };
 
 // "DrawPrimitiveUP type count stride v=..." or "DrawIndexedPrimitiveUP type count
-// stride vertices v=..." (its triangles' vertices in index order).
+// stride vertices v=..." (its triangles' vertices in index order), or the same of
+// "DrawIndexedPrimitive" (a list drawn from the buffers the module keeps).
 inline DrawCall ParseDraw(const std::string& call) {
   DrawCall d;
-  const char* head = call.c_str() + call.find("PrimitiveUP ") + 12;
+  const char* head = call.c_str() + call.find(' ', call.find("Primitive")) + 1;
   std::sscanf(head, "%d %d %d", &d.type, &d.primitives, &d.stride);
   const size_t at = call.find(" v=");
   if (at == std::string::npos) return d;
@@ -159,7 +160,7 @@ inline FrameCalls ParseCalls(const std::string& reply) {
     if (c.rfind("module ", 0) != 0) continue;
     const std::string call = c.substr(7);
     f.module.push_back(call);
-    if (call.rfind("DrawPrimitiveUP", 0) == 0 || call.rfind("DrawIndexedPrimitiveUP", 0) == 0) {
+    if (call.rfind("DrawPrimitiveUP", 0) == 0 || call.rfind("DrawIndexedPrimitive", 0) == 0) {
       f.calls.push_back(ParseDraw(call));
       if (f.calls.back().type == 4) SplitList(f.calls.back(), &f.draws, &f.textured);
     }

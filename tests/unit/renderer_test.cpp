@@ -16,6 +16,7 @@
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
 #include "ui/atlas.h"
+#include "ui/text.h"
 
 namespace kestrovan {
 namespace {
@@ -509,6 +510,54 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "pill, " + what);
     }
   }
+}
+
+TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsItsListOver) {
+  device.keepsGeometry = true;
+  const auto frame = [&](float x) {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    FillRect(&device, x, 2, 3, 4, kColour);
+    FillPill(&device, 0, 0, 20, 20, 10, kColour);
+    EndOverlayDraw(&device);
+    std::vector<std::string> out;
+    for (const std::string& line : device.Lines()) {
+      if (line.rfind("Geometry.", 0) == 0 || line.rfind("Draw", 0) == 0 || line == "CreateGeometry") out.push_back(line);
+    }
+    return out;
+  };
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"CreateGeometry", "Geometry.Upload", "Geometry.Draw"}));
+  ASSERT_EQ(device.geometries.size(), 1u);
+  const DeviceCall* drawn = device.Calls("Geometry.Draw")[0];
+  EXPECT_EQ(drawn->a, 32u);  // 4 + 28 vertices
+  EXPECT_EQ(drawn->b, 28u);  // 2 + 26 triangles
+  ExpectAt(drawn->vertices[0], 1, 2, "the rect's first corner, as kept");
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Draw"}));  // the same list: nothing handed over
+  EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  ExpectAt(device.Calls("Geometry.Draw")[0]->vertices[0], 5, 2, "the new list");
+  EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Draw"}));
+
+  // A list that cannot be handed over is drawn from memory, and handed over again
+  // once it can.
+  device.uploadFails = true;
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"Geometry.Upload", "DrawIndexedPrimitiveUP 4 28"}));
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"Geometry.Upload", "DrawIndexedPrimitiveUP 4 28"}));
+  device.uploadFails = false;
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+
+  // A reset lets it go; the next frame keeps a new one.
+  ReleaseDeviceResources();
+  EXPECT_TRUE(device.geometries[0]->released);
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"CreateGeometry", "Geometry.Upload", "Geometry.Draw"}));
+
+  // A device that keeps none: every frame draws from memory.
+  FakeOverlayDevice other;
+  device.keepsGeometry = false;
+  BeginOverlayDraw(&other);
+  FillRect(&other, 1, 2, 3, 4, kColour);
+  EndOverlayDraw(&other);
+  EXPECT_TRUE(device.geometries[1]->released) << "the first device's list goes with it";
+  EXPECT_EQ(other.Draws().size(), 1u);
 }
 
 TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
