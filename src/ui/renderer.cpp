@@ -340,6 +340,7 @@ bool DrawKept(OverlayDevice* device, const DrawList& list) {
 
 void FlushOverlayDraw(OverlayDevice* device) {
   DrawList& list = g_drawList;
+  UnlockAtlas();  // the glyphs the list draws were written while it was locked
   if (device != nullptr && !list.indices.empty()) {
     DeviceTexture* atlas = CurrentAtlas(device);
     // The atlas was made after BeginOverlayDraw (the frame's first font set).
@@ -587,6 +588,7 @@ void BeginOverlayDraw(OverlayDevice* device) {
     sb.block = device->CreateStateBlock(d3d::kSbtAll);
   }
   if (sb.block != nullptr) sb.block->Capture();
+  UnlockAtlas();  // glyphs written outside a frame
 
   device->SetVertexShader(nullptr);
   device->SetPixelShader(nullptr);
