@@ -29,7 +29,7 @@ set(KV_PER_FRAME_SOURCES
 foreach(source ${KV_PER_FRAME_SOURCES})
   if(EXISTS ${CMAKE_SOURCE_DIR}/src/${source})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${source} TARGET_DIRECTORY kestrovan_objs
-                                PROPERTIES COMPILE_OPTIONS -O2)
+                                PROPERTIES COMPILE_OPTIONS "-O2;-msse2;-mfpmath=sse;-mstackrealign")
   endif()
 endforeach()
 set(KV_SYSTEM_LIBS crypt32 d3d9 user32 gdi32 kernel32)

@@ -199,14 +199,52 @@ HRESULT WINAPI DevDrawPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, U
   Record(CALLER, "DrawPrimitive %d %u", type, count);
   return g_device.DrawPrimitive(self, type, start, count);
 }
-HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, INT base, UINT minIndex,
-                                       UINT vertices, UINT start, UINT count) {
-  Record(CALLER, "DrawIndexedPrimitive %d %u", type, count);
-  return g_device.DrawIndexedPrimitive(self, type, base, minIndex, vertices, start, count);
-}
 // The overlay's layout (28 bytes, 16-bit indices) is written out triangle by
 // triangle as DrawPrimitiveUP's is below: "v=x,y,AARRGGBB,u,v;..." in index order.
 std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t* indices);
+
+// A triangle list drawn from buffers: the bound stream 0 and indices read back (the
+// module keeps its list in the managed pool, which can be read), written out as a
+// list drawn from memory is: "DrawIndexedPrimitive type count stride vertices v=...".
+std::string BufferedList(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, INT base, UINT start, UINT count,
+                         UINT* stride) {
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  UINT offset = 0;
+  *stride = 0;
+  std::string list;
+  if (SUCCEEDED(g_device.GetStreamSource(self, 0, &vb, &offset, stride)) && vb != nullptr &&
+      SUCCEEDED(g_device.GetIndices(self, &ib)) && ib != nullptr) {
+    D3DINDEXBUFFER_DESC desc = {};
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (type == D3DPT_TRIANGLELIST && *stride == 28 && base == 0 && offset == 0 && SUCCEEDED(IDirect3DIndexBuffer9_GetDesc(ib, &desc)) &&
+        desc.Format == D3DFMT_INDEX16 && SUCCEEDED(IDirect3DVertexBuffer9_Lock(vb, 0, 0, &vertices, D3DLOCK_READONLY))) {
+      if (SUCCEEDED(IDirect3DIndexBuffer9_Lock(ib, 0, 0, &indices, D3DLOCK_READONLY))) {
+        list = VertexList(vertices, *stride, count * 3, static_cast<const uint16_t*>(indices) + start);
+        IDirect3DIndexBuffer9_Unlock(ib);
+      }
+      IDirect3DVertexBuffer9_Unlock(vb);
+    }
+  }
+  if (vb != nullptr) IDirect3DVertexBuffer9_Release(vb);
+  if (ib != nullptr) IDirect3DIndexBuffer9_Release(ib);
+  return list;
+}
+
+HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, INT base, UINT minIndex,
+                                       UINT vertices, UINT start, UINT count) {
+  const std::string who = Who(CALLER);
+  if (who == "module") {
+    UINT stride = 0;
+    const std::string list = BufferedList(self, type, base, start, count, &stride);
+    g_calls.push_back(who + " DrawIndexedPrimitive " + std::to_string(type) + " " + std::to_string(count) + " " +
+                      std::to_string(stride) + " " + std::to_string(vertices) + list);
+  } else {
+    Record(CALLER, "DrawIndexedPrimitive %d %u", type, count);
+  }
+  return g_device.DrawIndexedPrimitive(self, type, base, minIndex, vertices, start, count);
+}
 
 HRESULT WINAPI DevDrawIndexedPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT minIndex,
                                          UINT vertices, UINT count, const void* indices, D3DFORMAT indexFormat,

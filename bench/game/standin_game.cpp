@@ -82,6 +82,7 @@ void LogEntry(const char* prefix, const char* text) {
 // While frames are timed the callees do nothing, so only the module's work differs
 // between the patched and the untouched call.
 bool g_quietCallees = false;
+bool g_traceQuiet = false;  // "trace quiet"
 
 // The event routines, each with its event's convention: the result tells the
 // caller whether the arguments arrived as it pushed them.
@@ -961,6 +962,14 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     g_log.clear();
     return reply;
   }
+  // trace quiet|full: while quiet the module's trace lines are dropped unread but
+  // for its "offer:" lines (timed figures wait for those); the module still formats
+  // each line, the real game's module formats none.
+  if (verb == "trace") {
+    if (argc != 1 || (words[1] != "quiet" && words[1] != "full")) return "ERR usage: trace quiet|full";
+    g_traceQuiet = words[1] == "quiet";
+    return "OK";
+  }
   if (verb == "frames") {  // frames full|lean
     if (argc != 1 || (words[1] != "full" && words[1] != "lean")) return "ERR usage: frames full|lean";
     g_captureFrames = g_presentFrames = words[1] == "full";
@@ -1145,6 +1154,7 @@ std::string ExeFolder() {
 
 // The module sends its developer trace here.
 extern "C" __declspec(dllexport) void KestrovanBenchTrace(const char* line) {
+  if (g_traceQuiet && (line == nullptr || std::strncmp(line, "offer:", 6) != 0)) return;
   // Its texts go with the device calls they are drawn among.
   if (line != nullptr && std::strncmp(line, "text ", 5) == 0 && DeviceRecording()) {
     RecordModuleLine(std::string("Text ") + (line + 5));

@@ -74,8 +74,8 @@ class CountingDevice final : public OverlayDevice {
     out->height = 1080;
     return true;
   }
-  void SetScissorRect(const OverlayRect&) override { ++states; }
   DeviceStateBlock* CreateStateBlock(uint32_t) override { return &block; }
+  DeviceGeometry* CreateGeometry() override { return nullptr; }
   DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
     return &texture;
   }

@@ -47,6 +47,7 @@ DeviceTexture* EnsureAtlas(OverlayDevice* device) {
   g_atlas.texture = texture;
   g_atlas.device = identity;
   ResetBands();
+  for (AtlasBand& b : g_atlas.bands) b.stale = false;  // cleared just now
   return texture;
 }
 
@@ -56,6 +57,29 @@ void ResetAtlasBand(int band) {
   b.shelfX = 0;
   b.shelfY = b.top;
   b.shelfHeight = 0;
+  b.stale = true;
+}
+
+const OverlayLockedRect* LockAtlas() {
+  OverlayAtlas& a = g_atlas;
+  if (a.texture == nullptr) return nullptr;
+  if (!a.locked) {
+    if (!a.texture->LockRect(0, &a.lockedRect)) return nullptr;
+    a.locked = true;
+  }
+  for (int band = 0; band < kAtlasBands; ++band) {
+    if (!a.bands[band].stale) continue;
+    ClearBand(a.lockedRect, band);
+    a.bands[band].stale = false;
+  }
+  return &a.lockedRect;
+}
+
+void UnlockAtlas() {
+  OverlayAtlas& a = g_atlas;
+  if (!a.locked) return;
+  a.locked = false;
+  if (a.texture != nullptr) a.texture->UnlockRect(0);
 }
 
 bool AllocateInBand(int band, int w, int h, int* x, int* y) {
@@ -89,6 +113,7 @@ void ClearBand(const OverlayLockedRect& locked, int band) {
 }
 
 void ReleaseAtlas() {
+  UnlockAtlas();
   if (g_atlas.texture != nullptr) g_atlas.texture->Release();
   g_atlas.texture = nullptr;
   g_atlas.device = nullptr;

@@ -27,12 +27,17 @@ struct AtlasBand {
   int shelfX = 0;
   int shelfY = 0;
   int shelfHeight = 0;
+  bool stale = false;  // emptied: its old texels are cleared at the next lock
 };
 
 struct OverlayAtlas {
   DeviceTexture* texture = nullptr;
   const void* device = nullptr;
   AtlasBand bands[kAtlasBands];
+  // Glyphs are written while the texture is locked, once for all the glyphs a
+  // frame rasterises (each lock waits for the device under Wine).
+  bool locked = false;
+  OverlayLockedRect lockedRect;
 };
 extern OverlayAtlas g_atlas;
 
@@ -41,8 +46,14 @@ extern OverlayAtlas g_atlas;
 DeviceTexture* EnsureAtlas(OverlayDevice* device);
 // The atlas when it exists for this device, else null; makes nothing.
 DeviceTexture* CurrentAtlas(const OverlayDevice* device);
-// Empties a band (its glyphs are no longer drawn).
+// Empties a band (its glyphs are no longer drawn; its texels are cleared at the
+// next lock).
 void ResetAtlasBand(int band);
+// The atlas locked for writing glyphs (locked on the first call, stale bands
+// cleared); null when it cannot be locked.
+const OverlayLockedRect* LockAtlas();
+// Ends the writing (before the atlas is drawn from); nothing when not locked.
+void UnlockAtlas();
 // Room for a w x h image in the band (a one-texel gap around it); false when full.
 bool AllocateInBand(int band, int w, int h, int* x, int* y);
 // Copies coverage (0..255, rows `w` apart) into the locked texture as white with

@@ -81,6 +81,23 @@ class DeviceTexture {
   ~DeviceTexture() = default;
 };
 
+// A triangle list kept on the device between frames (a vertex and an index buffer in
+// the managed pool, which outlives a reset). A frame that draws what the one before
+// drew hands nothing over: under Wine each lock, and each draw from the caller's
+// memory, first waits until the device has drawn everything before it.
+class DeviceGeometry {
+ public:
+  // Replaces the kept list; false when the buffers cannot be made or written.
+  virtual bool Upload(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                      uint32_t indexCount) = 0;
+  // Draws the kept list (its first `vertexCount` vertices, `triangles` triangles).
+  virtual void Draw(uint32_t vertexCount, uint32_t triangles) = 0;
+  virtual void Release() = 0;
+
+ protected:
+  ~DeviceGeometry() = default;
+};
+
 // A font's line as GDI lays it out (TEXTMETRIC), pixels.
 struct FontMetrics {
   int32_t height = 0;  // tmHeight: the line
@@ -138,9 +155,8 @@ class OverlayDevice {
   virtual void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
                                       const uint16_t* indices, const OverlayVertex* vertices) = 0;
   virtual bool GetViewport(OverlayViewport* out) = 0;
-  // The scissor rectangle that clips the account list and the sidebar's rows.
-  virtual void SetScissorRect(const OverlayRect& rect) = 0;
   virtual DeviceStateBlock* CreateStateBlock(uint32_t type) = 0;  // null on failure
+  virtual DeviceGeometry* CreateGeometry() = 0;                    // null: lists are drawn from memory
   virtual DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool) = 0;  // null on failure
 

@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/trace.h"
@@ -74,6 +75,75 @@ class D3d9Texture final : public DeviceTexture {
 
  private:
   IDirect3DTexture9* texture_;
+};
+
+// The kept triangle list: a vertex and an index buffer in the managed pool (they
+// outlive a reset), grown to the largest list handed over.
+class D3d9Geometry final : public DeviceGeometry {
+ public:
+  explicit D3d9Geometry(IDirect3DDevice9* device) : device_(device) {}
+  bool Upload(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+              uint32_t indexCount) override {
+    const UINT vertexBytes = vertexCount * sizeof(OverlayVertex), indexBytes = indexCount * sizeof(uint16_t);
+    if (vertexBytes == 0 || indexBytes == 0) return false;
+    if (vertexBytes > vertexCapacity_) {
+      ReleaseBuffers();
+      // Room for some growth: a list a little longer is not a new buffer.
+      const UINT vertexRoom = vertexBytes + vertexBytes / 4, indexRoom = indexBytes + indexBytes / 4;
+      if (FAILED(device_->CreateVertexBuffer(vertexRoom, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+                                             D3DPOOL_MANAGED, &vertexBuffer_, nullptr)) ||
+          FAILED(device_->CreateIndexBuffer(indexRoom, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                            &indexBuffer_, nullptr))) {
+        ReleaseBuffers();
+        return false;
+      }
+      vertexCapacity_ = vertexRoom;
+      indexCapacity_ = indexRoom;
+    }
+    if (indexBytes > indexCapacity_) {
+      if (indexBuffer_ != nullptr) indexBuffer_->Release();
+      indexBuffer_ = nullptr;
+      indexCapacity_ = 0;
+      if (FAILED(device_->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                            &indexBuffer_, nullptr))) {
+        ReleaseBuffers();
+        return false;
+      }
+      indexCapacity_ = indexBytes;
+    }
+    void* at = nullptr;
+    if (FAILED(vertexBuffer_->Lock(0, vertexBytes, &at, 0)) || at == nullptr) return false;
+    std::memcpy(at, vertices, vertexBytes);
+    vertexBuffer_->Unlock();
+    if (FAILED(indexBuffer_->Lock(0, indexBytes, &at, 0)) || at == nullptr) return false;
+    std::memcpy(at, indices, indexBytes);
+    indexBuffer_->Unlock();
+    return true;
+  }
+  void Draw(uint32_t vertexCount, uint32_t triangles) override {
+    device_->SetStreamSource(0, vertexBuffer_, 0, sizeof(OverlayVertex));
+    device_->SetIndices(indexBuffer_);
+    device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, triangles);
+  }
+  void Release() override {
+    ReleaseBuffers();
+    delete this;
+  }
+
+ private:
+  void ReleaseBuffers() {
+    if (vertexBuffer_ != nullptr) vertexBuffer_->Release();
+    if (indexBuffer_ != nullptr) indexBuffer_->Release();
+    vertexBuffer_ = nullptr;
+    indexBuffer_ = nullptr;
+    vertexCapacity_ = indexCapacity_ = 0;
+  }
+
+  IDirect3DDevice9* device_;
+  IDirect3DVertexBuffer9* vertexBuffer_ = nullptr;
+  IDirect3DIndexBuffer9* indexBuffer_ = nullptr;
+  UINT vertexCapacity_ = 0;
+  UINT indexCapacity_ = 0;
 };
 
 // A GDI font selected into a memory DC of its own. Glyphs are GGO_GRAY4_BITMAP
@@ -233,10 +303,6 @@ class D3d9Device final : public OverlayDevice {
     out->maxZ = vp.MaxZ;
     return true;
   }
-  void SetScissorRect(const OverlayRect& r) override {
-    const RECT rect = {r.left, r.top, r.right, r.bottom};
-    device_->SetScissorRect(&rect);
-  }
   DeviceStateBlock* CreateStateBlock(uint32_t type) override {
     IDirect3DStateBlock9* block = nullptr;
     if (FAILED(device_->CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(type), &block)) || block == nullptr) {
@@ -244,6 +310,7 @@ class D3d9Device final : public OverlayDevice {
     }
     return new D3d9StateBlock(block);
   }
+  DeviceGeometry* CreateGeometry() override { return new D3d9Geometry(device_); }
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override {
     IDirect3DTexture9* texture = nullptr;

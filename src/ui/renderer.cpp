@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/atlas.h"
 
 namespace kestrovan {
 
 OverlayStateBlock g_overlayStateBlock;
+OverlayGeometry g_overlayGeometry;
 DrawList g_drawList;
 
 namespace {
@@ -87,32 +89,141 @@ void MakeRoom(size_t count) {
   if (list.vertices.size() + count > 0xFFFF) FlushOverlayDraw(list.device);
 }
 
+//-----------------------------------------------------------------------------
+// Clipping on the CPU
+//-----------------------------------------------------------------------------
+
+// The clip rectangle in vertex space. Pixel centres sit on whole coordinates, so the
+// scissor's pixels left..right-1 are the centres inside left-0.5..right-0.5.
+struct ClipBounds {
+  float x0, y0, x1, y1;
+};
+
+ClipBounds ClipBoundsOf(const OverlayRect& r) {
+  return {static_cast<float>(r.left) - 0.5f, static_cast<float>(r.top) - 0.5f, static_cast<float>(r.right) - 0.5f,
+          static_cast<float>(r.bottom) - 0.5f};
+}
+
+uint8_t Lerp8(uint32_t a, uint32_t b, int shift, float t) {
+  const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
+  return static_cast<uint8_t>(ca + (cb - ca) * t + 0.5f);
+}
+
+OverlayVertex LerpVertex(const OverlayVertex& a, const OverlayVertex& b, float t) {
+  OverlayVertex v = a;
+  v.x = a.x + (b.x - a.x) * t;
+  v.y = a.y + (b.y - a.y) * t;
+  v.u = a.u + (b.u - a.u) * t;
+  v.v = a.v + (b.v - a.v) * t;
+  v.colour = a.colour == b.colour ? a.colour
+                                  : (static_cast<uint32_t>(Lerp8(a.colour, b.colour, 24, t)) << 24) |
+                                        (static_cast<uint32_t>(Lerp8(a.colour, b.colour, 16, t)) << 16) |
+                                        (static_cast<uint32_t>(Lerp8(a.colour, b.colour, 8, t)) << 8) |
+                                        Lerp8(a.colour, b.colour, 0, t);
+  return v;
+}
+
+// One edge of the rectangle: keeps the side where `Inside` holds (Sutherland-Hodgman).
+constexpr int kMaxClipped = 9;  // a triangle cut by four edges has at most 7 corners
+
+template <typename Inside, typename Cross>
+int ClipEdge(const OverlayVertex* in, int n, OverlayVertex* out, Inside inside, Cross cross) {
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const OverlayVertex& a = in[i];
+    const OverlayVertex& b = in[(i + 1) % n];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) out[m++] = a;
+    if (ia != ib) out[m++] = LerpVertex(a, b, cross(a, b));
+  }
+  return m;
+}
+
+// The part of triangle a-b-c inside the bounds, as a fan joined to the list.
+void AppendClippedTriangle(const ClipBounds& c, const OverlayVertex& a, const OverlayVertex& b,
+                           const OverlayVertex& d) {
+  OverlayVertex p[kMaxClipped] = {a, b, d};
+  OverlayVertex q[kMaxClipped];
+  int n = 3;
+  n = ClipEdge(p, n, q, [&](const OverlayVertex& v) { return v.x >= c.x0; },
+               [&](const OverlayVertex& u, const OverlayVertex& v) { return (c.x0 - u.x) / (v.x - u.x); });
+  n = ClipEdge(q, n, p, [&](const OverlayVertex& v) { return v.x <= c.x1; },
+               [&](const OverlayVertex& u, const OverlayVertex& v) { return (c.x1 - u.x) / (v.x - u.x); });
+  n = ClipEdge(p, n, q, [&](const OverlayVertex& v) { return v.y >= c.y0; },
+               [&](const OverlayVertex& u, const OverlayVertex& v) { return (c.y0 - u.y) / (v.y - u.y); });
+  n = ClipEdge(q, n, p, [&](const OverlayVertex& v) { return v.y <= c.y1; },
+               [&](const OverlayVertex& u, const OverlayVertex& v) { return (c.y1 - u.y) / (v.y - u.y); });
+  if (n < 3) return;
+  MakeRoom(static_cast<size_t>(n));
+  DrawList& list = g_drawList;
+  const auto base = static_cast<uint16_t>(list.vertices.size());
+  list.vertices.Append(p, static_cast<size_t>(n));
+  uint16_t* out = list.indices.Grow(static_cast<size_t>(n - 2) * 3);
+  for (int i = 1; i + 1 < n; ++i, out += 3) {
+    out[0] = base;
+    out[1] = static_cast<uint16_t>(base + i);
+    out[2] = static_cast<uint16_t>(base + i + 1);
+  }
+}
+
+// The i-th triangle of a fan or a strip, in the winding the device would draw it.
+void TriangleCorners(uint32_t type, uint32_t i, uint32_t out[3]) {
+  if (type == d3d::kTriangleFan) {
+    out[0] = 0, out[1] = i + 1, out[2] = i + 2;
+  } else if ((i & 1) == 0) {
+    out[0] = i, out[1] = i + 1, out[2] = i + 2;
+  } else {
+    out[0] = i + 1, out[1] = i, out[2] = i + 2;
+  }
+}
+
 // A fan or a strip joins the list as the same triangles, in the order the device
-// would draw them: its vertices once, the triangles as indices.
+// would draw them: its vertices once, the triangles as indices. Under a clip, a
+// shape wholly inside joins as it is, one wholly outside not at all, and one across
+// an edge as the parts of its triangles inside.
 void Submit(OverlayDevice* device, uint32_t type, uint32_t primitives, const OverlayVertex* v) {
   DrawList& list = g_drawList;
+  if (list.clipped) {
+    const ClipBounds c = ClipBoundsOf(list.clip);
+    float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+    for (uint32_t i = 1; i < primitives + 2; ++i) {
+      x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+      y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+    }
+    if (x1 <= c.x0 || x0 >= c.x1 || y1 <= c.y0 || y0 >= c.y1) return;
+    // Wholly inside: no pixel centre outside the rectangle is covered. A shape's
+    // right and bottom extremes cover no centre on them, its left and top do.
+    const OverlayRect& r = list.clip;
+    if (x0 <= static_cast<float>(r.left - 1) || x1 > static_cast<float>(r.right) ||
+        y0 <= static_cast<float>(r.top - 1) || y1 > static_cast<float>(r.bottom)) {
+      list.shapeStarts.push_back(static_cast<uint32_t>(list.indices.size()));
+      for (uint32_t i = 0; i < primitives; ++i) {
+        uint32_t k[3];
+        TriangleCorners(type, i, k);
+        AppendClippedTriangle(c, v[k[0]], v[k[1]], v[k[2]]);
+      }
+      return;
+    }
+  }
   MakeRoom(primitives + 2);
   list.shapeStarts.push_back(static_cast<uint32_t>(list.indices.size()));
   const auto base = static_cast<uint16_t>(list.vertices.size());
-  list.vertices.insert(list.vertices.end(), v, v + primitives + 2);
-  const size_t at = list.indices.size();
-  list.indices.resize(at + primitives * 3);
-  uint16_t* out = list.indices.data() + at;
+  list.vertices.Append(v, primitives + 2);
+  uint16_t* out = list.indices.Grow(static_cast<size_t>(primitives) * 3);
+  if (type == d3d::kTriangleFan) {
+    for (uint32_t i = 0; i < primitives; ++i, out += 3) {
+      out[0] = base;
+      out[1] = static_cast<uint16_t>(base + i + 1);
+      out[2] = static_cast<uint16_t>(base + i + 2);
+    }
+    return;
+  }
   for (uint32_t i = 0; i < primitives; ++i, out += 3) {
     const auto k = static_cast<uint16_t>(base + i);
-    if (type == d3d::kTriangleFan) {
-      out[0] = base;
-      out[1] = static_cast<uint16_t>(k + 1);
-      out[2] = static_cast<uint16_t>(k + 2);
-    } else if ((i & 1) == 0) {
-      out[0] = k;
-      out[1] = static_cast<uint16_t>(k + 1);
-      out[2] = static_cast<uint16_t>(k + 2);
-    } else {
-      out[0] = static_cast<uint16_t>(k + 1);
-      out[1] = k;
-      out[2] = static_cast<uint16_t>(k + 2);
-    }
+    const bool odd = (i & 1) != 0;
+    out[0] = odd ? static_cast<uint16_t>(k + 1) : k;
+    out[1] = odd ? k : static_cast<uint16_t>(k + 1);
+    out[2] = static_cast<uint16_t>(k + 2);
   }
 }
 
@@ -154,31 +265,91 @@ OverlayDevice* DrawListDevice() { return g_drawList.device; }
 void BeginShape() { g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.indices.size())); }
 
 void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
+  if (g_drawList.clipped) {
+    // Whole pixels: the quad and its texels are cut by the same count.
+    const OverlayRect& c = g_drawList.clip;
+    if (x0 < c.left) u += c.left - x0, x0 = c.left;
+    if (y0 < c.top) v += c.top - y0, y0 = c.top;
+    x1 = std::min(x1, c.right);
+    y1 = std::min(y1, c.bottom);
+    if (x1 <= x0 || y1 <= y0) return;
+  }
   // Pixel centres sit half a pixel in from the corners: texels land on pixels.
   const float fx0 = static_cast<float>(x0) - 0.5f, fy0 = static_cast<float>(y0) - 0.5f;
   const float fx1 = static_cast<float>(x1) - 0.5f, fy1 = static_cast<float>(y1) - 0.5f;
   const float u0 = static_cast<float>(u) / kAtlasWidth, v0 = static_cast<float>(v) / kAtlasHeight;
   const float u1 = static_cast<float>(u + x1 - x0) / kAtlasWidth, v1 = static_cast<float>(v + y1 - y0) / kAtlasHeight;
-  const OverlayVertex a{fx0, fy0, 0.0f, 1.0f, colour, u0, v0}, b{fx1, fy0, 0.0f, 1.0f, colour, u1, v0},
-      c{fx0, fy1, 0.0f, 1.0f, colour, u0, v1}, d{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
   MakeRoom(4);
   DrawList& list = g_drawList;
   const auto k = static_cast<uint16_t>(list.vertices.size());
-  list.vertices.insert(list.vertices.end(), {a, b, c, d});
-  list.indices.insert(list.indices.end(), {k, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 2),
-                                           static_cast<uint16_t>(k + 1), static_cast<uint16_t>(k + 3),
-                                           static_cast<uint16_t>(k + 2)});
+  OverlayVertex* q = list.vertices.Grow(4);
+  q[0] = OverlayVertex{fx0, fy0, 0.0f, 1.0f, colour, u0, v0};
+  q[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
+  q[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
+  q[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
+  uint16_t* ix = list.indices.Grow(6);
+  ix[0] = k, ix[1] = static_cast<uint16_t>(k + 1), ix[2] = static_cast<uint16_t>(k + 2);
+  ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
 }
+
+void ReleaseOverlayGeometry() {
+  OverlayGeometry& g = g_overlayGeometry;
+  if (g.geometry != nullptr) g.geometry->Release();
+  g.geometry = nullptr;
+  g.device = nullptr;
+  g.tried = false;
+  g.vertices.clear();
+  g.indices.clear();
+}
+
+namespace {
+
+// Draws the list from the device's copy, handing it over first when it changed;
+// false when the device keeps none (then the caller draws from memory).
+bool DrawKept(OverlayDevice* device, const DrawList& list) {
+  OverlayGeometry& g = g_overlayGeometry;
+  const void* identity = device->Identity();
+  if (g.device != identity) {
+    ReleaseOverlayGeometry();
+    g.device = identity;
+  }
+  if (!g.tried) {
+    g.tried = true;
+    g.geometry = device->CreateGeometry();
+  }
+  if (g.geometry == nullptr) return false;
+  const auto vertexCount = static_cast<uint32_t>(list.vertices.size());
+  const auto indexCount = static_cast<uint32_t>(list.indices.size());
+  const bool same = g.vertices.size() == vertexCount && g.indices.size() == indexCount &&
+                    std::equal(g.indices.begin(), g.indices.end(), list.indices.data()) &&
+                    std::memcmp(g.vertices.data(), list.vertices.data(), vertexCount * sizeof(OverlayVertex)) == 0;
+  if (!same) {
+    if (!g.geometry->Upload(list.vertices.data(), vertexCount, list.indices.data(), indexCount)) {
+      g.vertices.clear();
+      g.indices.clear();
+      return false;
+    }
+    g.vertices.assign(list.vertices.data(), list.vertices.data() + vertexCount);
+    g.indices.assign(list.indices.data(), list.indices.data() + indexCount);
+  }
+  g.geometry->Draw(vertexCount, indexCount / 3);
+  return true;
+}
+
+}  // namespace
 
 void FlushOverlayDraw(OverlayDevice* device) {
   DrawList& list = g_drawList;
+  UnlockAtlas();  // the glyphs the list draws were written while it was locked
   if (device != nullptr && !list.indices.empty()) {
     DeviceTexture* atlas = CurrentAtlas(device);
     // The atlas was made after BeginOverlayDraw (the frame's first font set).
     if (atlas != list.boundTexture) SetStageStates(device, atlas);
-    device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
-                                   static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
-                                   list.vertices.data());
+    if (!DrawKept(device, list)) {
+      device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
+                                     static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
+                                     list.vertices.data());
+    }
   }
   list.vertices.clear();
   list.indices.clear();
@@ -187,17 +358,12 @@ void FlushOverlayDraw(OverlayDevice* device) {
 
 void PushClipRect(OverlayDevice* device, const OverlayRect& rect) {
   if (device == nullptr) return;
-  FlushOverlayDraw(device);
-  device->SetScissorRect(rect);
-  device->SetRenderState(d3d::kRsScissorTestEnable, 1);
   g_drawList.clipped = true;
   g_drawList.clip = rect;
 }
 
 void PopClipRect(OverlayDevice* device) {
-  if (device == nullptr || !g_drawList.clipped) return;
-  FlushOverlayDraw(device);
-  device->SetRenderState(d3d::kRsScissorTestEnable, 0);
+  if (device == nullptr) return;
   g_drawList.clipped = false;
 }
 
@@ -422,6 +588,7 @@ void BeginOverlayDraw(OverlayDevice* device) {
     sb.block = device->CreateStateBlock(d3d::kSbtAll);
   }
   if (sb.block != nullptr) sb.block->Capture();
+  UnlockAtlas();  // glyphs written outside a frame
 
   device->SetVertexShader(nullptr);
   device->SetPixelShader(nullptr);

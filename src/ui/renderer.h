@@ -5,11 +5,15 @@
 // device calls go through the seam (ui/overlay_device.h).
 //
 // Within a frame: BeginOverlayDraw (the states, set once), then any shapes, texts
-// and clip rectangles, then EndOverlayDraw. The list is drawn where the clip
-// rectangle changes and at the end: one DrawIndexedPrimitiveUP of a triangle list
-// each (a fan's or a glyph's vertices once, its triangles as indices).
+// and clip rectangles, then EndOverlayDraw. The list is drawn once, at the end: one
+// DrawIndexedPrimitiveUP of a triangle list (a fan's or a glyph's vertices once, its
+// triangles as indices). What is appended while a clip rectangle is set is cut to it
+// here, the pixels a scissor rectangle would keep: under Wine every draw from user
+// memory first waits until the device has drawn everything before it, so a frame
+// pays for one draw, not one per clip.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,15 +40,50 @@ struct OverlayStateBlock {
 };
 extern OverlayStateBlock g_overlayStateBlock;
 
+// The list kept on the device, a copy of what it holds, and the device.
+struct OverlayGeometry {
+  DeviceGeometry* geometry = nullptr;
+  const void* device = nullptr;
+  bool tried = false;  // made, or refused, for this device
+  std::vector<OverlayVertex> vertices;
+  std::vector<uint16_t> indices;
+};
+extern OverlayGeometry g_overlayGeometry;
+// Releases the kept list (a device reset, a new device, unloading).
+void ReleaseOverlayGeometry();
+
 constexpr int kBadgeSize = 96;  // pixels per side
+
+// Plain values appended in bulk: room for `n` more is made once (the storage keeps
+// its size across frames), then written in place.
+template <typename T>
+class PodArray {
+ public:
+  T* Grow(size_t n) {
+    if (size_ + n > storage_.size()) storage_.resize(std::max(storage_.size() * 2, size_ + n + 1024));
+    T* at = storage_.data() + size_;
+    size_ += n;
+    return at;
+  }
+  void Append(const T* from, size_t n) { std::copy(from, from + n, Grow(n)); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T* data() const { return storage_.data(); }
+  const T& operator[](size_t i) const { return storage_[i]; }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<T> storage_;
+  size_t size_ = 0;
+};
 
 // The frame's triangles not yet drawn (vertices and the indices of their
 // triangles), and where each shape (or text) begins among the indices; the device
 // they are for.
 struct DrawList {
   OverlayDevice* device = nullptr;
-  std::vector<OverlayVertex> vertices;
-  std::vector<uint16_t> indices;
+  PodArray<OverlayVertex> vertices;
+  PodArray<uint16_t> indices;
   std::vector<uint32_t> shapeStarts;
   DeviceTexture* boundTexture = nullptr;  // what the states were set for
   bool clipped = false;
@@ -58,9 +97,11 @@ OverlayDevice* DrawListDevice();
 void BeginShape();
 // A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size.
 void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour);
-// Draws what the list holds (one call) and empties it.
+// Draws what the list holds (one call) and empties it: from the list kept on the
+// device when it is the same, else handing it over (kept for the next frame).
 void FlushOverlayDraw(OverlayDevice* device);
-// Everything after is clipped to the rectangle, until PopClipRect.
+// Everything appended after is cut to the rectangle (pixels left..right-1 and
+// top..bottom-1), until PopClipRect. No device call.
 void PushClipRect(OverlayDevice* device, const OverlayRect& rect);
 void PopClipRect(OverlayDevice* device);
 

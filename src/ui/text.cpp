@@ -62,7 +62,6 @@ void PadToFour(std::vector<uint8_t>* bytes) { bytes->resize((bytes->size() + 3) 
 constexpr int kTitle = 0, kBody = 1, kSmall = 2;
 constexpr float kFontSizes[3] = {25.0f, 22.0f, 18.0f};
 constexpr uint32_t kFontWeights[3] = {600, 400, 400};
-constexpr uint8_t kFirstUpFront = 32, kLastUpFront = 126;
 constexpr uint8_t kStandIn = '?';  // drawn for a byte that finds no room
 
 struct FontSlot {
@@ -110,9 +109,8 @@ bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
   return true;
 }
 
-// GDI's line, advances and kerning, and printable ASCII into the locked band.
-void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weight, int band,
-                   const OverlayLockedRect& locked) {
+// GDI's line, advances and kerning; the glyphs are rasterised when first drawn.
+void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weight, int band) {
   f = GlyphFont{};
   f.gdi = gdi;
   f.height = height;
@@ -129,9 +127,6 @@ void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weigh
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   for (const KerningPair& p : f.kerning) f.kernsAfter[p.first] = true;
-  for (int c = kFirstUpFront; c <= kLastUpFront; ++c) {
-    if (!PlaceGlyph(f, static_cast<uint8_t>(c), locked)) f.bandFull = true;
-  }
 }
 
 // A slot's three fonts at this scale, their glyphs in the slot's band.
@@ -140,21 +135,16 @@ void BuildSlot(OverlayDevice* device, int index, float scale) {
   FontSlot& slot = g_slots[index];
   slot.scale = scale;
   g_fontSet.scale = scale;  // CreateScaledFont reads it
-  DeviceTexture* atlas = EnsureAtlas(device);
-  if (atlas == nullptr) return;
-  OverlayLockedRect locked;
-  if (!atlas->LockRect(0, &locked)) return;
+  if (EnsureAtlas(device) == nullptr) return;
   ResetAtlasBand(index);
-  ClearBand(locked, index);
   for (int i = 0; i < 3; ++i) {
     DeviceFont* gdi = CreateScaledFont(device, kFontSizes[i], kFontWeights[i]);
     if (gdi == nullptr) continue;
     int32_t height = static_cast<int32_t>(kFontSizes[i] * scale + 0.5f);
     if (height < kMinFontHeight + 1) height = kMinFontHeight;
-    MakeGlyphFont(slot.fonts[i], gdi, height, kFontWeights[i], index, locked);
+    MakeGlyphFont(slot.fonts[i], gdi, height, kFontWeights[i], index);
     slot.made[i] = true;
   }
-  atlas->UnlockRect(0);
 }
 
 int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
@@ -172,24 +162,26 @@ int LineWidth(const GlyphFont& f, const unsigned char* text) {
   return width;
 }
 
-// A byte outside printable ASCII, rasterised when first drawn. Without room its
-// glyph is the stand-in's, and the font says so once.
+// A byte's glyph, rasterised into the atlas when first drawn (the atlas stays locked
+// until the frame's list is drawn). Without room its glyph is the stand-in's (itself
+// rasterised then if it was not yet), and the font says so once.
 const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
   auto& f = const_cast<GlyphFont&>(font);
   Glyph& g = f.glyphs[byte];
-  if (g.tried) return g.inAtlas || !f.bandFull ? g : f.glyphs[kStandIn];
-  DeviceTexture* atlas = g_atlas.texture;
-  OverlayLockedRect locked;
-  if (f.bandFull || atlas == nullptr || byte < 32 || !atlas->LockRect(0, &locked)) {
+  if (g.tried) return g.inAtlas || !f.bandFull || byte == kStandIn ? g : GlyphFor(font, kStandIn);
+  const OverlayLockedRect* locked = f.bandFull || byte < 32 ? nullptr : LockAtlas();
+  if (locked == nullptr) {
     g.tried = true;
-    return f.bandFull && byte >= 32 ? f.glyphs[kStandIn] : g;
+    return f.bandFull && byte >= 32 && byte != kStandIn ? GlyphFor(font, kStandIn) : g;
   }
-  if (!PlaceGlyph(f, byte, locked)) {
+  // The stand-in takes its room first: it is there for any byte that finds none.
+  if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn, *locked)) f.bandFull = true;
+  if (f.bandFull || !PlaceGlyph(f, byte, *locked)) {
     f.bandFull = true;
     Trace("fonts: no room for byte 0x%02X of the %d px font; '?' is drawn instead", byte, f.height);
+    return byte != kStandIn ? GlyphFor(font, kStandIn) : g;
   }
-  atlas->UnlockRect(0);
-  return g.inAtlas ? g : f.glyphs[kStandIn];
+  return g;
 }
 
 }  // namespace
@@ -353,6 +345,7 @@ void ReleaseDeviceResources() {
   ReleaseAtlas();
   if (g_overlayStateBlock.block != nullptr) g_overlayStateBlock.block->Release();
   g_overlayStateBlock.block = nullptr;
+  ReleaseOverlayGeometry();
   fs.device = nullptr;
   g_overlayStateBlock.device = nullptr;
   fs.scale = 0.0f;
@@ -368,6 +361,7 @@ void AbandonDeviceResources() {
   fs.device = nullptr;
   fs.scale = 0.0f;
   g_overlayStateBlock = OverlayStateBlock{};
+  g_overlayGeometry = OverlayGeometry{};
   g_atlas = OverlayAtlas{};
   g_drawList.device = nullptr;
   g_drawList.boundTexture = nullptr;

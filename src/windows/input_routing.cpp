@@ -61,6 +61,13 @@ void EntryKeyDown(PasswordEntry& entry, int key) {
 
 bool HandleOverlayMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   SettingsWindowState& w = g_settingsWindow;
+  // The mouse messages carry the cursor in client pixels (signed words); the wheel's
+  // are screen pixels and are not taken.
+  if (message >= win_msg::kMouseMove && message <= win_msg::kMButtonDown) {
+    w.cursorX = static_cast<float>(static_cast<int16_t>(static_cast<uintptr_t>(lParam) & 0xFFFF));
+    w.cursorY = static_cast<float>(static_cast<int16_t>((static_cast<uintptr_t>(lParam) >> 16) & 0xFFFF));
+    w.cursorKnown = true;
+  }
   // Nothing of the window on screen: nothing is kept from the game.
   if (!w.open || w.hidden) return false;
   PasswordEntry& entry = w.entry;
@@ -121,6 +128,7 @@ void OpenSettingsWindow() {
   w.open = true;
   w.hidden = false;
   w.drawnSinceOpen = false;
+  w.cursorKnown = false;
   w.entry.focused = false;
   // A press still held now is not a click or an ESC of the window.
   w.mouseWasDown = IsKeyHeld(vk::kLButton);

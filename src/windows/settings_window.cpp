@@ -352,6 +352,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
     // Back on screen: a press held from before is not a click.
     w.hidden = false;
     w.mouseWasDown = IsKeyHeld(vk::kLButton);
+    w.cursorKnown = false;  // asked once more as it shows again
   }
   w.drawnSinceOpen = true;
 
@@ -362,9 +363,15 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   WindowFrame f;
   f.device = device;
   f.s = s;
-  ReadCursorPosition(&f.mouse.x, &f.mouse.y);
   f.mouse.down = IsKeyHeld(vk::kLButton);
   f.mouse.pressed = f.mouse.down && !w.mouseWasDown;
+  // A press acts where the cursor is now, its message may still be queued.
+  if (!w.cursorKnown || f.mouse.pressed) {
+    ReadCursorPosition(&w.cursorX, &w.cursorY);
+    w.cursorKnown = true;
+  }
+  f.mouse.x = w.cursorX;
+  f.mouse.y = w.cursorY;
   w.mouseWasDown = f.mouse.down;
   if (!f.mouse.down) w.activeSliderId = kNoActiveSlider;
 

@@ -51,6 +51,12 @@ struct SettingsWindowState {
   bool drawnSinceOpen = false;  // a frame has drawn it since it opened
   bool deviceLost = false;      // the game's device is lost until its reset
   bool cannotDrawSaid = false;  // the chat was told the window cannot be drawn (once a run)
+  // The cursor in client pixels as the game window's mouse messages give it. Asking
+  // the system instead costs a round trip to the X server under Wine (some 0.4 ms a
+  // frame); it is asked only when the window opens or shows again, and at a press.
+  bool cursorKnown = false;
+  float cursorX = 0;
+  float cursorY = 0;
 };
 
 extern SettingsWindowState g_settingsWindow;

@@ -55,6 +55,7 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   options.width = 1920;
   options.height = 1080;
   options.fps = 1000;
+  options.traceOff = true;  // the real game has no developer trace
   options.extraFiles = {Narrow(BenchFolder()) + "standin\\Vorlets.asi", SuiteMemberCopy("Aurelia.asi"),
                         SuiteMemberCopy("Brisa.asi")};
   ASSERT_TRUE(game.Start(options));

@@ -124,6 +124,7 @@ struct E2eOptions {
   bool noD3dx = false;  // the module finds no d3dx9_43.dll
   std::string nickname = kNick;  // the player's name
   std::string iniExtra;  // further lines of Kestrovan.ini after the [Kestrovan] section
+  bool traceOff = false;  // the module's developer trace off, as in the real game (timed figures)
 };
 
 class E2eGame {
@@ -138,6 +139,7 @@ class E2eGame {
     game.width = options.width;
     game.height = options.height;
     game.noD3dx = options.noD3dx;
+    game.traceOff = options.traceOff;
     if (options.vorlets) game.extraFiles.push_back(Narrow(BenchFolder()) + "standin\\Vorlets.asi");
     if (!options.moduleFolder.empty()) {
       game.copyModule = false;

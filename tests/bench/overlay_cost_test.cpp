@@ -2,8 +2,8 @@
 // drawing event (the module's composition and its one draw, Direct3D under Wine)
 // for idle frames, toast frames and save-prompt frames; apart, what the state
 // block's capture and apply cost of that; and what building a font set (three
-// fonts' glyphs rasterised into the atlas) adds to the frame that does it. Printed,
-// not asserted.
+// fonts; the glyphs the frame draws rasterised into the atlas) adds to the frame
+// that does it. Printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,6 +32,7 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   options.height = 1080;
   options.fps = 1000;  // a frame moves the bench clock by 1 ms, so the toast lasts the run
   ASSERT_TRUE(game.Start(options));
+  ASSERT_TRUE(game.Ok("trace quiet"));  // the real game has no developer trace
   ASSERT_TRUE(game.Frames(50));
   const double idle = DrawingMicroseconds(game);
 
@@ -79,7 +80,7 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
               promptDrained);
   std::printf("[ overlay ] of that, the state block: capture %.1f + apply %.1f = %.1f\n", capture, apply,
               capture + apply);
-  std::printf("[ overlay ] building a font set (three fonts, printable ASCII into the atlas): %.1f us a build "
+  std::printf("[ overlay ] building a font set (three fonts: lines, advances, kerning; the toast's glyphs rasterised as it draws): %.1f us a build "
               "(mean of %d)\n",
               builds / built, built);
 }

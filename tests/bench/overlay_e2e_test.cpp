@@ -69,7 +69,8 @@ std::vector<std::string> ToastCalls(const std::string& text, bool makesAtlas) {
   if (makesAtlas) {
     for (const std::string& c : AtlasState()) calls.push_back(c);
   }
-  calls.push_back("DrawIndexedPrimitiveUP 4 - 28");
+  // The list goes to the buffers the module keeps and is drawn from there.
+  for (const char* c : {"SetStreamSource 0 28", "SetIndices", "DrawIndexedPrimitive 4 - 28"}) calls.push_back(c);
   return calls;
 }
 
@@ -78,9 +79,11 @@ std::vector<std::string> ToastCalls(const std::string& text, bool makesAtlas) {
 std::vector<std::string> Shortened(const std::vector<std::string>& calls) {
   std::vector<std::string> out;
   for (std::string c : calls) {
-    if (c.rfind("DrawIndexedPrimitiveUP 4 ", 0) == 0) {
-      const DrawCall d = ParseDraw(c);
-      c = "DrawIndexedPrimitiveUP 4 - " + std::to_string(d.stride);
+    for (const std::string verb : {"DrawIndexedPrimitiveUP", "DrawIndexedPrimitive"}) {
+      if (c.rfind(verb + " 4 ", 0) == 0) {
+        const DrawCall d = ParseDraw(c);
+        c = verb + " 4 - " + std::to_string(d.stride);
+      }
     }
     if (c.rfind("Text 0x", 0) == 0) {
       const TextCall t = ParseText(c);

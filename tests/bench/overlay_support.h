@@ -64,10 +64,11 @@ struct FrameCalls {
 };
 
 // "DrawPrimitiveUP type count stride v=..." or "DrawIndexedPrimitiveUP type count
-// stride vertices v=..." (its triangles' vertices in index order).
+// stride vertices v=..." (its triangles' vertices in index order), or the same of
+// "DrawIndexedPrimitive" (a list drawn from the buffers the module keeps).
 inline DrawCall ParseDraw(const std::string& call) {
   DrawCall d;
-  const char* head = call.c_str() + call.find("PrimitiveUP ") + 12;
+  const char* head = call.c_str() + call.find(' ', call.find("Primitive")) + 1;
   std::sscanf(head, "%d %d %d", &d.type, &d.primitives, &d.stride);
   const size_t at = call.find(" v=");
   if (at == std::string::npos) return d;
@@ -154,30 +155,14 @@ inline TextCall ParseText(const std::string& call) {
 
 inline FrameCalls ParseCalls(const std::string& reply) {
   FrameCalls f;
-  bool clipped = false;
-  float clip[4] = {};
   f.all = SplitBars(reply);
   for (const std::string& c : f.all) {
     if (c.rfind("module ", 0) != 0) continue;
     const std::string call = c.substr(7);
     f.module.push_back(call);
-    if (call.rfind("SetScissorRect ", 0) == 0) {
-      std::sscanf(call.c_str(), "SetScissorRect %f,%f,%f,%f", &clip[0], &clip[1], &clip[2], &clip[3]);
-    }
-    if (call == "SetRenderState 174 1") clipped = true;
-    if (call == "SetRenderState 174 0") clipped = false;
-    if (call.rfind("DrawPrimitiveUP", 0) == 0 || call.rfind("DrawIndexedPrimitiveUP", 0) == 0) {
+    if (call.rfind("DrawPrimitiveUP", 0) == 0 || call.rfind("DrawIndexedPrimitive", 0) == 0) {
       f.calls.push_back(ParseDraw(call));
-      const size_t from = f.draws.size();
       if (f.calls.back().type == 4) SplitList(f.calls.back(), &f.draws, &f.textured);
-      // What shows of a clipped draw's shapes: their bounds within the scissor.
-      for (size_t i = from; clipped && i < f.draws.size(); ++i) {
-        DrawCall& d = f.draws[i];
-        d.minX = std::max(d.minX, clip[0]);
-        d.minY = std::max(d.minY, clip[1]);
-        d.maxX = std::min(d.maxX, clip[2]);
-        d.maxY = std::min(d.maxY, clip[3]);
-      }
     }
     if (call.rfind("Text ", 0) == 0) f.texts.push_back(ParseText(call));
   }

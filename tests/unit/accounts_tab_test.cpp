@@ -220,17 +220,8 @@ TEST_F(AccountsTabTest, FortyAccountsScrollClampDrawAScrollbarAndOnlyTheirVisibl
   ASSERT_EQ(listed.size(), 13u);  // rows 0..12 reach into the band
   EXPECT_EQ(listed.front(), "player0");
   EXPECT_EQ(ShapesOfColour(0x66FFFFFF), 1);  // scrollbar thumb
-  // The list is clipped to the band and the scissor test switched off after it.
-  const std::vector<std::string> lines = device_.Lines();
-  const auto scissor = device_.Calls("SetScissorRect");
-  // The sidebar clips its own rows before the tab.
-  ASSERT_EQ(scissor.size(), 2u);
-  EXPECT_EQ(scissor[1]->rect.top, 273);
-  EXPECT_EQ(scissor[1]->rect.bottom, 948);
   EXPECT_EQ(device_.renderStates[d3d::kRsScissorTestEnable], 0u);
-  // The sidebar (drawn first) its clipped rows, what follows up to the list, the
-  // list clipped, and the rest.
-  EXPECT_EQ(device_.Draws().size(), 4u);
+  EXPECT_EQ(device_.Draws().size(), 1u);  // the sidebar's rows and the list clipped in it
 
   // One notch down: 42 px.
   HandleOverlayMessage(win_msg::kMouseWheel, static_cast<uintptr_t>(static_cast<uint16_t>(-120)) << 16, 0);
@@ -254,6 +245,21 @@ TEST_F(AccountsTabTest, FortyAccountsScrollClampDrawAScrollbarAndOnlyTheirVisibl
   Frame();
   Click(kDeleteX - 12 + 30, 960);
   EXPECT_EQ(g_settingsWindow.confirm.deadline, 0u);
+
+  // The list is clipped to the band 273..948: scrolled by a row and 42 px, the odd
+  // rows' backgrounds stay within it and the first of them is cut at its top.
+  g_settingsWindow.listScroll = 98;
+  Frame();
+  float top = 1e9f, bottom = -1e9f;
+  for (const std::vector<OverlayVertex>& shape : device_.Shapes()) {
+    for (const OverlayVertex& v : shape) {
+      if (v.colour != 0x05FFFFFF) continue;
+      top = std::min(top, v.y);
+      bottom = std::max(bottom, v.y);
+    }
+  }
+  EXPECT_EQ(top, 272.5f);
+  EXPECT_LE(bottom, 947.5f);
 }
 
 TEST_F(AccountsTabTest, AFewAccountsKeepTheButtonRowAndDrawNoScrollbar) {

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
 #include "ui/atlas.h"
+#include "ui/text.h"
 
 namespace kestrovan {
 namespace {
@@ -86,38 +88,144 @@ void ExpectAt(const OverlayVertex& v, float x, float y, const char* what) {
   EXPECT_NEAR(v.y, y, 1e-4f) << what;
 }
 
-TEST_F(RendererTest, ShapesJoinOneListThatIsDrawnWhereTheClipChangesAndAtTheEnd) {
+// The pixel centres (whole coordinates) each triangle of a list covers, counted.
+// A centre on an edge would leave the answer to the fill rule: the shapes below are
+// placed so that none is.
+std::map<std::pair<int, int>, int> Coverage(const std::vector<OverlayVertex>& triangles) {
+  std::map<std::pair<int, int>, int> covered;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const OverlayVertex &a = triangles[t], &b = triangles[t + 1], &c = triangles[t + 2];
+    const auto edge = [](const OverlayVertex& p, const OverlayVertex& q, float x, float y) {
+      return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
+    const int x0 = static_cast<int>(std::floor(std::min({a.x, b.x, c.x})));
+    const int x1 = static_cast<int>(std::ceil(std::max({a.x, b.x, c.x})));
+    const int y0 = static_cast<int>(std::floor(std::min({a.y, b.y, c.y})));
+    const int y1 = static_cast<int>(std::ceil(std::max({a.y, b.y, c.y})));
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float e0 = edge(a, b, fx, fy), e1 = edge(b, c, fx, fy), e2 = edge(c, a, fx, fy);
+        const bool inside = (e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0);
+        const bool onEdge = (e0 == 0 || e1 == 0 || e2 == 0) && (std::min({e0, e1, e2}) >= 0 || std::max({e0, e1, e2}) <= 0);
+        if (onEdge && std::fabs(edge(a, b, c.x, c.y)) > 1e-3f) ADD_FAILURE() << "a centre on an edge at " << x << "," << y;
+        if (inside) ++covered[{x, y}];
+      }
+    }
+  }
+  return covered;
+}
+
+TEST_F(RendererTest, AFrameIsOneDrawAndWhatIsClippedCoversThePixelsAScissorWouldKeep) {
+  const OverlayRect clip{10, 12, 30, 25};
+
+  // Unclipped, then the same shapes under the clip: the clipped frame covers exactly
+  // the unclipped one's centres inside the rectangle, each once as often.
+  BeginOverlayDraw(&device);
+  FillRoundRect(&device, 3.3f, 4.2f, 40.55f, 30.35f, 8.1f, kColour);
+  StrokeRoundRect(&device, 12.2f, 2.15f, 16.3f, 15.45f, 4.3f, 2.1f, kColour);
+  FillPill(&device, 20.3f, 18.2f, 25.1f, 12.3f, 6.15f, kColour);
+  DrawLine(&device, 1.1f, 30.3f, 40.2f, 3.35f, 3.1f, kColour);
+  EndOverlayDraw(&device);
+  ASSERT_EQ(device.Draws().size(), 1u);
+  std::map<std::pair<int, int>, int> want;
+  for (const auto& [pixel, count] : Coverage(device.Draws()[0]->vertices)) {
+    if (pixel.first >= clip.left && pixel.first < clip.right && pixel.second >= clip.top && pixel.second < clip.bottom) {
+      want[pixel] = count;
+    }
+  }
+  ASSERT_GT(want.size(), 100u);
+
+  device.Clear();
+  BeginOverlayDraw(&device);
+  PushClipRect(&device, clip);
+  FillRoundRect(&device, 3.3f, 4.2f, 40.55f, 30.35f, 8.1f, kColour);
+  StrokeRoundRect(&device, 12.2f, 2.15f, 16.3f, 15.45f, 4.3f, 2.1f, kColour);
+  FillPill(&device, 20.3f, 18.2f, 25.1f, 12.3f, 6.15f, kColour);
+  DrawLine(&device, 1.1f, 30.3f, 40.2f, 3.35f, 3.1f, kColour);
+  PopClipRect(&device);
+  EndOverlayDraw(&device);
+  ASSERT_EQ(device.Draws().size(), 1u);
+  EXPECT_EQ(Coverage(device.Draws()[0]->vertices), want);
+  // No scissor: the clip is the list's own.
+  const std::vector<std::string> lines = device.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetRenderState 174 1"), 0);
+  for (const OverlayVertex& v : device.Draws()[0]->vertices) {
+    EXPECT_GE(v.x, clip.left - 0.5f);
+    EXPECT_LE(v.x, clip.right - 0.5f);
+    EXPECT_GE(v.y, clip.top - 0.5f);
+    EXPECT_LE(v.y, clip.bottom - 0.5f);
+  }
+}
+
+TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut) {
+  const OverlayRect clip{10, 20, 30, 40};
+  // The triangles one frame draws of `draw`, under the clip or not.
+  const auto frame = [&](bool clipped, const auto& draw) {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    if (clipped) PushClipRect(&device, clip);
+    draw();
+    if (clipped) PopClipRect(&device);
+    EndOverlayDraw(&device);
+    const auto draws = device.Draws();
+    return draws.empty() ? std::vector<OverlayVertex>{} : draws[0]->vertices;
+  };
+  const auto inside = [&] { FillRect(&device, 10, 20, 20, 20, kColour); };  // exactly the clip's pixels
+  EXPECT_TRUE(SameBits(frame(true, inside), frame(false, inside)));
+  EXPECT_TRUE(frame(true, [&] {
+                FillRect(&device, 50, 50, 5, 5, kColour);
+                AppendGlyphQuad(30, 20, 40, 24, 300, 200, 0xFFFFFFFF);
+              }).empty());
+
+  // A gradient across two edges: a corner on the left edge takes the colour there.
+  const std::vector<OverlayVertex> gradient =
+      frame(true, [&] { FillHorizontalGradient(&device, 0, 20, 30, 0xFF000000, 0xFF0000FF); });
+  ASSERT_FALSE(gradient.empty());
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const OverlayVertex& v : gradient) {
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    if (v.x == 9.5f) EXPECT_EQ(v.colour, 0xFF000079u) << "255 * 9.5 / 20, rounded";
+  }
+  EXPECT_EQ(x0, 9.5f);
+  EXPECT_EQ(x1, 20.0f);
+  EXPECT_EQ(y0, 19.5f);
+  EXPECT_EQ(y1, 30.0f);
+
+  // A glyph across the top left corner: its texels move with its pixels, 10..14 x
+  // 20..23 from texel (105, 202).
+  const std::vector<OverlayVertex> glyph = frame(true, [&] { AppendGlyphQuad(5, 18, 15, 24, 100, 200, 0xFFFFFFFF); });
+  ASSERT_EQ(glyph.size(), 6u);
+  float u0 = 1e9f, v0 = 1e9f;
+  x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const OverlayVertex& v : glyph) {
+    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    u0 = std::min(u0, v.u), v0 = std::min(v0, v.v);
+  }
+  EXPECT_EQ(x0, 9.5f);
+  EXPECT_EQ(x1, 14.5f);
+  EXPECT_EQ(y0, 19.5f);
+  EXPECT_EQ(y1, 23.5f);
+  EXPECT_FLOAT_EQ(u0 * kAtlasWidth, 105);
+  EXPECT_FLOAT_EQ(v0 * kAtlasHeight, 202);
+
+  // Shapes and clips make no device call; the frame is one draw; a second pop is
+  // nothing and what follows is drawn unclipped.
   BeginOverlayDraw(&device);
   device.Clear();
   FillRect(&device, 1, 2, 3, 4, kColour);
-  FillPill(&device, 0, 0, 20, 20, 10, kColour);
-  EXPECT_TRUE(device.calls.empty()) << "a shape made a device call";
-  PushClipRect(&device, OverlayRect{1, 2, 30, 40});
-  FillRect(&device, 5, 5, 5, 5, kColour);
+  PushClipRect(&device, clip);
+  FillRect(&device, 5, 5, 50, 50, kColour);
   PopClipRect(&device);
-  PopClipRect(&device);  // no clip open: nothing
+  PopClipRect(&device);
+  EXPECT_TRUE(device.calls.empty()) << "a shape or a clip made a device call";
   FillRect(&device, 6, 6, 6, 6, kColour);
   EndOverlayDraw(&device);
-  const std::vector<std::string> want = {"DrawIndexedPrimitiveUP 4 28", "SetScissorRect", "SetRenderState 174 1",
-                                         "DrawIndexedPrimitiveUP 4 2",  "SetRenderState 174 0", "DrawIndexedPrimitiveUP 4 2",
-                                         "Apply",                "MarkGameDeviceStateUnknown"};
+  ASSERT_EQ(device.Draws().size(), 1u);
+  const std::vector<std::string> want = {"DrawIndexedPrimitiveUP 4 " + std::to_string(device.Draws()[0]->b), "Apply",
+                                         "MarkGameDeviceStateUnknown"};
   EXPECT_EQ(device.Lines(), want);
-  EXPECT_EQ(device.Calls("SetScissorRect")[0]->rect.right, 30);
-  const auto draws = device.Draws();
-  EXPECT_EQ(draws[0]->shapeStarts, (std::vector<uint32_t>{0, 6}));
-  // Solid shapes sample the atlas's white block.
-  for (const OverlayVertex& v : draws[0]->vertices) {
-    EXPECT_EQ(v.u, kWhiteU);
-    EXPECT_EQ(v.v, kWhiteV);
-  }
-
-  // A clip with nothing drawn before it makes no empty draw.
-  device.Clear();
-  BeginOverlayDraw(&device);
-  PushClipRect(&device, OverlayRect{});
-  PopClipRect(&device);
-  EndOverlayDraw(&device);
-  EXPECT_TRUE(device.Draws().empty());
+  ExpectAt(device.Draws()[0]->vertices.back(), 12, 12, "after the clip, as it is");
 }
 
 TEST_F(RendererTest, QuadsLinesAndGradients) {
@@ -402,6 +510,54 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "pill, " + what);
     }
   }
+}
+
+TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsItsListOver) {
+  device.keepsGeometry = true;
+  const auto frame = [&](float x) {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    FillRect(&device, x, 2, 3, 4, kColour);
+    FillPill(&device, 0, 0, 20, 20, 10, kColour);
+    EndOverlayDraw(&device);
+    std::vector<std::string> out;
+    for (const std::string& line : device.Lines()) {
+      if (line.rfind("Geometry.", 0) == 0 || line.rfind("Draw", 0) == 0 || line == "CreateGeometry") out.push_back(line);
+    }
+    return out;
+  };
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"CreateGeometry", "Geometry.Upload", "Geometry.Draw"}));
+  ASSERT_EQ(device.geometries.size(), 1u);
+  const DeviceCall* drawn = device.Calls("Geometry.Draw")[0];
+  EXPECT_EQ(drawn->a, 32u);  // 4 + 28 vertices
+  EXPECT_EQ(drawn->b, 28u);  // 2 + 26 triangles
+  ExpectAt(drawn->vertices[0], 1, 2, "the rect's first corner, as kept");
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Draw"}));  // the same list: nothing handed over
+  EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  ExpectAt(device.Calls("Geometry.Draw")[0]->vertices[0], 5, 2, "the new list");
+  EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Draw"}));
+
+  // A list that cannot be handed over is drawn from memory, and handed over again
+  // once it can.
+  device.uploadFails = true;
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"Geometry.Upload", "DrawIndexedPrimitiveUP 4 28"}));
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"Geometry.Upload", "DrawIndexedPrimitiveUP 4 28"}));
+  device.uploadFails = false;
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+
+  // A reset lets it go; the next frame keeps a new one.
+  ReleaseDeviceResources();
+  EXPECT_TRUE(device.geometries[0]->released);
+  EXPECT_EQ(frame(7), (std::vector<std::string>{"CreateGeometry", "Geometry.Upload", "Geometry.Draw"}));
+
+  // A device that keeps none: every frame draws from memory.
+  FakeOverlayDevice other;
+  device.keepsGeometry = false;
+  BeginOverlayDraw(&other);
+  FillRect(&other, 1, 2, 3, 4, kColour);
+  EndOverlayDraw(&other);
+  EXPECT_TRUE(device.geometries[1]->released) << "the first device's list goes with it";
+  EXPECT_EQ(other.Draws().size(), 1u);
 }
 
 TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {

@@ -81,7 +81,7 @@ TEST_F(SettingsTabTest, DelaySliderMovesInFiftyMillisecondStepsAndLeavesAnOffGri
     float x, y;
     int ms;
   } drag[] = {{SliderX(612), kRowY[2] + 24, 600}, {SliderX(640), 900, 650},  {SliderX(1000), 10, 1000},
-              {kTrackX - 300, kRowY[2], 100},     {kTrackX + kTrackW + 400, 0, 1500}, {SliderX(126), 500, 150}};
+              {kTrackX - 300, kRowY[2], 100},     {kTrackX + kTrackW + 400, 0, 1500}, {SliderX(140), 500, 150}};
   for (const auto& step : drag) {
     MoveTo(step.x, step.y);
     Frame();
@@ -336,8 +336,42 @@ TEST_F(SettingsWindowTest, EveryFrameKeepsTheCursorAndTheGamesMouseAndDrawsThePo
   EXPECT_FLOAT_EQ(pointer[2].y, 414.5f);
   EXPECT_EQ(pointer[0].colour, 0xFFFFFFFFu);
   EXPECT_EQ(shapes.back()[0].colour, 0xFF0A0A0Eu);
-  // The Settings tab with the sidebar (drawn first): its clipped rows, then the rest.
-  EXPECT_EQ(device_.Draws().size(), 2u);
+  // The Settings tab with the sidebar and its clipped rows: one draw.
+  EXPECT_EQ(device_.Draws().size(), 1u);
+}
+
+TEST_F(SettingsWindowTest, TheCursorComesFromTheMouseMessagesAndTheSystemIsAskedOnlyOnOpeningAndAtAPress) {
+  const auto pointerX = [&] {
+    const std::vector<std::vector<OverlayVertex>> shapes = device_.Shapes();
+    return shapes.size() < 4 ? -1.0f : shapes[shapes.size() - 4][0].x;
+  };
+  g_input.cursorX = 300, g_input.cursorY = 300;
+  Open();
+  Frame();
+  EXPECT_EQ(g_input.cursorReads, 1);  // not known yet: asked
+  EXPECT_FLOAT_EQ(pointerX(), 300);
+  MoveTo(500, 400);
+  Frame();
+  Frame();
+  EXPECT_EQ(g_input.cursorReads, 1);
+  EXPECT_FLOAT_EQ(pointerX(), 500);
+  // Moved, its message not yet handled: the frame draws where the messages said,
+  // but a press acts where the cursor is.
+  g_input.cursorX = 620;
+  Frame();
+  EXPECT_FLOAT_EQ(pointerX(), 500);
+  g_input.held.insert(vk::kLButton);
+  Frame();
+  EXPECT_EQ(g_input.cursorReads, 2);
+  EXPECT_FLOAT_EQ(pointerX(), 620);
+  g_input.held.clear();
+  Frame();
+  EXPECT_EQ(g_input.cursorReads, 2);
+  // Closed and opened again: asked once more.
+  CloseSettingsWindow();
+  Open();
+  Frame();
+  EXPECT_EQ(g_input.cursorReads, 3);
 }
 
 // What the window keeps from the game while it is open: a letter, a key, a press.

@@ -145,24 +145,19 @@ TEST_F(SuiteHubTest, AloneItShowsThisModulesRowAsCurrentTheBadgeThePillsAndBackT
   // English is the default: its pill is the selected one.
   EXPECT_TRUE(Filled(189, 23, 27, 18, palette::kAccent));
   EXPECT_EQ(g_suite.environment["TESAVO_UI_LANG"], "EN");
-  // The rows are clipped to the list band: what came before is drawn first, the
-  // rows with the clip on, the rest after it is off; three draws in all.
+  // The rows are clipped to the list band (64..1018 down, up to 231 across): the
+  // current row's background is inside it as it is; the frame is one draw.
+  for (const std::vector<OverlayVertex>& shape : device_.Shapes()) {
+    for (const OverlayVertex& v : shape) {
+      if (v.colour != 0x2AFF505E) continue;
+      EXPECT_GE(v.y, 64.0f);
+      EXPECT_LE(v.y, 1018.0f);
+      EXPECT_LE(v.x, 231.0f);
+    }
+  }
   const std::vector<std::string> lines = device_.Lines();
-  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-  const auto on = at("SetRenderState 174 1");
-  const auto off = std::find(lines.begin() + on, lines.end(), "SetRenderState 174 0") - lines.begin();
-  ASSERT_LT(on, static_cast<long>(lines.size()));
-  ASSERT_LT(off, static_cast<long>(lines.size()));
-  EXPECT_LT(on, at("DrawText 0x24 Kestrovan"));
-  EXPECT_LT(at("DrawText 0x24 Kestrovan"), off);
-  EXPECT_EQ(lines[on - 2].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u) << lines[on - 2];
-  EXPECT_EQ(lines[off - 1].rfind("DrawIndexedPrimitiveUP 4 ", 0), 0u) << lines[off - 1];
-  EXPECT_EQ(device_.Draws().size(), 3u);
-  const auto rects = device_.Calls("SetScissorRect");
-  ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(rects[0]->rect.top, 64);
-  EXPECT_EQ(rects[0]->rect.right, 231);
-  EXPECT_EQ(rects[0]->rect.bottom, 1018);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SetRenderState 174 1"), 0);
+  EXPECT_EQ(device_.Draws().size(), 1u);
 }
 
 TEST_F(SuiteHubTest, WithoutTheSuitesEscModulesTheGateIsTriedOnceAndTheGameMenuKeptShut) {

@@ -209,10 +209,24 @@ TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
   EXPECT_EQ(g_fontSet.device, &device);
   EXPECT_EQ(g_fontSet.scale, 1.0f);
   EXPECT_TRUE(FontSetUsable());
-  // Printable ASCII is rasterised up front, once per font; nothing else yet.
-  for (int c = 32; c <= 126; ++c) EXPECT_EQ(device.rasterised[c], 3u) << c;
-  EXPECT_EQ(device.rasterised[0xE9], 0u);
+  // The set is the fonts' lines, advances and kerning: no glyph is rasterised until
+  // it is drawn, and then once, the atlas locked once for all of a frame's.
+  for (int c = 0; c <= 255; ++c) EXPECT_EQ(device.rasterised[c], 0u) << c;
   EXPECT_EQ(device.textures.size(), 1u);
+  BeginOverlayDraw(&device);
+  device.Clear();
+  DrawTextRaw(g_fontSet.body, "Hello", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
+  DrawTextRaw(g_fontSet.body, "Help", 0, 40, 300, 30, 0x24, 0xFFFFFFFF);
+  EXPECT_EQ(device.Calls("UnlockRect").size(), 0u) << "the atlas stays locked while the frame draws texts";
+  EndOverlayDraw(&device);
+  for (int c : {'H', 'e', 'l', 'o', 'p', '?'}) EXPECT_EQ(device.rasterised[c], 1u) << static_cast<char>(c);
+  EXPECT_EQ(device.rasterised['a'], 0u);
+  EXPECT_EQ(device.Calls("LockRect").size(), 1u);
+  EXPECT_EQ(device.Calls("UnlockRect").size(), 1u);
+  const std::vector<std::string> lines = device.Lines();
+  EXPECT_LT(std::find(lines.begin(), lines.end(), "UnlockRect") - lines.begin(),
+            std::find(lines.begin(), lines.end(), "DrawIndexedPrimitiveUP 4 18") - lines.begin())
+      << "unlocked before the list is drawn";
 }
 
 TEST_F(TextTest, SmallScalesStopAtTheElevenPixelFloor) {
@@ -374,8 +388,8 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   BeginOverlayDraw(&device);
   device.Clear();
   DrawTextRaw(font, "{E8E8F0}Hi", 10.7f, 20.2f, 90.9f, 5.5f, 0x125, 0xFFF9F8FA);
-  ASSERT_EQ(device.calls.size(), 1u);
-  const DeviceCall& drawn = device.calls[0];
+  ASSERT_EQ(device.Calls("DrawText").size(), 1u);
+  const DeviceCall& drawn = *device.Calls("DrawText")[0];
   EXPECT_EQ(drawn.text, "{E8E8F0}Hi");  // drawn verbatim
   EXPECT_EQ(drawn.a, 0x125u);
   EXPECT_EQ(drawn.b, 0xFFF9F8FAu);
@@ -386,21 +400,21 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   DrawTextRaw(nullptr, "x", 0, 0, 1, 1, 0, 0);
   DrawTextRaw(font, nullptr, 0, 0, 1, 1, 0, 0);
   DrawTextRaw(font, "x", 0, 0, 1, 1, text_format::kMeasure, 0);  // calculate only: nothing drawn
-  EXPECT_EQ(device.calls.size(), 1u);
+  EXPECT_EQ(device.Calls("DrawText").size(), 1u);
 
   fakes::Storage().romanianUi = true;
   DrawTextTr(font, "Saved", 0, 0, 100, 20, 0x125, 0);
   DrawTextTr(font, "Not in the table", 0, 0, 100, 20, 0x125, 0);
-  EXPECT_EQ(device.calls[1].text, "Salvat");
-  EXPECT_EQ(device.calls[2].text, "Not in the table");
+  EXPECT_EQ(device.Calls("DrawText")[1]->text, "Salvat");
+  EXPECT_EQ(device.Calls("DrawText")[2]->text, "Not in the table");
 
   // A text wider than its box is fitted to it; a box of 8 pixels or less is left be.
   for (uint32_t format : {0x24u, 0x125u, 0x26u}) {
     DrawTextRaw(font, "Password", 0, 0, 47, 20, format, 0);
-    EXPECT_EQ(device.calls.back().text, "Pass...") << format;
+    EXPECT_EQ(device.Calls("DrawText").back()->text, "Pass...") << format;
   }
   DrawTextRaw(font, "Password", 0, 0, 8, 20, 0x124, 0);
-  EXPECT_EQ(device.calls.back().text, "Password");
+  EXPECT_EQ(device.Calls("DrawText").back()->text, "Password");
   EXPECT_TRUE(device.Draws().empty()) << "texts draw with the list";
   EndOverlayDraw(&device);
   EXPECT_EQ(device.Draws().size(), 1u);
@@ -535,14 +549,18 @@ TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
   EnsureFonts(&big, 8.0f);
   const GlyphFont* huge = g_fontSet.title;
   ASSERT_NE(huge, nullptr);
-  std::string all;
+  std::string all, ascii;
   for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
+  for (int c = 0x20; c <= 0x7E; ++c) ascii += static_cast<char>(c);
   BeginOverlayDraw(&big);
+  for (const GlyphFont* f : {g_fontSet.title, g_fontSet.body, g_fontSet.small}) {
+    DrawTextRaw(f, ascii.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
+  }
   DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
   DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
   EndOverlayDraw(&big);
   EXPECT_TRUE(huge->bandFull);
-  const std::vector<Quad> quads = Quads(big.Shapes().at(0));
+  const std::vector<Quad> quads = Quads(big.Shapes().at(3));
   ASSERT_EQ(quads.size(), 128u);
   const Glyph& standIn = huge->glyphs['?'];
   int standIns = 0;

@@ -22,6 +22,7 @@ void ReadClipboardText(ClipboardText* out) {
 void InstallEscGraceGate() { ++fake::g_input.gateInstalls; }
 
 void ReadCursorPosition(float* x, float* y) {
+  ++fake::g_input.cursorReads;
   *x = fake::g_input.cursorX;
   *y = fake::g_input.cursorY;
 }

@@ -12,6 +12,7 @@ struct InputPlatform {
   bool clipboardOpen = true;  // OpenClipboard succeeds
   int clipboardReads = 0;
   float cursorX = 0, cursorY = 0;
+  int cursorReads = 0;      // ReadCursorPosition calls
   int gateInstalls = 0;     // InstallEscGraceGate calls
 };
 

@@ -117,6 +117,7 @@ FakeOverlayDevice::FakeOverlayDevice() {
 FakeOverlayDevice::~FakeOverlayDevice() {
   for (FakeDeviceFont* f : fonts) delete f;
   for (FakeStateBlock* b : stateBlocks) delete b;
+  for (FakeGeometry* g : geometries) delete g;
   for (FakeTexture* t : textures) delete t;
 }
 
@@ -174,13 +175,6 @@ bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
   return true;
 }
 
-void FakeOverlayDevice::SetScissorRect(const OverlayRect& rect) {
-  DeviceCall call("SetScissorRect");
-  call.rect = rect;
-  Record(std::move(call));
-  scissor = rect;
-}
-
 DeviceStateBlock* FakeOverlayDevice::CreateStateBlock(uint32_t type) {
   DeviceCall call("CreateStateBlock", type);
   if (stateBlockFails) {
@@ -192,6 +186,33 @@ DeviceStateBlock* FakeOverlayDevice::CreateStateBlock(uint32_t type) {
   call.object = block;
   Record(call);
   return block;
+}
+
+DeviceGeometry* FakeOverlayDevice::CreateGeometry() {
+  if (!keepsGeometry) return nullptr;
+  Record(DeviceCall("CreateGeometry"));
+  auto* geometry = new FakeGeometry(this);
+  geometries.push_back(geometry);
+  return geometry;
+}
+
+bool FakeGeometry::Upload(const OverlayVertex* v, uint32_t vertexCount, const uint16_t* ix, uint32_t indexCount) {
+  owner->Record(DeviceCall("Geometry.Upload", vertexCount, indexCount));
+  if (owner->uploadFails) return false;
+  vertices.assign(v, v + vertexCount);
+  indices.assign(ix, ix + indexCount);
+  return true;
+}
+
+void FakeGeometry::Draw(uint32_t vertexCount, uint32_t triangles) {
+  DeviceCall call("Geometry.Draw", vertexCount, triangles);
+  for (uint32_t i = 0; i < triangles * 3 && i < indices.size(); ++i) call.vertices.push_back(vertices[indices[i]]);
+  owner->Record(std::move(call));
+}
+
+void FakeGeometry::Release() {
+  owner->Record(DeviceCall("Geometry.Release"));
+  released = true;
 }
 
 DeviceTexture* FakeOverlayDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,

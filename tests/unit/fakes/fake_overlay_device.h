@@ -63,6 +63,22 @@ class FakeStateBlock final : public DeviceStateBlock {
   bool released = false;
 };
 
+// The kept list: "Geometry.Upload" (a: vertices, b: indices) and "Geometry.Draw"
+// (a: vertices, b: triangles; its vertices the kept ones in index order).
+class FakeGeometry final : public DeviceGeometry {
+ public:
+  explicit FakeGeometry(FakeOverlayDevice* owner) : owner(owner) {}
+  bool Upload(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+              uint32_t indexCount) override;
+  void Draw(uint32_t vertexCount, uint32_t triangles) override;
+  void Release() override;
+
+  FakeOverlayDevice* owner;
+  std::vector<OverlayVertex> vertices;
+  std::vector<uint16_t> indices;
+  bool released = false;
+};
+
 class FakeTexture final : public DeviceTexture {
  public:
   FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t height);
@@ -94,8 +110,8 @@ class FakeOverlayDevice final : public OverlayDevice {
   void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
                               const uint16_t* indices, const OverlayVertex* vertices) override;
   bool GetViewport(OverlayViewport* out) override;
-  void SetScissorRect(const OverlayRect& rect) override;
   DeviceStateBlock* CreateStateBlock(uint32_t type) override;
+  DeviceGeometry* CreateGeometry() override;
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override;
   DeviceFont* CreateGdiFont(const FontRequest& request) override;
@@ -120,6 +136,8 @@ class FakeOverlayDevice final : public OverlayDevice {
   OverlayViewport viewport;        // what GetViewport reports (1920 x 1080 at start)
   bool viewportFails = false;
   bool stateBlockFails = false;
+  bool keepsGeometry = false;      // CreateGeometry hands out a FakeGeometry (else null)
+  bool uploadFails = false;        // and its Upload fails
   bool textureFails = false;
   bool lockFails = false;
   bool fontsFail = false;          // every CreateFont fails
@@ -128,13 +146,13 @@ class FakeOverlayDevice final : public OverlayDevice {
   uint32_t addFontCount = 1;       // and reports this many fonts
   uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
   std::map<uint32_t, uint32_t> renderStates;  // the last value set for each render state
-  OverlayRect scissor;             // the last scissor rectangle set
   std::vector<KerningPair> kerning;  // the pairs every font made from now on has
   uint32_t rasterised[256] = {};     // glyphs rasterised per byte (not recorded as calls)
 
   // Every object handed out (kept alive until the device goes, so tests can look at them).
   std::vector<FakeDeviceFont*> fonts;
   std::vector<FakeStateBlock*> stateBlocks;
+  std::vector<FakeGeometry*> geometries;
   std::vector<FakeTexture*> textures;
 
   // Runs after each recorded call (a test's hook into the middle of a frame).

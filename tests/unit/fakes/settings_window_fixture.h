@@ -46,9 +46,12 @@ class SettingsWindowFixture : public LoginFixture {
     DrawSettingsWindow(&device_, device_.viewport);
     EndOverlayDraw(&device_);
   }
+  // The cursor moves, and the game window is told (WM_MOUSEMOVE, client pixels).
   void MoveTo(float x, float y) {
     fake::g_input.cursorX = x;
     fake::g_input.cursorY = y;
+    const auto word = [](float v) { return static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(v))); };
+    HandleOverlayMessage(win_msg::kMouseMove, 0, static_cast<intptr_t>(word(x) | word(y) << 16));
   }
   // Press (one frame) and release (one frame) at (x, y); the press frame is recorded
   // in `pressFrame` when given.
