@@ -23,10 +23,13 @@ struct Spread {
   double median = 0, p99 = 0, max = 0;
 };
 
-Spread ModuleFrames(OverlayGame& game) {
+// `moving`: the cursor goes back and forth between two points before each frame, so
+// each frame draws the pointer somewhere else and hands its list over.
+Spread ModuleFrames(OverlayGame& game, bool moving = false) {
   std::vector<double> us;
   for (uint32_t i = 0; i < kFrames; ++i) {
     std::string reply;
+    if (moving && !game.Ok(i % 2 == 0 ? "mouse move 900 500" : "mouse move 940 530")) return {};
     if (!game.Ok("drawcost 1 drained", &reply)) return {};
     us.push_back(std::stod(reply));
   }
@@ -62,6 +65,7 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   ASSERT_TRUE(game.Frames(20));
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(30));
   const Spread settings = ModuleFrames(game);
+  const Spread settingsMoving = ModuleFrames(game, true);
   ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(30));
   const Spread accounts = ModuleFrames(game);
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(5));  // closed
@@ -77,6 +81,9 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   Line("Settings tab", settings, built ? imSettings : "not built");
   Line("Accounts tab, 40 accounts", accounts, built ? imAccounts : "not built");
   Line("window with the sidebar (members)", settings, built ? imSidebar : "not built");
+  // Frames above draw what the frame before drew, so the module hands nothing over
+  // (its list stays on the device); here every frame's list is new.
+  Line("Settings tab, the cursor moving", settingsMoving, built ? imSettings : "not built");
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
