@@ -264,34 +264,6 @@ OverlayDevice* DrawListDevice() { return g_drawList.device; }
 
 void BeginShape() { g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.indices.size())); }
 
-void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
-  if (g_drawList.clipped) {
-    // Whole pixels: the quad and its texels are cut by the same count.
-    const OverlayRect& c = g_drawList.clip;
-    if (x0 < c.left) u += c.left - x0, x0 = c.left;
-    if (y0 < c.top) v += c.top - y0, y0 = c.top;
-    x1 = std::min(x1, c.right);
-    y1 = std::min(y1, c.bottom);
-    if (x1 <= x0 || y1 <= y0) return;
-  }
-  // Pixel centres sit half a pixel in from the corners: texels land on pixels.
-  const float fx0 = static_cast<float>(x0) - 0.5f, fy0 = static_cast<float>(y0) - 0.5f;
-  const float fx1 = static_cast<float>(x1) - 0.5f, fy1 = static_cast<float>(y1) - 0.5f;
-  const float u0 = static_cast<float>(u) / kAtlasWidth, v0 = static_cast<float>(v) / kAtlasHeight;
-  const float u1 = static_cast<float>(u + x1 - x0) / kAtlasWidth, v1 = static_cast<float>(v + y1 - y0) / kAtlasHeight;
-  MakeRoom(4);
-  DrawList& list = g_drawList;
-  const auto k = static_cast<uint16_t>(list.vertices.size());
-  OverlayVertex* q = list.vertices.Grow(4);
-  q[0] = OverlayVertex{fx0, fy0, 0.0f, 1.0f, colour, u0, v0};
-  q[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
-  q[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
-  q[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
-  uint16_t* ix = list.indices.Grow(6);
-  ix[0] = k, ix[1] = static_cast<uint16_t>(k + 1), ix[2] = static_cast<uint16_t>(k + 2);
-  ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
-}
-
 void ReleaseOverlayGeometry() {
   OverlayGeometry& g = g_overlayGeometry;
   if (g.geometry != nullptr) g.geometry->Release();

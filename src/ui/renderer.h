@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/atlas.h"
 #include "ui/overlay_device.h"
 
 namespace kestrovan {
@@ -95,11 +96,40 @@ extern DrawList g_drawList;
 OverlayDevice* DrawListDevice();
 // Marks the start of a shape in the list (shapes mark themselves; a text marks one).
 void BeginShape();
-// A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size.
-void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour);
 // Draws what the list holds (one call) and empties it: from the list kept on the
 // device when it is the same, else handing it over (kept for the next frame).
 void FlushOverlayDraw(OverlayDevice* device);
+// A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size.
+// Inline: it runs for every glyph of every text.
+inline void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
+  DrawList& list = g_drawList;
+  if (list.clipped) {
+    // Whole pixels: the quad and its texels are cut by the same count.
+    const OverlayRect& c = list.clip;
+    if (x0 < c.left) u += c.left - x0, x0 = c.left;
+    if (y0 < c.top) v += c.top - y0, y0 = c.top;
+    x1 = std::min(x1, c.right);
+    y1 = std::min(y1, c.bottom);
+    if (x1 <= x0 || y1 <= y0) return;
+  }
+  // Pixel centres sit half a pixel in from the corners: texels land on pixels.
+  const float fx0 = static_cast<float>(x0) - 0.5f, fy0 = static_cast<float>(y0) - 0.5f;
+  const float fx1 = static_cast<float>(x1) - 0.5f, fy1 = static_cast<float>(y1) - 0.5f;
+  constexpr float kPerTexelU = 1.0f / kAtlasWidth, kPerTexelV = 1.0f / kAtlasHeight;  // exact: powers of two
+  const float u0 = static_cast<float>(u) * kPerTexelU, v0 = static_cast<float>(v) * kPerTexelV;
+  const float u1 = static_cast<float>(u + x1 - x0) * kPerTexelU, v1 = static_cast<float>(v + y1 - y0) * kPerTexelV;
+  // Under the 16-bit indices (never reached: a frame of forty accounts has some 6,000).
+  if (list.vertices.size() + 4 > 0xFFFF) FlushOverlayDraw(list.device);
+  const auto k = static_cast<uint16_t>(list.vertices.size());
+  OverlayVertex* q = list.vertices.Grow(4);
+  q[0] = OverlayVertex{fx0, fy0, 0.0f, 1.0f, colour, u0, v0};
+  q[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
+  q[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
+  q[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
+  uint16_t* ix = list.indices.Grow(6);
+  ix[0] = k, ix[1] = static_cast<uint16_t>(k + 1), ix[2] = static_cast<uint16_t>(k + 2);
+  ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
+}
 // Everything appended after is cut to the rectangle (pixels left..right-1 and
 // top..bottom-1), until PopClipRect. No device call.
 void PushClipRect(OverlayDevice* device, const OverlayRect& rect);

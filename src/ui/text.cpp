@@ -126,7 +126,16 @@ void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weigh
   std::sort(f.kerning.begin(), f.kerning.end(), [](const KerningPair& a, const KerningPair& b) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
-  for (const KerningPair& p : f.kerning) f.kernsAfter[p.first] = true;
+  for (const KerningPair& p : f.kerning) {
+    f.kernsAfter[p.first] = true;
+    const int a = p.first - GlyphFont::kFirstDirect, b = p.second - GlyphFont::kFirstDirect;
+    if (a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount && p.amount >= -128 &&
+        p.amount <= 127) {
+      f.directKerning[a][b] = static_cast<int8_t>(p.amount);
+    } else {
+      f.directOnly = false;
+    }
+  }
 }
 
 // A slot's three fonts at this scale, their glyphs in the slot's band.
@@ -149,6 +158,11 @@ void BuildSlot(OverlayDevice* device, int index, float scale) {
 
 int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
   if (!f.kernsAfter[first]) return 0;
+  const int a = first - GlyphFont::kFirstDirect, b = second - GlyphFont::kFirstDirect;
+  if (a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount &&
+      (f.directOnly || f.directKerning[a][b] != 0)) {
+    return f.directKerning[a][b];
+  }
   const auto it = std::lower_bound(f.kerning.begin(), f.kerning.end(), KerningPair{first, second, 0},
                                    [](const KerningPair& a, const KerningPair& b) {
                                      return a.first != b.first ? a.first < b.first : a.second < b.second;
@@ -165,6 +179,14 @@ int LineWidth(const GlyphFont& f, const unsigned char* text) {
 // A byte's glyph, rasterised into the atlas when first drawn (the atlas stays locked
 // until the frame's list is drawn). Without room its glyph is the stand-in's (itself
 // rasterised then if it was not yet), and the font says so once.
+const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte);
+
+// The common case inline: a glyph already tried, in the atlas or with room left.
+inline const Glyph& KnownGlyphFor(const GlyphFont& font, uint8_t byte) {
+  const Glyph& g = font.glyphs[byte];
+  return g.tried && (g.inAtlas || !font.bandFull) ? g : GlyphFor(font, byte);
+}
+
 const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
   auto& f = const_cast<GlyphFont&>(font);
   Glyph& g = f.glyphs[byte];
@@ -401,7 +423,7 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   OverlayRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   BeginShape();
   for (const unsigned char* p = bytes; *p != 0; ++p) {
-    const Glyph& g = GlyphFor(*font, *p);
+    const Glyph& g = KnownGlyphFor(*font, *p);
     if (g.inAtlas) {
       int x0 = pen + g.left, y0 = top + g.top, x1 = x0 + g.width, y1 = y0 + g.height;
       int u0 = g.atlasX, v0 = g.atlasY;

@@ -57,6 +57,11 @@ struct GlyphFont {
   Glyph glyphs[256];
   std::vector<KerningPair> kerning;  // sorted by first, then second byte
   bool kernsAfter[256] = {};         // the byte starts a pair
+  // The pairs of printable ASCII looked up directly (what most texts are made of);
+  // others, and amounts beyond a byte, from `kerning`.
+  static constexpr int kFirstDirect = 32, kDirectCount = 95;
+  int8_t directKerning[kDirectCount][kDirectCount] = {};
+  bool directOnly = true;  // every pair is in the table
   bool bandFull = false;             // a glyph found no room (traced once)
 };
 
