@@ -20,8 +20,8 @@ class CountingDevice final : public OverlayDevice {
     int height = 20;
     std::vector<uint8_t> coverage;
     FontMetrics Metrics() override { return FontMetrics{height, height * 4 / 5}; }
-    void Advances(int32_t out[256]) override {
-      for (int i = 0; i < 256; ++i) out[i] = FakeGlyphWidth(static_cast<unsigned char>(i));
+    void Advances(uint8_t first, uint8_t last, int32_t* out) override {
+      for (int i = first; i <= last; ++i) out[i - first] = FakeGlyphWidth(static_cast<unsigned char>(i));
     }
     uint32_t KerningPairs(KerningPair*, uint32_t) override { return 0; }
     bool Rasterise(uint8_t byte, GlyphImage* out) override {

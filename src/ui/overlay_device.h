@@ -126,8 +126,10 @@ struct KerningPair {
 class DeviceFont {
  public:
   virtual FontMetrics Metrics() = 0;
-  // The advances of the 256 bytes of the ANSI code page.
-  virtual void Advances(int32_t out[256]) = 0;
+  // The advances of the bytes first..last of the ANSI code page (out[0] is first's).
+  // Under Wine each costs a glyph load, so a font asks for printable ASCII when it
+  // is made and for any other byte when it first meets it.
+  virtual void Advances(uint8_t first, uint8_t last, int32_t* out) = 0;
   // Up to `capacity` pairs; returns how many the font has (may be more).
   virtual uint32_t KerningPairs(KerningPair* out, uint32_t capacity) = 0;
   // False when GDI has no outline for the byte.

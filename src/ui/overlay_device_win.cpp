@@ -181,12 +181,14 @@ class GdiFont final : public DeviceFont {
     }
     return m;
   }
-  void Advances(int32_t out[256]) override {
+  void Advances(uint8_t first, uint8_t last, int32_t* out) override {
     INT widths[256] = {};
-    if (!GetCharWidth32A(dc_, 0, 255, widths)) {
-      for (int i = 0; i < 256; ++i) widths[i] = 0;
+    const int n = last - first + 1;
+    if (n <= 0) return;
+    if (!GetCharWidth32A(dc_, first, last, widths)) {
+      for (int i = 0; i < n; ++i) widths[i] = 0;
     }
-    for (int i = 0; i < 256; ++i) out[i] = widths[i];
+    for (int i = 0; i < n; ++i) out[i] = widths[i];
   }
   uint32_t KerningPairs(KerningPair* out, uint32_t capacity) override {
     const DWORD n = GetKerningPairsA(dc_, 0, nullptr);

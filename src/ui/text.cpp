@@ -63,6 +63,7 @@ constexpr int kTitle = 0, kBody = 1, kSmall = 2;
 constexpr float kFontSizes[3] = {25.0f, 22.0f, 18.0f};
 constexpr uint32_t kFontWeights[3] = {600, 400, 400};
 constexpr uint8_t kStandIn = '?';  // drawn for a byte that finds no room
+constexpr uint8_t kFirstAsked = 32, kLastAsked = 126;  // advances asked for when a font is made
 
 struct FontSlot {
   GlyphFont fonts[3];
@@ -119,7 +120,8 @@ void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weigh
   const FontMetrics metrics = gdi->Metrics();
   f.lineHeight = metrics.height;
   f.ascent = metrics.ascent;
-  gdi->Advances(f.advance);
+  std::fill(std::begin(f.advance), std::end(f.advance), kUnknownAdvance);
+  gdi->Advances(kFirstAsked, kLastAsked, &f.advance[kFirstAsked]);
   KerningPair pairs[512];
   const uint32_t n = std::min<uint32_t>(gdi->KerningPairs(pairs, 512), 512);
   f.kerning.assign(pairs, pairs + n);
@@ -170,9 +172,22 @@ int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
   return it != f.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
 }
 
+// A byte's advance, asked of GDI the first time a byte beyond printable ASCII is met.
+int FetchAdvance(const GlyphFont& font, uint8_t byte) {
+  auto& f = const_cast<GlyphFont&>(font);
+  f.advance[byte] = 0;
+  if (f.gdi != nullptr) f.gdi->Advances(byte, byte, &f.advance[byte]);
+  return f.advance[byte];
+}
+
+inline int AdvanceOf(const GlyphFont& f, uint8_t byte) {
+  const int a = f.advance[byte];
+  return a != kUnknownAdvance ? a : FetchAdvance(f, byte);
+}
+
 int LineWidth(const GlyphFont& f, const unsigned char* text) {
   int width = 0;
-  for (const unsigned char* p = text; *p != 0; ++p) width += f.advance[*p] + Kerning(f, p[0], p[1]);
+  for (const unsigned char* p = text; *p != 0; ++p) width += AdvanceOf(f, *p) + Kerning(f, p[0], p[1]);
   return width;
 }
 
@@ -439,7 +454,7 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
                           std::max(ink.bottom, y1)};
       }
     }
-    pen += font->advance[*p] + Kerning(*font, p[0], p[1]);
+    pen += AdvanceOf(*font, *p) + Kerning(*font, p[0], p[1]);
   }
   if (OverlayDevice* device = DrawListDevice()) {
     // What shows of the glyphs: within the clip rectangle, when one is set.

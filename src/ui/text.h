@@ -46,6 +46,8 @@ struct Glyph {
 // A font drawn from the atlas: GDI's line, advances and kerning pairs, and the
 // glyphs rasterised so far (printable ASCII when the font is made, any other byte
 // on first use).
+inline constexpr int32_t kUnknownAdvance = INT32_MIN;
+
 struct GlyphFont {
   DeviceFont* gdi = nullptr;  // kept for the glyphs made on first use
   int32_t height = 0;         // the pixel height asked for
@@ -53,7 +55,7 @@ struct GlyphFont {
   int band = 0;               // the atlas band its glyphs live in
   int32_t lineHeight = 0;
   int32_t ascent = 0;
-  int32_t advance[256] = {};
+  int32_t advance[256] = {};  // kUnknownAdvance until asked for (printable ASCII at once)
   Glyph glyphs[256];
   std::vector<KerningPair> kerning;  // sorted by first, then second byte
   bool kernsAfter[256] = {};         // the byte starts a pair

@@ -381,7 +381,13 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   EXPECT_EQ(MeasureTextWidth(nullptr, "Saved"), 0.0f);
   EXPECT_EQ(MeasureTextWidth(font, "Saved"), 35.0f);
   EXPECT_EQ(MeasureTextWidth(font, "will"), 20.0f);
+  // A font asks for printable ASCII's advances when it is made, any other byte's when
+  // it first meets it, once.
+  EXPECT_EQ(device.advancesAsked['a'], 3u);
+  EXPECT_EQ(device.advancesAsked[0xE9], 0u);
   EXPECT_EQ(MeasureTextWidth(font, "caf\xE9"), 28.0f);  // a byte with no glyph yet
+  EXPECT_EQ(MeasureTextWidth(font, "caf\xE9"), 28.0f);
+  EXPECT_EQ(device.advancesAsked[0xE9], 1u);
   EXPECT_TRUE(device.calls.empty()) << "a measure made a device call";
   EXPECT_EQ(device.rasterised[0xE9], 0u);
 

@@ -31,8 +31,11 @@ FontMetrics FakeDeviceFont::Metrics() {
   return FontMetrics{request.height, request.height * 4 / 5};
 }
 
-void FakeDeviceFont::Advances(int32_t out[256]) {
-  for (int i = 0; i < 256; ++i) out[i] = FakeGlyphWidth(static_cast<unsigned char>(i));
+void FakeDeviceFont::Advances(uint8_t first, uint8_t last, int32_t* out) {
+  for (int i = first; i <= last; ++i) {
+    out[i - first] = FakeGlyphWidth(static_cast<unsigned char>(i));
+    ++owner->advancesAsked[i];
+  }
 }
 
 uint32_t FakeDeviceFont::KerningPairs(KerningPair* out, uint32_t capacity) {

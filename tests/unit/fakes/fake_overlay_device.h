@@ -40,7 +40,7 @@ class FakeDeviceFont final : public DeviceFont {
  public:
   FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& request);
   FontMetrics Metrics() override;
-  void Advances(int32_t out[256]) override;
+  void Advances(uint8_t first, uint8_t last, int32_t* out) override;
   uint32_t KerningPairs(KerningPair* out, uint32_t capacity) override;
   bool Rasterise(uint8_t byte, GlyphImage* out) override;
   void Release() override;
@@ -148,6 +148,7 @@ class FakeOverlayDevice final : public OverlayDevice {
   std::map<uint32_t, uint32_t> renderStates;  // the last value set for each render state
   std::vector<KerningPair> kerning;  // the pairs every font made from now on has
   uint32_t rasterised[256] = {};     // glyphs rasterised per byte (not recorded as calls)
+  uint32_t advancesAsked[256] = {};  // advances asked for per byte (not recorded as calls)
 
   // Every object handed out (kept alive until the device goes, so tests can look at them).
   std::vector<FakeDeviceFont*> fonts;
