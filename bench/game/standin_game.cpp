@@ -343,11 +343,18 @@ bool CreateRenderer(int width, int height) {
 // (with the discard swap effect the back buffer holds nothing useful afterwards).
 IDirect3DSurface9* g_lastFrame = nullptr;
 IDirect3DTexture9* g_gameTexture = nullptr;  // the game's own texture at stage 0 ("gamestate on")
+IDirect3DVertexBuffer9* g_gameVertices = nullptr;  // and its buffers, stream 0 and the indices
+IDirect3DIndexBuffer9* g_gameIndices = nullptr;
+constexpr UINT kGameStride = 24;
 
 void ReleaseRenderer() {
   StopDeviceRecording();
   if (g_gameTexture != nullptr) g_gameTexture->Release();
   g_gameTexture = nullptr;
+  if (g_gameVertices != nullptr) g_gameVertices->Release();
+  g_gameVertices = nullptr;
+  if (g_gameIndices != nullptr) g_gameIndices->Release();
+  g_gameIndices = nullptr;
   if (g_lastFrame != nullptr) g_lastFrame->Release();
   g_lastFrame = nullptr;
   Cell<uint32_t>(kDeviceCell) = 0;
@@ -360,7 +367,8 @@ void ReleaseRenderer() {
 
 //-----------------------------------------------------------------------------
 // The game's own device state around the drawing event: set to values the overlay
-// does not use before it, read back after it ("gamestate on").
+// does not use before it (and its own vertex and index buffers bound), read back
+// after it ("gamestate on").
 //-----------------------------------------------------------------------------
 
 struct StateValue {
@@ -401,6 +409,13 @@ void SetGameStates(IDirect3DDevice9* device) {
   device->SetFVF(kGameFvf);
   if (g_gameTexture == nullptr) device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_gameTexture, nullptr);
   device->SetTexture(0, g_gameTexture);
+  // The game's own buffers are bound when the overlay draws, as in the real game.
+  if (g_gameVertices == nullptr) {
+    device->CreateVertexBuffer(96, 0, kGameFvf, D3DPOOL_MANAGED, &g_gameVertices, nullptr);
+  }
+  if (g_gameIndices == nullptr) device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &g_gameIndices, nullptr);
+  device->SetStreamSource(0, g_gameVertices, 0, kGameStride);
+  device->SetIndices(g_gameIndices);
   for (uint32_t i = 0; i < 5; ++i) Cell<uint32_t>(kStateCacheFirst + i * 4) = 0x100 + i;
 }
 
@@ -428,6 +443,17 @@ void CheckGameStates(IDirect3DDevice9* device) {
   ++g_statesChecked;
   if (texture != g_gameTexture) mismatch("texture", 0, 1, 0);
   if (texture != nullptr) texture->Release();
+  IDirect3DVertexBuffer9* vertices = nullptr;
+  UINT offset = 0, stride = 0;
+  device->GetStreamSource(0, &vertices, &offset, &stride);
+  ++g_statesChecked;
+  if (vertices != g_gameVertices || stride != kGameStride) mismatch("stream", 0, kGameStride, stride);
+  if (vertices != nullptr) vertices->Release();
+  IDirect3DIndexBuffer9* indices = nullptr;
+  device->GetIndices(&indices);
+  ++g_statesChecked;
+  if (indices != g_gameIndices) mismatch("indices", 0, 1, 0);
+  if (indices != nullptr) indices->Release();
 }
 
 // Time spent inside the drawing event's call, for the frame-cost figures.
