@@ -135,7 +135,7 @@ void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weigh
         p.amount <= 127) {
       f.directKerning[a][b] = static_cast<int8_t>(p.amount);
     } else {
-      f.directOnly = false;
+      f.pairsBeyondTable = true;
     }
   }
 }
@@ -162,7 +162,7 @@ int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
   if (!f.kernsAfter[first]) return 0;
   const int a = first - GlyphFont::kFirstDirect, b = second - GlyphFont::kFirstDirect;
   if (a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount &&
-      (f.directOnly || f.directKerning[a][b] != 0)) {
+      (!f.pairsBeyondTable || f.directKerning[a][b] != 0)) {
     return f.directKerning[a][b];
   }
   const auto it = std::lower_bound(f.kerning.begin(), f.kerning.end(), KerningPair{first, second, 0},

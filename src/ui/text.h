@@ -63,7 +63,7 @@ struct GlyphFont {
   // others, and amounts beyond a byte, from `kerning`.
   static constexpr int kFirstDirect = 32, kDirectCount = 95;
   int8_t directKerning[kDirectCount][kDirectCount] = {};
-  bool directOnly = true;  // every pair is in the table
+  bool pairsBeyondTable = false;  // some pair is only in `kerning` (false keeps the record all zero)
   bool bandFull = false;             // a glyph found no room (traced once)
 };
 
