@@ -206,11 +206,13 @@ const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
   auto& f = const_cast<GlyphFont&>(font);
   Glyph& g = f.glyphs[byte];
   if (g.tried) return g.inAtlas || !f.bandFull || byte == kStandIn ? g : GlyphFor(font, kStandIn);
-  const OverlayLockedRect* locked = f.bandFull || byte < 32 ? nullptr : LockAtlas();
-  if (locked == nullptr) {
+  if (f.bandFull || byte < 32) {
     g.tried = true;
     return f.bandFull && byte >= 32 && byte != kStandIn ? GlyphFor(font, kStandIn) : g;
   }
+  // An atlas that cannot be locked now draws nothing of the glyph; it is tried again.
+  const OverlayLockedRect* locked = LockAtlas();
+  if (locked == nullptr) return g;
   // The stand-in takes its room first: it is there for any byte that finds none.
   if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn, *locked)) f.bandFull = true;
   if (f.bandFull || !PlaceGlyph(f, byte, *locked)) {

@@ -577,6 +577,25 @@ TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
   EXPECT_EQ(MeasureTextWidth(huge, all.c_str()), 128.0f * 7.0f);
 }
 
+TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsTriedAgainNextFrame) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.body;
+  const auto frame = [&] {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    DrawTextRaw(font, "Hi", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
+    EndOverlayDraw(&device);
+    const auto shapes = device.Shapes();
+    return shapes.empty() ? 0u : static_cast<unsigned>(Quads(shapes[0]).size());
+  };
+  device.lockFails = true;
+  EXPECT_EQ(frame(), 0u);
+  EXPECT_EQ(device.rasterised['H'], 0u);
+  device.lockFails = false;
+  EXPECT_EQ(frame(), 2u);
+  EXPECT_EQ(device.rasterised['H'], 1u);
+}
+
 TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
   EnsureFonts(&device, 1.0f);
   const GlyphFont* font = g_fontSet.small;
