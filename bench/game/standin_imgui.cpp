@@ -137,10 +137,12 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
     commands = 0;
     for (int l = 0; l < data->CmdListsCount; ++l) commands += data->CmdLists[l]->CmdBuffer.Size;
   }
-  std::sort(us.begin(), us.end());
-  char text[160];
-  std::snprintf(text, sizeof text, "OK %.1f %.1f %.1f %d %d", us[us.size() / 2],
-                us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back(), vertices, commands);
-  return text;
+  std::string reply = "OK " + std::to_string(vertices) + " " + std::to_string(commands);
+  for (double t : us) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %.1f", t);
+    reply += text;
+  }
+  return reply;
 #endif
 }

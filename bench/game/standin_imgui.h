@@ -6,8 +6,8 @@
 
 struct IDirect3DDevice9;
 
-// "OK median p99 max vertices drawcalls": microseconds per frame of Dear ImGui 1.86
-// drawing a window comparable to the overlay's ("settings", "accounts": 40 rows,
-// "sidebar": with a column of members) on this device, each frame begun with the
-// device drained; `frames` frames after five untimed.
+// "OK vertices drawcalls us1 us2 ...": microseconds of each of `frames` frames
+// (after five untimed) of Dear ImGui 1.86 drawing a window comparable to the
+// overlay's ("settings", "accounts": 40 rows, "sidebar": with a column of members)
+// on this device, each frame begun with the device drained.
 std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::string& kind);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,37 +18,65 @@
 namespace kestrovan::bench {
 namespace {
 
-constexpr uint32_t kFrames = 200;
+// Both sides take turns: blocks of 20 frames, ten of each, so a slow spell of this
+// machine falls on both and not on one side's whole figure.
+constexpr uint32_t kRounds = 10;
+constexpr uint32_t kBlock = 20;
+constexpr uint32_t kFrames = kRounds * kBlock;
 
 struct Spread {
   double median = 0, p99 = 0, max = 0;
 };
 
-// `moving`: the cursor goes back and forth between two points before each frame, so
-// each frame draws the pointer somewhere else and hands its list over.
-Spread ModuleFrames(OverlayGame& game, bool moving = false) {
-  std::vector<double> us;
-  for (uint32_t i = 0; i < kFrames; ++i) {
-    std::string reply;
-    if (moving && !game.Ok(i % 2 == 0 ? "mouse move 900 500" : "mouse move 940 530")) return {};
-    if (!game.Ok("drawcost 1 drained", &reply)) return {};
-    us.push_back(std::stod(reply));
-  }
+Spread SpreadOf(std::vector<double> us) {
+  if (us.empty()) return {};
   std::sort(us.begin(), us.end());
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back()};
 }
 
-void Line(const char* what, const Spread& module, const std::string& imgui) {
-  Spread im;
+// One block of the module's frames into `us`; `moving`: the cursor goes back and
+// forth between two points before each frame, so each frame draws the pointer
+// somewhere else and hands its list over.
+bool ModuleBlock(OverlayGame& game, std::vector<double>* us, bool moving = false) {
+  for (uint32_t i = 0; i < kBlock; ++i) {
+    std::string reply;
+    if (moving && !game.Ok(i % 2 == 0 ? "mouse move 900 500" : "mouse move 940 530")) return false;
+    if (!game.Ok("drawcost 1 drained", &reply)) return false;
+    us->push_back(std::stod(reply));
+  }
+  return true;
+}
+
+// Dear ImGui's side of a block; its vertices and draw calls into `shape`. False
+// when the stand-in game was built without the ImGui source.
+struct ImGuiSide {
+  std::vector<double> us;
   int vertices = 0, commands = 0;
-  if (std::sscanf(imgui.c_str(), "%lf %lf %lf %d %d", &im.median, &im.p99, &im.max, &vertices, &commands) != 5) {
-    std::printf("[ vs Dear ImGui under Wine ] %s: no ImGui figure (%s)\n", what, imgui.c_str());
+  std::string error;
+};
+bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side) {
+  std::string reply;
+  if (!game.Ok("imguicost " + std::to_string(kBlock) + " " + kind, &reply)) {
+    side->error = reply.empty() ? "no reply" : reply;
+    return false;
+  }
+  std::istringstream in(reply);
+  in >> side->vertices >> side->commands;
+  for (double t; in >> t;) side->us.push_back(t);
+  return true;
+}
+
+void Line(const char* what, const std::vector<double>& moduleUs, const ImGuiSide& imgui) {
+  const Spread module = SpreadOf(moduleUs), im = SpreadOf(imgui.us);
+  if (imgui.us.empty()) {
+    std::printf("[ vs Dear ImGui under Wine ] %s: module median %.1f us, no ImGui figure (%s)\n", what,
+                module.median, imgui.error.c_str());
     return;
   }
   std::printf("[ vs Dear ImGui under Wine ] %-32s module median %7.1f p99 %7.1f max %7.1f us | Dear ImGui median "
               "%6.1f p99 %6.1f max %6.1f us (%d vertices, %d draw calls) | ratio %.2f\n",
-              what, module.median, module.p99, module.max, im.median, im.p99, im.max, vertices, commands,
-              im.median > 0 ? module.median / im.median : 0.0);
+              what, module.median, module.p99, module.max, im.median, im.p99, im.max, imgui.vertices,
+              imgui.commands, im.median > 0 ? module.median / im.median : 0.0);
 }
 
 TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
@@ -63,27 +92,33 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
                         SuiteMemberCopy("Brisa.asi")};
   ASSERT_TRUE(game.Start(options));
   ASSERT_TRUE(game.Frames(20));
+  // ImGui's frames run while the module's window is open: they do not go through
+  // the drawing event, so the module draws nothing in them.
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(30));
-  const Spread settings = ModuleFrames(game);
-  const Spread settingsMoving = ModuleFrames(game, true);
-  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(30));
-  const Spread accounts = ModuleFrames(game);
-  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(5));  // closed
-  std::string imSettings, imAccounts, imSidebar;
-  const bool built = game.Ok("imguicost " + std::to_string(kFrames) + " settings", &imSettings);
-  if (built) {
-    ASSERT_TRUE(game.Ok("imguicost " + std::to_string(kFrames) + " accounts", &imAccounts));
-    ASSERT_TRUE(game.Ok("imguicost " + std::to_string(kFrames) + " sidebar", &imSidebar));
+  std::vector<double> settings, settingsMoving, accounts;
+  ImGuiSide imSettings, imSidebar, imAccounts;
+  bool built = true;
+  for (uint32_t round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(ModuleBlock(game, &settings));
+    if (built) built = ImGuiBlock(game, "settings", &imSettings) && ImGuiBlock(game, "sidebar", &imSidebar);
+    ASSERT_TRUE(ModuleBlock(game, &settingsMoving, true));
   }
-  std::printf("[ vs Dear ImGui under Wine ] us per frame at 1920x1080, %u frames each, the device drained before "
-              "each (the module's window always has the sidebar, here beside Vorlets and two members)\n",
-              kFrames);
-  Line("Settings tab", settings, built ? imSettings : "not built");
-  Line("Accounts tab, 40 accounts", accounts, built ? imAccounts : "not built");
-  Line("window with the sidebar (members)", settings, built ? imSidebar : "not built");
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(30));
+  for (uint32_t round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(ModuleBlock(game, &accounts));
+    if (built) built = ImGuiBlock(game, "accounts", &imAccounts);
+  }
+  ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(5));  // closed
+  std::printf("[ vs Dear ImGui under Wine ] us per frame at 1920x1080, %u frames each in turns of %u, the device "
+              "drained before each (the module's window always has the sidebar, here beside Vorlets and two "
+              "members)\n",
+              kFrames, kBlock);
+  Line("Settings tab", settings, imSettings);
+  Line("Accounts tab, 40 accounts", accounts, imAccounts);
+  Line("window with the sidebar (members)", settings, imSidebar);
   // Frames above draw what the frame before drew, so the module hands nothing over
   // (its list stays on the device); here every frame's list is new.
-  Line("Settings tab, the cursor moving", settingsMoving, built ? imSettings : "not built");
+  Line("Settings tab, the cursor moving", settingsMoving, imSettings);
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 

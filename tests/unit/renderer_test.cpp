@@ -514,11 +514,11 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
 
 TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsItsListOver) {
   device.keepsGeometry = true;
-  const auto frame = [&](float x) {
+  const auto frame = [&](float x, uint32_t pillColour = kColour) {
     device.Clear();
     BeginOverlayDraw(&device);
     FillRect(&device, x, 2, 3, 4, kColour);
-    FillPill(&device, 0, 0, 20, 20, 10, kColour);
+    FillPill(&device, 0, 0, 20, 20, 10, pillColour);
     EndOverlayDraw(&device);
     std::vector<std::string> out;
     for (const std::string& line : device.Lines()) {
@@ -536,6 +536,11 @@ TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsIt
   EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
   ExpectAt(device.Calls("Geometry.Draw")[0]->vertices[0], 5, 2, "the new list");
   EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Draw"}));
+  // One bit of the last vertex's colour is a new list; then the same again is not.
+  EXPECT_EQ(frame(5, kColour ^ 1u), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->vertices.back().colour, kColour ^ 1u);
+  EXPECT_EQ(frame(5, kColour ^ 1u), (std::vector<std::string>{"Geometry.Draw"}));
+  EXPECT_EQ(frame(5), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
 
   // A list that cannot be handed over is drawn from memory, and handed over again
   // once it can.
