@@ -270,47 +270,8 @@ void ReleaseOverlayGeometry() {
   g.geometry = nullptr;
   g.device = nullptr;
   g.tried = false;
-  g.holdsList = false;
-}
-
-namespace {
-
-constexpr uint32_t kPrime1 = 2654435761u, kPrime2 = 2246822519u;
-
-uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-
-// Four xxHash32 lanes over the bytes, whole 32-bit words (the tail zero-filled).
-void MixWords(uint32_t (&lanes)[4], const void* data, size_t bytes) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) {
-    for (int k = 0; k < 4; ++k) {
-      uint32_t w;
-      std::memcpy(&w, p + i + 4 * k, 4);
-      lanes[k] = Rotl(lanes[k] + w * kPrime2, 13) * kPrime1;
-    }
-  }
-  for (int k = 0; i < bytes; i += 4, ++k) {
-    uint32_t w = 0;
-    std::memcpy(&w, p + i, std::min<size_t>(4, bytes - i));
-    lanes[k] = Rotl(lanes[k] + w * kPrime2, 13) * kPrime1;
-  }
-}
-
-}  // namespace
-
-ListFingerprint FingerprintList(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
-                                uint32_t indexCount) {
-  ListFingerprint f;
-  f.lanes[0] = 0x24234428u;  // xxHash32's lane seeds for seed 0
-  f.lanes[1] = kPrime2;
-  f.lanes[2] = 0;
-  f.lanes[3] = 0u - kPrime1;
-  MixWords(f.lanes, vertices, static_cast<size_t>(vertexCount) * sizeof(OverlayVertex));
-  MixWords(f.lanes, indices, static_cast<size_t>(indexCount) * sizeof(uint16_t));
-  f.vertexCount = vertexCount;
-  f.indexCount = indexCount;
-  return f;
+  g.vertices.clear();
+  g.indices.clear();
 }
 
 namespace {
@@ -331,11 +292,17 @@ bool DrawKept(OverlayDevice* device, const DrawList& list) {
   if (g.geometry == nullptr) return false;
   const auto vertexCount = static_cast<uint32_t>(list.vertices.size());
   const auto indexCount = static_cast<uint32_t>(list.indices.size());
-  const ListFingerprint now = FingerprintList(list.vertices.data(), vertexCount, list.indices.data(), indexCount);
-  if (!g.holdsList || !(now == g.kept)) {
-    g.holdsList = g.geometry->Upload(list.vertices.data(), vertexCount, list.indices.data(), indexCount);
-    if (!g.holdsList) return false;
-    g.kept = now;
+  const bool same = g.vertices.size() == vertexCount && g.indices.size() == indexCount &&
+                    std::equal(g.indices.begin(), g.indices.end(), list.indices.data()) &&
+                    std::memcmp(g.vertices.data(), list.vertices.data(), vertexCount * sizeof(OverlayVertex)) == 0;
+  if (!same) {
+    if (!g.geometry->Upload(list.vertices.data(), vertexCount, list.indices.data(), indexCount)) {
+      g.vertices.clear();
+      g.indices.clear();
+      return false;
+    }
+    g.vertices.assign(list.vertices.data(), list.vertices.data() + vertexCount);
+    g.indices.assign(list.indices.data(), list.indices.data() + indexCount);
   }
   g.geometry->Draw(vertexCount, indexCount / 3);
   return true;

@@ -41,24 +41,13 @@ struct OverlayStateBlock {
 };
 extern OverlayStateBlock g_overlayStateBlock;
 
-// What a draw list holds, in 128 bits and its two counts: the kept list is
-// recognised by this rather than by a copy, so a frame reads its own list once
-// and not last frame's besides (cold by then: the device's threads ran between).
-struct ListFingerprint {
-  uint32_t lanes[4] = {};
-  uint32_t vertexCount = 0, indexCount = 0;
-  bool operator==(const ListFingerprint&) const = default;
-};
-ListFingerprint FingerprintList(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
-                                uint32_t indexCount);
-
-// The list kept on the device, the fingerprint of what it holds, and the device.
+// The list kept on the device, a copy of what it holds, and the device.
 struct OverlayGeometry {
   DeviceGeometry* geometry = nullptr;
   const void* device = nullptr;
   bool tried = false;  // made, or refused, for this device
-  bool holdsList = false;  // `kept` is what the buffers hold
-  ListFingerprint kept;
+  std::vector<OverlayVertex> vertices;
+  std::vector<uint16_t> indices;
 };
 extern OverlayGeometry g_overlayGeometry;
 // Releases the kept list (a device reset, a new device, unloading).
