@@ -15,20 +15,6 @@ namespace kestrovan {
 bool IsModuleLoaded(const char* fileName);
 // Its handle (base address), 0 when it is not loaded.
 uintptr_t LoadedModuleHandle(const char* fileName);
-// Look-ups made on this thread between Begin and End share one walk of the list,
-// taken at the first of them, as a frame's many presence tests do: a module that
-// comes or goes meanwhile is seen by the next round. Look-ups on other threads,
-// and of names holding a path, still walk the list each time. One round at a time,
-// on one thread (the game's).
-void BeginModuleLookupRound();
-void EndModuleLookupRound();
-struct ModuleLookupRound {
-  ModuleLookupRound() { BeginModuleLookupRound(); }
-  ~ModuleLookupRound() { EndModuleLookupRound(); }
-  ModuleLookupRound(const ModuleLookupRound&) = delete;
-  ModuleLookupRound& operator=(const ModuleLookupRound&) = delete;
-};
-
 // The handles of the loaded modules in load order (the order of a tool-help module
 // snapshot), at most `capacity` of them; the count, or -1 when the loader's list
 // cannot be read (then take a snapshot). Under Wine a snapshot costs about 4 ms.

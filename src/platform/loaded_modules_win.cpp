@@ -97,68 +97,7 @@ bool Widen(const char* name, uint16_t (&out)[MAX_PATH]) {
   return true;
 }
 
-// The list as a round took it: each module's base and file name, the lengths
-// apart so that most names are passed over without reading them.
-constexpr int kRoundModules = 192;
-constexpr size_t kRoundNameUnits = 64;
-struct LookupRound {
-  DWORD thread = 0;    // the round's thread; 0: no round
-  bool taken = false;  // the list was copied
-  bool whole = false;  // every module fitted (else look-ups walk the list)
-  int count = 0;
-  uint16_t lengths[kRoundModules];
-  uintptr_t bases[kRoundModules];
-  uint16_t names[kRoundModules][kRoundNameUnits];
-};
-LookupRound g_round;
-
-void TakeRound(const LoaderLock& loader, LoaderData* data) {
-  LookupRound& r = g_round;
-  r.taken = true;
-  r.whole = false;
-  r.count = 0;
-  ULONG state = 0;
-  ULONG_PTR cookie = 0;
-  if (loader.lock(0, &state, &cookie) < 0) return;
-  bool whole = true;
-  const ListLinks* head = &data->memoryOrder;
-  for (const ListLinks* at = head->next; at != nullptr && at != head; at = at->next) {
-    const auto* entry = reinterpret_cast<const LoaderEntry*>(reinterpret_cast<const char*>(at) -
-                                                             offsetof(LoaderEntry, memoryOrder));
-    if (entry->base == nullptr) continue;
-    const size_t length = entry->baseName.length / 2;
-    if (r.count == kRoundModules || length > kRoundNameUnits) {
-      whole = false;
-      break;
-    }
-    const int i = r.count++;
-    r.bases[i] = reinterpret_cast<uintptr_t>(entry->base);
-    r.lengths[i] = static_cast<uint16_t>(length);
-    for (size_t k = 0; k < length; ++k) r.names[i][k] = Units(entry->baseName)[k];
-  }
-  loader.unlock(0, cookie);
-  r.whole = whole;
-}
-
-uintptr_t FindInRound(const ModuleNameRequest& request) {
-  const LookupRound& r = g_round;
-  const size_t length = request.length + (request.dllSuffix ? 4 : 0);
-  for (int i = 0; i < r.count; ++i) {
-    if (r.lengths[i] == length && ModuleNameMatches(request, r.names[i], r.lengths[i], nullptr, 0)) {
-      return r.bases[i];
-    }
-  }
-  return 0;
-}
-
 }  // namespace
-
-void BeginModuleLookupRound() {
-  g_round.thread = GetCurrentThreadId();
-  g_round.taken = false;
-}
-
-void EndModuleLookupRound() { g_round.thread = 0; }
 
 uintptr_t LoadedModuleHandle(const char* fileName) {
   if (fileName == nullptr || fileName[0] == '\0') return 0;
@@ -171,10 +110,6 @@ uintptr_t LoadedModuleHandle(const char* fileName) {
   }
   ModuleNameRequest prepared;
   if (!PrepareModuleName(request, &prepared)) return 0;  // names no file
-  if (!prepared.path && g_round.thread != 0 && g_round.thread == GetCurrentThreadId()) {
-    if (!g_round.taken) TakeRound(loader, data);
-    if (g_round.whole) return FindInRound(prepared);
-  }
   ULONG state = 0;
   ULONG_PTR cookie = 0;
   if (loader.lock(0, &state, &cookie) < 0) {

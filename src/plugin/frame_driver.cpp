@@ -7,7 +7,6 @@
 
 #include "login/kestrovan_command.h"
 #include "login/login_engine.h"
-#include "platform/loaded_modules.h"
 #include "platform/trace.h"
 #include "plugin/diagnostic_log.h"
 #include "plugin/game.h"
@@ -80,8 +79,6 @@ void RunFrame() {
   g_frameDriver.lastFrameCounter = counter;
   ++g_frameDriver.bodyRuns;
   Trace("frame %u: body", counter);
-  // The frame's presence tests of other modules share one walk of the loader's list.
-  const ModuleLookupRound lookups;
 
   RegisterCommandsWhenReady();
 
@@ -153,7 +150,6 @@ void OnDrawing() {
     return;
   }
   Trace("drawing: device %p", device);
-  const ModuleLookupRound lookups;
   ComposeOverlay(WrapGameDevice(device));
 }
 

@@ -51,45 +51,6 @@ TEST(LoadedModules, SeesAModuleFromItsLoadToItsUnload) {
   EXPECT_FALSE(IsModuleLoaded("samp.asi"));
 }
 
-DWORD WINAPI LookUpSampOnAnotherThread(void* out) {
-  *static_cast<uintptr_t*>(out) = LoadedModuleHandle("samp.asi");
-  return 0;
-}
-
-TEST(LoadedModules, ARoundAnswersFromTheListAsItsFirstLookUpFoundIt) {
-  const std::wstring path = BenchFolder() + L"samp\\asi\\samp.asi";
-  ASSERT_FALSE(IsModuleLoaded("samp.asi"));
-  HMODULE module = nullptr;
-  {
-    const ModuleLookupRound round;
-    EXPECT_EQ(LoadedModuleHandle("kernel32"), SystemLookUp("kernel32"));  // takes the list
-    module = LoadLibraryW(path.c_str());
-    ASSERT_NE(module, nullptr);
-    EXPECT_FALSE(IsModuleLoaded("samp.asi")) << "loaded after the round took the list";
-    EXPECT_EQ(LoadedModuleHandle("user32.dll"), SystemLookUp("user32.dll"));
-    EXPECT_EQ(LoadedModuleHandle("USER32"), SystemLookUp("user32.dll"));
-    // A name with a path is looked up in the list as it is now.
-    char full[MAX_PATH];
-    GetModuleFileNameA(module, full, MAX_PATH);
-    EXPECT_EQ(LoadedModuleHandle(full), reinterpret_cast<uintptr_t>(module));
-    // Another thread is not in the round.
-    uintptr_t seen = 0;
-    HANDLE thread = CreateThread(nullptr, 0, &LookUpSampOnAnotherThread, &seen, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    EXPECT_EQ(seen, reinterpret_cast<uintptr_t>(module));
-  }
-  EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module)) << "after the round";
-  {
-    const ModuleLookupRound round;
-    EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module)) << "the next round";
-    FreeLibrary(module);
-    EXPECT_TRUE(IsModuleLoaded("samp.asi")) << "unloaded after the round took the list";
-  }
-  EXPECT_FALSE(IsModuleLoaded("samp.asi"));
-}
-
 std::vector<uintptr_t> Snapshot() {
   std::vector<uintptr_t> modules;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
@@ -163,20 +124,6 @@ TEST(LoadedModules, CostOfAPresenceTest) {
                 "GetModuleHandleA median %.2f us (max %.1f)\n",
                 row.what, walk.median, walk.max, system.median, system.max);
   }
-  // A frame's presence tests: fourteen names, some loaded, most absent.
-  const char* frame[] = {"Centrivo.asi", "Centrivo", "Remendo.asi", "Pauvrel.asi", "Vorlets.asi", "Aurelia.asi",
-                         "Aurelia",      "Brisa.asi", "Brisa",      "Nordel.asi",  "Nordel",      "samp.dll",
-                         "kernel32.dll", "user32.dll"};
-  const LookUpCost alone = Measure([&] {
-    for (const char* name : frame) sink = sink + LoadedModuleHandle(name);
-  }, 500);
-  const LookUpCost shared = Measure([&] {
-    const ModuleLookupRound round;
-    for (const char* name : frame) sink = sink + LoadedModuleHandle(name);
-  }, 500);
-  std::printf("a frame's 14 presence tests: each walking the list median %.2f us (max %.1f), in one round "
-              "median %.2f us (max %.1f)\n",
-              alone.median, alone.max, shared.median, shared.max);
   uintptr_t modules[1024];
   const LookUpCost list = Measure([&] { sink = sink + static_cast<uintptr_t>(ListLoadedModules(modules, 1024)); }, 2000);
   const LookUpCost snapshot = Measure([&] { sink = sink + Snapshot().size(); }, 50);
