@@ -1,5 +1,6 @@
 // Is a module loaded, by file name, with GetModuleHandleA's naming rules, at a
-// cost of microseconds whether the module is there or not. (Under Wine,
+// cost of microseconds whether the module is there or not (far less when asked
+// again with no module loaded or unloaded since). (Under Wine,
 // GetModuleHandleA of an absent module searches the disk: about 2 ms.) Modules
 // come and go, so callers look them up at each use.
 // The Windows implementation is loaded_modules_win.cpp; the name rules are
@@ -15,6 +16,12 @@ namespace kestrovan {
 bool IsModuleLoaded(const char* fileName);
 // Its handle (base address), 0 when it is not loaded.
 uintptr_t LoadedModuleHandle(const char* fileName);
+// Answers are remembered until the loader next loads or unloads a module (it tells
+// us: LdrRegisterDllNotification), so a frame's presence tests do not walk the list
+// each time. Where it cannot tell us, every look-up walks. Stopped when this module
+// is unloaded (its callback must not outlive it).
+void StopWatchingLoadedModules();
+
 // The handles of the loaded modules in load order (the order of a tool-help module
 // snapshot), at most `capacity` of them; the count, or -1 when the loader's list
 // cannot be read (then take a snapshot). Under Wine a snapshot costs about 4 ms.

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 namespace kestrovan {
 
 namespace {
@@ -97,10 +99,110 @@ bool Widen(const char* name, uint16_t (&out)[MAX_PATH]) {
   return true;
 }
 
+//-----------------------------------------------------------------------------
+// Remembered answers
+//-----------------------------------------------------------------------------
+
+// Bumped by the loader's notification of every load and unload (under the loader
+// lock, as the list changes).
+volatile LONG g_listChanges = 0;
+
+VOID NTAPI OnLoaderChange(ULONG /*reason*/, const void* /*data*/, void* /*context*/) {
+  InterlockedIncrement(&g_listChanges);
+}
+
+using NotificationFn = VOID(NTAPI*)(ULONG reason, const void* data, void* context);
+using RegisterFn = LONG(NTAPI*)(ULONG flags, NotificationFn callback, void* context, void** cookie);
+using UnregisterFn = LONG(NTAPI*)(void* cookie);
+
+struct Watch {
+  bool tried = false;
+  void* cookie = nullptr;  // registered while not null
+};
+Watch g_watch;
+SRWLOCK g_answersLock = SRWLOCK_INIT;
+
+// True while the loader tells us of every change; registers on first use.
+bool Watching() {
+  Watch& w = g_watch;
+  if (!w.tried) {
+    w.tried = true;
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto reg = ntdll != nullptr ? reinterpret_cast<RegisterFn>(
+                                      reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrRegisterDllNotification")))
+                                : nullptr;
+    void* cookie = nullptr;
+    if (reg != nullptr && reg(0, &OnLoaderChange, nullptr, &cookie) >= 0) w.cookie = cookie;
+  }
+  return w.cookie != nullptr;
+}
+
+struct Answer {
+  char name[40];  // the name asked, as asked; "" for a free slot
+  LONG changes;   // g_listChanges when the list was walked
+  uintptr_t handle;
+};
+Answer g_answers[32];
+unsigned g_nextAnswer = 0;
+
+bool SameName(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b) {
+    if (*a == '\0') return true;
+  }
+  return false;
+}
+
+bool Remembered(const char* fileName, uintptr_t* handle) {
+  const LONG changes = g_listChanges;
+  bool found = false;
+  AcquireSRWLockShared(&g_answersLock);
+  for (const Answer& a : g_answers) {
+    if (a.changes == changes && a.name[0] != '\0' && SameName(a.name, fileName)) {
+      *handle = a.handle;
+      found = true;
+      break;
+    }
+  }
+  ReleaseSRWLockShared(&g_answersLock);
+  return found;
+}
+
+void Remember(const char* fileName, LONG changes, uintptr_t handle) {
+  size_t length = 0;
+  while (fileName[length] != '\0') ++length;
+  if (length >= sizeof(Answer{}.name)) return;
+  AcquireSRWLockExclusive(&g_answersLock);
+  Answer* slot = nullptr;
+  for (Answer& a : g_answers) {
+    if (a.name[0] != '\0' && SameName(a.name, fileName)) slot = &a;
+  }
+  if (slot == nullptr) slot = &g_answers[g_nextAnswer++ % std::size(g_answers)];
+  CopyMemory(slot->name, fileName, length + 1);
+  slot->changes = changes;
+  slot->handle = handle;
+  ReleaseSRWLockExclusive(&g_answersLock);
+}
+
 }  // namespace
+
+void StopWatchingLoadedModules() {
+  Watch& w = g_watch;
+  if (w.cookie != nullptr) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto unreg = ntdll != nullptr ? reinterpret_cast<UnregisterFn>(reinterpret_cast<void*>(
+                                        GetProcAddress(ntdll, "LdrUnregisterDllNotification")))
+                                  : nullptr;
+    if (unreg != nullptr) unreg(w.cookie);
+    w.cookie = nullptr;
+  }
+  w.tried = true;  // not again: this module is going
+  InterlockedIncrement(&g_listChanges);  // and nothing remembered is trusted
+}
 
 uintptr_t LoadedModuleHandle(const char* fileName) {
   if (fileName == nullptr || fileName[0] == '\0') return 0;
+  const bool watching = Watching();
+  if (uintptr_t remembered = 0; watching && Remembered(fileName, &remembered)) return remembered;
   const LoaderLock& loader = Lock();
   LoaderData* data = ProcessLoaderData();
   uint16_t request[MAX_PATH];
@@ -115,6 +217,8 @@ uintptr_t LoadedModuleHandle(const char* fileName) {
   if (loader.lock(0, &state, &cookie) < 0) {
     return reinterpret_cast<uintptr_t>(GetModuleHandleA(fileName));
   }
+  // Read under the loader lock: a change the walk does not see comes after it.
+  const LONG changes = g_listChanges;
   uintptr_t found = 0;
   const ListLinks* head = &data->memoryOrder;
   for (const ListLinks* at = head->next; at != nullptr && at != head; at = at->next) {
@@ -128,6 +232,7 @@ uintptr_t LoadedModuleHandle(const char* fileName) {
     }
   }
   loader.unlock(0, cookie);
+  if (watching) Remember(fileName, changes, found);
   return found;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/loaded_modules.h"
 #include "plugin/kestrovan_plugin.h"
 #include "ui/text.h"
 
@@ -22,5 +23,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   // The process is ending (runs before the plug-in object's destructor): Direct3D
   // and D3DX may already be gone, so their objects are left to the system.
   if (reason == DLL_PROCESS_DETACH && reserved != nullptr) kestrovan::AbandonDeviceResources();
+  // The loader must not call into this module once it is gone.
+  if (reason == DLL_PROCESS_DETACH) kestrovan::StopWatchingLoadedModules();
   return TRUE;
 }

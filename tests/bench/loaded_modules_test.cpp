@@ -39,16 +39,30 @@ TEST(LoadedModules, AnswersAsGetModuleHandleDoes) {
   EXPECT_FALSE(IsModuleLoaded(nullptr));
 }
 
+// Answers are remembered between look-ups: each load and unload must still show at
+// the next one, the answer asked just before it notwithstanding.
 TEST(LoadedModules, SeesAModuleFromItsLoadToItsUnload) {
   const std::wstring path = BenchFolder() + L"samp\\asi\\samp.asi";
-  ASSERT_FALSE(IsModuleLoaded("samp.asi"));
-  HMODULE module = LoadLibraryW(path.c_str());
-  ASSERT_NE(module, nullptr);
-  EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
-  EXPECT_EQ(LoadedModuleHandle("SAMP.ASI"), reinterpret_cast<uintptr_t>(module));
-  EXPECT_FALSE(IsModuleLoaded("samp"));  // that would be samp.dll
-  FreeLibrary(module);
-  EXPECT_FALSE(IsModuleLoaded("samp.asi"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_FALSE(IsModuleLoaded("samp.asi"));
+    ASSERT_FALSE(IsModuleLoaded("samp.asi"));
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
+    EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
+    EXPECT_EQ(LoadedModuleHandle("SAMP.ASI"), reinterpret_cast<uintptr_t>(module));
+    EXPECT_FALSE(IsModuleLoaded("samp"));  // that would be samp.dll
+    // A module loaded and unloaded elsewhere changes the list too.
+    HMODULE other = LoadLibraryW((BenchFolder() + L"standin\\Vorlets.asi").c_str());
+    EXPECT_EQ(LoadedModuleHandle("Vorlets.asi"), reinterpret_cast<uintptr_t>(other));
+    if (other != nullptr) FreeLibrary(other);
+    EXPECT_FALSE(IsModuleLoaded("Vorlets.asi"));
+    EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
+    FreeLibrary(module);
+    EXPECT_FALSE(IsModuleLoaded("samp.asi"));
+    EXPECT_FALSE(IsModuleLoaded("SAMP.ASI"));
+  }
 }
 
 std::vector<uintptr_t> Snapshot() {
@@ -120,7 +134,8 @@ TEST(LoadedModules, CostOfAPresenceTest) {
   for (const auto& row : rows) {
     const LookUpCost walk = Measure([&] { sink = sink + LoadedModuleHandle(row.name); }, 2000);
     const LookUpCost system = Measure([&] { sink = sink + SystemLookUp(row.name); }, 50);
-    std::printf("presence test of a module %-22s: IsModuleLoaded median %.2f us (max %.1f), "
+    std::printf("presence test of a module %-22s: IsModuleLoaded (asked again, no module loaded since) median "
+                "%.2f us (max %.1f), "
                 "GetModuleHandleA median %.2f us (max %.1f)\n",
                 row.what, walk.median, walk.max, system.median, system.max);
   }
