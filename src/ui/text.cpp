@@ -481,17 +481,35 @@ float MeasureTextWidth(const GlyphFont* font, const char* text) {
   return static_cast<float>(LineWidth(*font, reinterpret_cast<const unsigned char*>(text)));
 }
 
+size_t FitLength(const GlyphFont* font, const char* text, size_t length, float maxWidth) {
+  if (font == nullptr || text == nullptr || length == 0 || maxWidth <= 8.0f) return length;
+  const GlyphFont& f = *font;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  // A prefix of k bytes measures as a text of its own: its advances, the kerning
+  // between its bytes, and its last byte's kerning with the end. Kerning can be
+  // negative, so a shorter prefix is not always narrower: the longest that fits wins.
+  const float ellipsis = MeasureTextWidth(font, kEllipsis);
+  int inner = 0;  // the prefix's advances and the kerning between its bytes
+  size_t fits = 0;
+  for (size_t k = 1; k <= length; ++k) {
+    inner += AdvanceOf(f, bytes[k - 1]);
+    const int width = inner + Kerning(f, bytes[k - 1], 0);
+    if (k == length) {
+      if (maxWidth >= static_cast<float>(width)) return length;
+    } else if (static_cast<float>(width) + ellipsis <= maxWidth) {
+      fits = k;
+    }
+    if (k < length) inner += Kerning(f, bytes[k - 1], bytes[k]);
+  }
+  // Only prefixes shorter than the whole text are tried with "...".
+  return fits;
+}
+
 std::string FitText(const GlyphFont* font, const char* text, float maxWidth) {
   std::string copy = text != nullptr ? text : "";
-  if (font == nullptr || copy.empty() || maxWidth <= 8.0f) return copy;
-  if (maxWidth >= MeasureTextWidth(font, copy.c_str())) return copy;
-  const float ellipsis = MeasureTextWidth(font, kEllipsis);
-  // Re-measured after every removed byte: kerning ties a byte to the next.
-  while (!copy.empty()) {
-    const float w = MeasureTextWidth(font, copy.c_str());
-    if (w + ellipsis <= maxWidth) break;
-    copy.pop_back();
-  }
+  const size_t keep = FitLength(font, copy.c_str(), copy.size(), maxWidth);
+  if (keep == copy.size()) return copy;
+  copy.resize(keep);
   copy += kEllipsis;
   return copy;
 }

@@ -133,5 +133,8 @@ float MeasureTextWidth(const GlyphFont* font, const char* text);
 // The text when it fits in maxWidth (or the font is missing, the text empty, the width
 // 8 or less); else the longest prefix that fits together with "...", followed by "...".
 std::string FitText(const GlyphFont* font, const char* text, float maxWidth);
+// How many bytes of `text` FitText keeps before its "...", found in one pass over
+// the text; `length` when it fits whole (or is not fitted, as above).
+size_t FitLength(const GlyphFont* font, const char* text, size_t length, float maxWidth);
 
 }  // namespace kestrovan

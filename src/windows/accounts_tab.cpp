@@ -37,11 +37,10 @@ constexpr uint32_t kCaretBlinkMs = 500;
 // Shortens `text` in place to fit `maxWidth` with a trailing "..." (the start stays
 // visible). In place, because the entry's text must not be copied into a string.
 void FitInPlace(const GlyphFont* font, char* text, size_t capacity, float maxWidth) {
-  if (font == nullptr || text[0] == '\0' || maxWidth <= 8.0f) return;
-  if (MeasureTextWidth(font, text) <= maxWidth) return;
-  const float ellipsis = MeasureTextWidth(font, "...");
-  size_t length = std::char_traits<char>::length(text);
-  while (length > 0 && MeasureTextWidth(font, text) + ellipsis > maxWidth) text[--length] = '\0';
+  const size_t whole = std::char_traits<char>::length(text);
+  const size_t length = FitLength(font, text, whole, maxWidth);
+  if (length == whole) return;
+  text[length] = '\0';
   if (length + 3 < capacity) {
     text[length] = text[length + 1] = text[length + 2] = '.';
     text[length + 3] = '\0';

@@ -613,5 +613,33 @@ TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
   EXPECT_TRUE(device.calls.empty()) << "fitting made a device call";
 }
 
+// The fit is found in one pass; it must keep what removing one byte at a time and
+// measuring again keeps, kerning (negative too, so widths are not monotonic) and
+// bytes beyond ASCII included.
+TEST_F(TextTest, FitTextKeepsWhatMeasuringEachShorterPrefixKeeps) {
+  device.kerning = {KerningPair{'A', 'V', -6}, KerningPair{'V', 'A', -5}, KerningPair{'T', 'o', -2},
+                    KerningPair{'o', '.', 3},  KerningPair{0xE9, 'e', -4}, KerningPair{'W', 'W', 2}};
+  EnsureFonts(&device, 1.0f);
+  const auto byRemoving = [](const GlyphFont* font, std::string text, float maxWidth) {
+    if (font == nullptr || text.empty() || maxWidth <= 8.0f || maxWidth >= MeasureTextWidth(font, text.c_str())) {
+      return text;
+    }
+    const float ellipsis = MeasureTextWidth(font, "...");
+    while (!text.empty() && MeasureTextWidth(font, text.c_str()) + ellipsis > maxWidth) text.pop_back();
+    return text + "...";
+  };
+  const char* texts[] = {"AVAVAVAV", "Tototo.", "Password", "WWWWW", "caf\xE9" "e" "\xE9" "e", "A", "VA.",
+                         "Player_Name_That_Is_Long", "To."};
+  uint32_t seed = 7;
+  for (const GlyphFont* font : {g_fontSet.small, g_fontSet.body, g_fontSet.title}) {
+    for (const char* text : texts) {
+      for (float w = 8.0f; w < 200.0f; w += 0.5f + static_cast<float>((seed = seed * 1103515245u + 12345u) >> 29)) {
+        SCOPED_TRACE(std::string(text) + " in " + std::to_string(w));
+        EXPECT_EQ(FitText(font, text, w), byRemoving(font, text, w));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrovan
