@@ -278,7 +278,19 @@ namespace {
 
 // Draws the list from the device's copy, handing it over first when it changed;
 // false when the device keeps none (then the caller draws from memory).
-bool DrawKept(OverlayDevice* device, const DrawList& list) {
+// The kept copy and the frame's list hold the same bytes. Their ends first: the
+// pointer is drawn last, so a frame where only the cursor moved differs there.
+bool SameAsKept(const OverlayGeometry& g, const DrawList& list) {
+  const size_t vertexCount = list.vertices.size(), indexCount = list.indices.size();
+  if (g.vertices.size() != vertexCount || g.indices.size() != indexCount) return false;
+  const size_t tail = std::min<size_t>(vertexCount, 64);
+  const size_t head = vertexCount - tail;
+  return std::memcmp(g.vertices.data() + head, list.vertices.data() + head, tail * sizeof(OverlayVertex)) == 0 &&
+         std::memcmp(g.vertices.data(), list.vertices.data(), head * sizeof(OverlayVertex)) == 0 &&
+         std::memcmp(g.indices.data(), list.indices.data(), indexCount * sizeof(uint16_t)) == 0;
+}
+
+bool DrawKept(OverlayDevice* device, DrawList& list) {
   OverlayGeometry& g = g_overlayGeometry;
   const void* identity = device->Identity();
   if (g.device != identity) {
@@ -292,17 +304,15 @@ bool DrawKept(OverlayDevice* device, const DrawList& list) {
   if (g.geometry == nullptr) return false;
   const auto vertexCount = static_cast<uint32_t>(list.vertices.size());
   const auto indexCount = static_cast<uint32_t>(list.indices.size());
-  const bool same = g.vertices.size() == vertexCount && g.indices.size() == indexCount &&
-                    std::equal(g.indices.begin(), g.indices.end(), list.indices.data()) &&
-                    std::memcmp(g.vertices.data(), list.vertices.data(), vertexCount * sizeof(OverlayVertex)) == 0;
-  if (!same) {
+  if (!SameAsKept(g, list)) {
     if (!g.geometry->Upload(list.vertices.data(), vertexCount, list.indices.data(), indexCount)) {
       g.vertices.clear();
       g.indices.clear();
       return false;
     }
-    g.vertices.assign(list.vertices.data(), list.vertices.data() + vertexCount);
-    g.indices.assign(list.indices.data(), list.indices.data() + indexCount);
+    // The list becomes the copy; the old copy's storage is the next frame's list.
+    g.vertices.swap(list.vertices);
+    g.indices.swap(list.indices);
   }
   g.geometry->Draw(vertexCount, indexCount / 3);
   return true;

@@ -41,15 +41,7 @@ struct OverlayStateBlock {
 };
 extern OverlayStateBlock g_overlayStateBlock;
 
-// The list kept on the device, a copy of what it holds, and the device.
-struct OverlayGeometry {
-  DeviceGeometry* geometry = nullptr;
-  const void* device = nullptr;
-  bool tried = false;  // made, or refused, for this device
-  std::vector<OverlayVertex> vertices;
-  std::vector<uint16_t> indices;
-};
-extern OverlayGeometry g_overlayGeometry;
+
 // Releases the kept list (a device reset, a new device, unloading).
 void ReleaseOverlayGeometry();
 
@@ -72,6 +64,10 @@ class PodArray {
   const T* data() const { return storage_.data(); }
   const T& operator[](size_t i) const { return storage_[i]; }
   void clear() { size_ = 0; }
+  void swap(PodArray& other) noexcept {
+    storage_.swap(other.storage_);
+    std::swap(size_, other.size_);
+  }
 
  private:
   std::vector<T> storage_;
@@ -91,6 +87,17 @@ struct DrawList {
   OverlayRect clip;  // while clipped
 };
 extern DrawList g_drawList;
+
+// The list kept on the device, a copy of what it holds, and the device.
+struct OverlayGeometry {
+  DeviceGeometry* geometry = nullptr;
+  const void* device = nullptr;
+  bool tried = false;  // made, or refused, for this device
+  // The copy: a frame's list handed over becomes it (their storage swapped).
+  PodArray<OverlayVertex> vertices;
+  PodArray<uint16_t> indices;
+};
+extern OverlayGeometry g_overlayGeometry;
 
 // The device of the open bracket (null outside one).
 OverlayDevice* DrawListDevice();
