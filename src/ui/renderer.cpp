@@ -338,6 +338,32 @@ void FlushOverlayDraw(OverlayDevice* device) {
   list.shapeStarts.clear();
 }
 
+GlyphQuads BeginGlyphQuads(size_t count) {
+  DrawList& list = g_drawList;
+  count = std::min(count, kMaxGlyphQuads);
+  // Under the 16-bit indices (never reached: a frame of forty accounts has some 6,000).
+  if (list.vertices.size() + 4 * count > 0xFFFF) FlushOverlayDraw(list.device);
+  GlyphQuads q;
+  q.base = static_cast<uint16_t>(list.vertices.size());
+  q.first = q.vertex = list.vertices.Grow(4 * count);
+  q.index = list.indices.Grow(6 * count);
+  q.room = count;
+  q.clipped = list.clipped;
+  q.clip = list.clip;
+  return q;
+}
+
+void BeginShape(const GlyphQuads& quads) {
+  g_drawList.shapeStarts.push_back(static_cast<uint32_t>(quads.index - g_drawList.indices.data()));
+}
+
+void EndGlyphQuads(const GlyphQuads& q) {
+  DrawList& list = g_drawList;
+  const size_t written = static_cast<size_t>(q.vertex - q.first) / 4;
+  list.vertices.Truncate(list.vertices.size() - 4 * (q.room - written));
+  list.indices.Truncate(list.indices.size() - 6 * (q.room - written));
+}
+
 void PushClipRect(OverlayDevice* device, const OverlayRect& rect) {
   if (device == nullptr) return;
   g_drawList.clipped = true;

@@ -64,6 +64,7 @@ class PodArray {
   const T* data() const { return storage_.data(); }
   const T& operator[](size_t i) const { return storage_[i]; }
   void clear() { size_ = 0; }
+  void Truncate(size_t n) { size_ = std::min(size_, n); }
   void swap(PodArray& other) noexcept {
     storage_.swap(other.storage_);
     std::swap(size_, other.size_);
@@ -106,13 +107,30 @@ void BeginShape();
 // Draws what the list holds (one call) and empties it: from the list kept on the
 // device when it is the same, else handing it over (kept for the next frame).
 void FlushOverlayDraw(OverlayDevice* device);
-// A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size.
-// Inline: it runs for every glyph of every text.
-inline void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
-  DrawList& list = g_drawList;
-  if (list.clipped) {
+// Room at the end of the list for a text's glyph quads, written in place by
+// AppendGlyphQuad and closed by EndGlyphQuads with what was written. The list is
+// drawn first when its 16-bit indices would not reach the room.
+struct GlyphQuads {
+  OverlayVertex* first = nullptr;  // the room's first vertex
+  OverlayVertex* vertex = nullptr;  // the next quad's
+  uint16_t* index = nullptr;
+  uint16_t base = 0;  // the next quad's first vertex, as an index
+  size_t room = 0;    // quads
+  bool clipped = false;
+  OverlayRect clip;  // the list's, while clipped
+};
+constexpr size_t kMaxGlyphQuads = 4096;  // at most, per room
+GlyphQuads BeginGlyphQuads(size_t count);
+// The quads to come start a shape (a text marks one).
+void BeginShape(const GlyphQuads& quads);
+void EndGlyphQuads(const GlyphQuads& quads);
+// A glyph's quad: pixels (x0, y0)-(x1, y1), texels from (u, v), the same size; cut
+// to the list's clip rectangle by whole pixels. At most `room` of them. Inline: it
+// runs for every glyph of every text.
+inline void AppendGlyphQuad(GlyphQuads& q, int x0, int y0, int x1, int y1, int u, int v, uint32_t colour) {
+  if (q.clipped) {
     // Whole pixels: the quad and its texels are cut by the same count.
-    const OverlayRect& c = list.clip;
+    const OverlayRect& c = q.clip;
     if (x0 < c.left) u += c.left - x0, x0 = c.left;
     if (y0 < c.top) v += c.top - y0, y0 = c.top;
     x1 = std::min(x1, c.right);
@@ -125,17 +143,18 @@ inline void AppendGlyphQuad(int x0, int y0, int x1, int y1, int u, int v, uint32
   constexpr float kPerTexelU = 1.0f / kAtlasWidth, kPerTexelV = 1.0f / kAtlasHeight;  // exact: powers of two
   const float u0 = static_cast<float>(u) * kPerTexelU, v0 = static_cast<float>(v) * kPerTexelV;
   const float u1 = static_cast<float>(u + x1 - x0) * kPerTexelU, v1 = static_cast<float>(v + y1 - y0) * kPerTexelV;
-  // Under the 16-bit indices (never reached: a frame of forty accounts has some 6,000).
-  if (list.vertices.size() + 4 > 0xFFFF) FlushOverlayDraw(list.device);
-  const auto k = static_cast<uint16_t>(list.vertices.size());
-  OverlayVertex* q = list.vertices.Grow(4);
-  q[0] = OverlayVertex{fx0, fy0, 0.0f, 1.0f, colour, u0, v0};
-  q[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
-  q[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
-  q[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
-  uint16_t* ix = list.indices.Grow(6);
+  OverlayVertex* out = q.vertex;
+  out[0] = OverlayVertex{fx0, fy0, 0.0f, 1.0f, colour, u0, v0};
+  out[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
+  out[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
+  out[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
+  const uint16_t k = q.base;
+  uint16_t* ix = q.index;
   ix[0] = k, ix[1] = static_cast<uint16_t>(k + 1), ix[2] = static_cast<uint16_t>(k + 2);
   ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
+  q.vertex = out + 4;
+  q.index = ix + 6;
+  q.base = static_cast<uint16_t>(k + 4);
 }
 // Everything appended after is cut to the rectangle (pixels left..right-1 and
 // top..bottom-1), until PopClipRect. No device call.

@@ -161,10 +161,9 @@ void BuildSlot(OverlayDevice* device, int index, float scale) {
 int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
   if (!f.kernsAfter[first]) return 0;
   const int a = first - GlyphFont::kFirstDirect, b = second - GlyphFont::kFirstDirect;
-  if (a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount &&
-      (!f.pairsBeyondTable || f.directKerning[a][b] != 0)) {
-    return f.directKerning[a][b];
-  }
+  const bool direct = a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount;
+  if (!f.pairsBeyondTable) return direct ? f.directKerning[a][b] : 0;  // every pair is in the table
+  if (direct && f.directKerning[a][b] != 0) return f.directKerning[a][b];
   const auto it = std::lower_bound(f.kerning.begin(), f.kerning.end(), KerningPair{first, second, 0},
                                    [](const KerningPair& a, const KerningPair& b) {
                                      return a.first != b.first ? a.first < b.first : a.second < b.second;
@@ -438,8 +437,16 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   if ((format & text_format::kVCentreFlag) != 0) top = rect.top + (rect.bottom - rect.top - font->lineHeight) / 2;
   const bool clip = (format & text_format::kNoClipFlag) == 0;
   OverlayRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  BeginShape();
-  for (const unsigned char* p = bytes; *p != 0; ++p) {
+  size_t left = std::char_traits<char>::length(text);
+  // The room first: making it may draw the list so far.
+  GlyphQuads quads = BeginGlyphQuads(left);
+  BeginShape(quads);
+  for (const unsigned char* p = bytes; *p != 0; ++p, --left) {
+    if (quads.vertex == quads.first + 4 * quads.room) {  // a text longer than one room
+      EndGlyphQuads(quads);
+      quads = BeginGlyphQuads(left);
+      if (g_drawList.shapeStarts.empty()) BeginShape(quads);
+    }
     const Glyph& g = KnownGlyphFor(*font, *p);
     if (g.inAtlas) {
       int x0 = pen + g.left, y0 = top + g.top, x1 = x0 + g.width, y1 = y0 + g.height;
@@ -451,13 +458,14 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
         y1 = std::min(y1, rect.bottom);
       }
       if (x0 < x1 && y0 < y1) {
-        AppendGlyphQuad(x0, y0, x1, y1, u0, v0, colour);
+        AppendGlyphQuad(quads, x0, y0, x1, y1, u0, v0, colour);
         ink = OverlayRect{std::min(ink.left, x0), std::min(ink.top, y0), std::max(ink.right, x1),
                           std::max(ink.bottom, y1)};
       }
     }
     pen += AdvanceOf(*font, *p) + Kerning(*font, p[0], p[1]);
   }
+  EndGlyphQuads(quads);
   if (OverlayDevice* device = DrawListDevice()) {
     // What shows of the glyphs: within the clip rectangle, when one is set.
     if (g_drawList.clipped) {

@@ -175,7 +175,9 @@ TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut
   EXPECT_TRUE(SameBits(frame(true, inside), frame(false, inside)));
   EXPECT_TRUE(frame(true, [&] {
                 FillRect(&device, 50, 50, 5, 5, kColour);
-                AppendGlyphQuad(30, 20, 40, 24, 300, 200, 0xFFFFFFFF);
+                GlyphQuads quads = BeginGlyphQuads(1);
+                AppendGlyphQuad(quads, 30, 20, 40, 24, 300, 200, 0xFFFFFFFF);
+                EndGlyphQuads(quads);
               }).empty());
 
   // A gradient across two edges: a corner on the left edge takes the colour there.
@@ -194,7 +196,11 @@ TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut
 
   // A glyph across the top left corner: its texels move with its pixels, 10..14 x
   // 20..23 from texel (105, 202).
-  const std::vector<OverlayVertex> glyph = frame(true, [&] { AppendGlyphQuad(5, 18, 15, 24, 100, 200, 0xFFFFFFFF); });
+  const std::vector<OverlayVertex> glyph = frame(true, [&] {
+    GlyphQuads quads = BeginGlyphQuads(2);
+    AppendGlyphQuad(quads, 5, 18, 15, 24, 100, 200, 0xFFFFFFFF);
+    EndGlyphQuads(quads);  // one of the two written: the other's room goes
+  });
   ASSERT_EQ(glyph.size(), 6u);
   float u0 = 1e9f, v0 = 1e9f;
   x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
