@@ -1123,6 +1123,34 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::snprintf(text, sizeof text, "OK %.2f %.2f", capture * scale, apply * scale);
     return text;
   }
+  // keycost N: microseconds of each of N frames' two key reads as the settings
+  // window makes them (GetAsyncKeyState of ESC, then of the left button), at the
+  // drawing event's place in a frame: the device drained first, untimed.
+  if (verb == "keycost") {
+    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: keycost N";
+    IDirect3DDevice9* device = g_renderer.device;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::string reply = "OK";
+    for (uint32_t i = 0; i < a; ++i) {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, kClearColour, 1.0f, 0);
+      device->BeginScene();
+      DrainDevice(device);
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      volatile SHORT keys = static_cast<SHORT>(GetAsyncKeyState(VK_ESCAPE) | GetAsyncKeyState(VK_LBUTTON));
+      QueryPerformanceCounter(&t1);
+      (void)keys;
+      device->EndScene();
+      device->Present(nullptr, nullptr, nullptr, nullptr);
+      PumpMessages();
+      char text[32];
+      std::snprintf(text, sizeof text, " %.1f",
+                    static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
+      reply += text;
+    }
+    return reply;
+  }
   if (verb == "imguicost") {  // imguicost N settings|accounts|sidebar: see ImGuiCost
     if (argc != 2 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: imguicost N KIND";
     return ImGuiCost(g_renderer.device, a, words[2]);

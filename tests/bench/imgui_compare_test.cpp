@@ -66,6 +66,17 @@ bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side) {
   return true;
 }
 
+// The key reads the module's window makes each frame, timed alone at the same
+// place in a frame: part of the module's figure, none of ImGui's (its window is
+// given the mouse position).
+bool KeyBlock(OverlayGame& game, std::vector<double>* us) {
+  std::string reply;
+  if (!game.Ok("keycost " + std::to_string(kBlock), &reply)) return false;
+  std::istringstream in(reply);
+  for (double t; in >> t;) us->push_back(t);
+  return true;
+}
+
 void Line(const char* what, const std::vector<double>& moduleUs, const ImGuiSide& imgui) {
   const Spread module = SpreadOf(moduleUs), im = SpreadOf(imgui.us);
   if (imgui.us.empty()) {
@@ -95,13 +106,14 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   // ImGui's frames run while the module's window is open: they do not go through
   // the drawing event, so the module draws nothing in them.
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(30));
-  std::vector<double> settings, settingsMoving, accounts;
+  std::vector<double> settings, settingsMoving, accounts, keys;
   ImGuiSide imSettings, imSidebar, imAccounts;
   bool built = true;
   for (uint32_t round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(ModuleBlock(game, &settings));
     if (built) built = ImGuiBlock(game, "settings", &imSettings) && ImGuiBlock(game, "sidebar", &imSidebar);
     ASSERT_TRUE(ModuleBlock(game, &settingsMoving, true));
+    ASSERT_TRUE(KeyBlock(game, &keys));
   }
   ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(30));
   for (uint32_t round = 0; round < kRounds; ++round) {
@@ -119,6 +131,11 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   // Frames above draw what the frame before drew, so the module hands nothing over
   // (its list stays on the device); here every frame's list is new.
   Line("Settings tab, the cursor moving", settingsMoving, imSettings);
+  const Spread key = SpreadOf(keys);
+  std::printf("[ vs Dear ImGui under Wine ] of the module's figures, the window's two key reads each frame "
+              "(GetAsyncKeyState of ESC and of the left button), timed alone in the same turns: median %.1f p99 "
+              "%.1f max %.1f us\n",
+              key.median, key.p99, key.max);
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
