@@ -28,6 +28,7 @@
 #include "game/standin_overlay.h"
 #include "game/standin_gl_renderer.h"
 #include "game/standin_imgui.h"
+#include "game/standin_scene.h"
 
 using namespace kestrovan::bench;
 
@@ -495,6 +496,7 @@ void RunFrame() {
     D3DVIEWPORT9 vp = {0, 0, g_viewportWidth, g_viewportHeight, 0.0f, 1.0f};
     device->SetViewport(&vp);
   }
+  DrawGameScene(device);
   if (g_gameStates) SetGameStates(device);
   if (g_drainBeforeDrawing) DrainDevice(device);
   LARGE_INTEGER before, after;
@@ -1135,6 +1137,7 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     for (uint32_t i = 0; i < a; ++i) {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, kClearColour, 1.0f, 0);
       device->BeginScene();
+      DrawGameScene(device);
       DrainDevice(device);
       LARGE_INTEGER t0, t1;
       QueryPerformanceCounter(&t0);

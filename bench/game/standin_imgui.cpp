@@ -4,6 +4,7 @@
 // query waited on, untimed), so what is timed is ImGui's own work: its frame, its
 // draw lists and its back end's calls.
 #include "game/standin_imgui.h"
+#include "game/standin_scene.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -119,6 +120,7 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
   for (uint32_t i = 0; i < frames + 5; ++i) {  // the first frames make the font texture and buffers
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203048, 1.0f, 0);
     device->BeginScene();
+    DrawGameScene(device);
     Drain(device);
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
