@@ -158,17 +158,27 @@ void BuildSlot(OverlayDevice* device, int index, float scale) {
   }
 }
 
-int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
+// Pairs some of which are not in the font's table.
+int KerningBeyondTable(const GlyphFont& f, uint8_t first, uint8_t second) {
   if (!f.kernsAfter[first]) return 0;
   const int a = first - GlyphFont::kFirstDirect, b = second - GlyphFont::kFirstDirect;
   const bool direct = a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount;
-  if (!f.pairsBeyondTable) return direct ? f.directKerning[a][b] : 0;  // every pair is in the table
   if (direct && f.directKerning[a][b] != 0) return f.directKerning[a][b];
   const auto it = std::lower_bound(f.kerning.begin(), f.kerning.end(), KerningPair{first, second, 0},
                                    [](const KerningPair& a, const KerningPair& b) {
                                      return a.first != b.first ? a.first < b.first : a.second < b.second;
                                    });
   return it != f.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
+}
+
+// When every pair is in the table (the rest of it zero), a byte outside printable
+// ASCII, the end of the text included, kerns with nothing.
+inline int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
+  if (f.pairsBeyondTable) return KerningBeyondTable(f, first, second);
+  const unsigned a = first - 32u, b = second - 32u;
+  return a < static_cast<unsigned>(GlyphFont::kDirectCount) && b < static_cast<unsigned>(GlyphFont::kDirectCount)
+             ? f.directKerning[a][b]
+             : 0;
 }
 
 // A byte's advance, asked of GDI the first time a byte beyond printable ASCII is met.
@@ -409,73 +419,133 @@ void AbandonDeviceResources() {
 // Drawing, measuring, fitting
 //-----------------------------------------------------------------------------
 
-void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
-                 uint32_t colour) {
-  if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
-  OverlayRect rect;
-  rect.left = static_cast<int32_t>(x);
-  rect.top = static_cast<int32_t>(y);
-  rect.right = static_cast<int32_t>(x + w);
-  rect.bottom = static_cast<int32_t>(y + h);
-  // A text wider than its box is shortened to it with "...": nothing runs out of
-  // its box into its neighbours.
-  std::string fitted;
-  int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
-  if (width > rect.right - rect.left && rect.right - rect.left > 8) {
-    fitted = FitText(font, text, static_cast<float>(rect.right - rect.left));
-    text = fitted.c_str();
-    width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  // Where DrawText puts a single line; integer halves as it rounds them.
-  int pen = rect.left;
-  if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) != 0) {
-    pen = (format & text_format::kCentreFlag) != 0 ? rect.left + (rect.right - rect.left - width) / 2
-                                                   : rect.right - width;
-  }
-  int top = rect.top;
-  if ((format & text_format::kVCentreFlag) != 0) top = rect.top + (rect.bottom - rect.top - font->lineHeight) / 2;
-  const bool clip = (format & text_format::kNoClipFlag) == 0;
-  OverlayRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  size_t left = std::char_traits<char>::length(text);
+namespace {
+
+struct TextLine {
+  OverlayRect rect;  // the box
+  int top = 0;       // the glyphs' line
+  bool clip = false;
+  uint32_t colour = 0;
+};
+
+// Appends the glyph quads of `length` bytes from `pen` and returns the pen after
+// them; the quads' pixels (within the box when clipped) join `ink`. With
+// `onlyKnown`, stops at the first byte whose glyph is not made yet (which would be
+// rasterised) and returns false in `allKnown`.
+int LayOutGlyphs(const GlyphFont& font, const unsigned char* bytes, size_t length, int pen, const TextLine& line,
+                 OverlayRect* ink, bool onlyKnown, bool* allKnown) {
+  const OverlayRect& rect = line.rect;
   // The room first: making it may draw the list so far.
-  GlyphQuads quads = BeginGlyphQuads(left);
+  GlyphQuads quads = BeginGlyphQuads(length);
   BeginShape(quads);
+  size_t left = length;
   for (const unsigned char* p = bytes; *p != 0; ++p, --left) {
     if (quads.vertex == quads.first + 4 * quads.room) {  // a text longer than one room
       EndGlyphQuads(quads);
       quads = BeginGlyphQuads(left);
       if (g_drawList.shapeStarts.empty()) BeginShape(quads);
     }
-    const Glyph& g = KnownGlyphFor(*font, *p);
+    if (onlyKnown) {
+      const Glyph& known = font.glyphs[*p];
+      if (!known.tried || (!known.inAtlas && font.bandFull)) {
+        *allKnown = false;
+        break;
+      }
+    }
+    const Glyph& g = KnownGlyphFor(font, *p);
     if (g.inAtlas) {
-      int x0 = pen + g.left, y0 = top + g.top, x1 = x0 + g.width, y1 = y0 + g.height;
+      int x0 = pen + g.left, y0 = line.top + g.top, x1 = x0 + g.width, y1 = y0 + g.height;
       int u0 = g.atlasX, v0 = g.atlasY;
-      if (clip) {
+      if (line.clip) {
         if (x0 < rect.left) { u0 += rect.left - x0; x0 = rect.left; }
         if (y0 < rect.top) { v0 += rect.top - y0; y0 = rect.top; }
         x1 = std::min(x1, rect.right);
         y1 = std::min(y1, rect.bottom);
       }
       if (x0 < x1 && y0 < y1) {
-        AppendGlyphQuad(quads, x0, y0, x1, y1, u0, v0, colour);
-        ink = OverlayRect{std::min(ink.left, x0), std::min(ink.top, y0), std::max(ink.right, x1),
-                          std::max(ink.bottom, y1)};
+        AppendGlyphQuad(quads, x0, y0, x1, y1, u0, v0, line.colour);
+        *ink = OverlayRect{std::min(ink->left, x0), std::min(ink->top, y0), std::max(ink->right, x1),
+                           std::max(ink->bottom, y1)};
       }
     }
-    pen += AdvanceOf(*font, *p) + Kerning(*font, p[0], p[1]);
+    pen += AdvanceOf(font, *p) + Kerning(font, p[0], p[1]);
   }
   EndGlyphQuads(quads);
-  if (OverlayDevice* device = DrawListDevice()) {
-    // What shows of the glyphs: within the clip rectangle, when one is set.
-    if (g_drawList.clipped) {
-      const OverlayRect& c = g_drawList.clip;
-      ink = OverlayRect{std::max(ink.left, c.left), std::max(ink.top, c.top), std::min(ink.right, c.right),
-                        std::min(ink.bottom, c.bottom)};
-    }
-    if (ink.left >= ink.right || ink.top >= ink.bottom) ink = OverlayRect{};
-    device->NoteText(rect, ink, format, colour, text);
+  return pen;
+}
+
+void NoteLine(const TextLine& line, OverlayRect ink, uint32_t format, const char* text) {
+  OverlayDevice* device = DrawListDevice();
+  if (device == nullptr) return;
+  // What shows of the glyphs: within the clip rectangle, when one is set.
+  if (g_drawList.clipped) {
+    const OverlayRect& c = g_drawList.clip;
+    ink = OverlayRect{std::max(ink.left, c.left), std::max(ink.top, c.top), std::min(ink.right, c.right),
+                      std::min(ink.bottom, c.bottom)};
   }
+  if (ink.left >= ink.right || ink.top >= ink.bottom) ink = OverlayRect{};
+  device->NoteText(line.rect, ink, format, line.colour, text);
+}
+
+constexpr OverlayRect kNoInk{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+}  // namespace
+
+void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                 uint32_t colour) {
+  if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
+  TextLine line;
+  OverlayRect& rect = line.rect;
+  rect.left = static_cast<int32_t>(x);
+  rect.top = static_cast<int32_t>(y);
+  rect.right = static_cast<int32_t>(x + w);
+  rect.bottom = static_cast<int32_t>(y + h);
+  line.top = rect.top;
+  if ((format & text_format::kVCentreFlag) != 0) line.top = rect.top + (rect.bottom - rect.top - font->lineHeight) / 2;
+  line.clip = (format & text_format::kNoClipFlag) == 0;
+  line.colour = colour;
+  const int boxWidth = rect.right - rect.left;
+  const auto fitsBox = [boxWidth](int width) { return width <= boxWidth || boxWidth <= 8; };
+
+  // A line from the box's left edge is laid out as it is measured: only a text
+  // found too wide for its box, or one meeting a glyph not made yet, is laid out
+  // again below (what was appended for it taken back).
+  size_t length = std::char_traits<char>::length(text);
+  DrawList& list = g_drawList;
+  if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) == 0 && length <= kMaxGlyphQuads &&
+      list.vertices.size() + 4 * length <= 0xFFFF) {
+    const size_t vertices = list.vertices.size(), indices = list.indices.size(), shapes = list.shapeStarts.size();
+    OverlayRect ink = kNoInk;
+    bool allKnown = true;
+    const int pen = LayOutGlyphs(*font, reinterpret_cast<const unsigned char*>(text), length, rect.left, line, &ink,
+                                 true, &allKnown);
+    if (allKnown && fitsBox(pen - rect.left)) {
+      NoteLine(line, ink, format, text);
+      return;
+    }
+    list.vertices.Truncate(vertices);
+    list.indices.Truncate(indices);
+    list.shapeStarts.resize(shapes);
+  }
+
+  // A text wider than its box is shortened to it with "...": nothing runs out of
+  // its box into its neighbours.
+  std::string fitted;
+  int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  if (!fitsBox(width)) {
+    fitted = FitText(font, text, static_cast<float>(boxWidth));
+    text = fitted.c_str();
+    length = fitted.size();
+    width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  }
+  // Where DrawText puts a single line; integer halves as it rounds them.
+  int pen = rect.left;
+  if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) != 0) {
+    pen = (format & text_format::kCentreFlag) != 0 ? rect.left + (boxWidth - width) / 2 : rect.right - width;
+  }
+  OverlayRect ink = kNoInk;
+  LayOutGlyphs(*font, reinterpret_cast<const unsigned char*>(text), length, pen, line, &ink, false, nullptr);
+  NoteLine(line, ink, format, text);
 }
 
 void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
