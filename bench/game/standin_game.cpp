@@ -72,7 +72,29 @@ T& Cell(uint32_t address) {
 
 std::vector<std::string> g_log;
 
+// Set once the game's own objects are being destroyed (the process is ending):
+// from then on lines go only to the exit log.
+bool g_logGone = false;
+
+// "exitlog PATH": every log line from then on is also appended to the file at once,
+// so what a module writes while the process ends is kept.
+char g_exitLogPath[MAX_PATH] = {};
+
+void AppendExitLog(const char* prefix, const char* text) {
+  if (g_exitLogPath[0] == '\0') return;
+  HANDLE file = CreateFileA(g_exitLogPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, prefix, static_cast<DWORD>(std::strlen(prefix)), &written, nullptr);
+  WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+  WriteFile(file, "\n", 1, &written, nullptr);
+  CloseHandle(file);
+}
+
 void LogEntry(const char* prefix, const char* text) {
+  AppendExitLog(prefix, text);
+  if (g_logGone) return;
   std::string entry = prefix;
   entry += text;
   std::replace(entry.begin(), entry.end(), '|', '/');  // '|' separates entries in the reply
@@ -914,6 +936,11 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     if (argc >= 1 && !ParseNumber(words[1], &index)) return "ERR bad site index";
     return LoseAndReset(index, verb == "reset");
   }
+  if (verb == "exitlog") {
+    if (argc != 1 || words[1].size() >= sizeof g_exitLogPath) return "ERR usage: exitlog PATH";
+    std::memcpy(g_exitLogPath, words[1].c_str(), words[1].size() + 1);
+    return "OK";
+  }
   if (verb == "shutdown") {
     CallSite(kRendererShutdownSites[0]);
     return "OK";
@@ -1226,6 +1253,8 @@ extern "C" __declspec(dllexport) void StandinModTrace(const char* line) {
 }
 
 int main(int argc, char** argv) {
+  // Registered after the log was made, so it runs before the log is destroyed.
+  std::atexit([] { g_logGone = true; });
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(&OnFault);
 

@@ -21,9 +21,13 @@ kestrovan::KestrovanPlugin g_plugin;
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
   // The process is ending (runs before the plug-in object's destructor): Direct3D
-  // and D3DX may already be gone, so their objects are left to the system.
-  if (reason == DLL_PROCESS_DETACH && reserved != nullptr) kestrovan::AbandonDeviceResources();
-  // The loader must not call into this module once it is gone.
-  if (reason == DLL_PROCESS_DETACH) kestrovan::StopWatchingLoadedModules();
+  // may already be gone, so its objects are left to the system, and so is the rest.
+  if (reason == DLL_PROCESS_DETACH && reserved != nullptr) {
+    kestrovan::AbandonDeviceResources();
+    kestrovan::NoteProcessEnding();
+  }
+  // Unloaded while the process goes on: the loader must not call into this module
+  // once it is gone.
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) kestrovan::StopWatchingLoadedModules();
   return TRUE;
 }

@@ -4,6 +4,12 @@
 
 namespace kestrovan {
 
+// The process is ending (DllMain's detach at process exit, which runs before the
+// plug-in object's destructor): the other threads are gone, possibly holding locks
+// (the X display's, a heap's) that a call into the system or another module would
+// wait on for ever, so the destructor leaves everything as it is.
+void NoteProcessEnding();
+
 class KestrovanPlugin {
  public:
   KestrovanPlugin();

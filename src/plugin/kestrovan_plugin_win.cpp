@@ -15,7 +15,15 @@ KestrovanPlugin::KestrovanPlugin() {
   SubscribeGameEvent(GameEvent::RendererShutdown, &OnRendererShutdown);
 }
 
+namespace {
+bool g_processEnding = false;
+}  // namespace
+
+void NoteProcessEnding() { g_processEnding = true; }
+
 KestrovanPlugin::~KestrovanPlugin() {
+  // Nothing outlives the process: no patch to put back, no call to make.
+  if (g_processEnding) return;
   Cleanup();
   // The game must never call into an unloaded module: put every call site back,
   // the ESC gate's as well.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "settings_window_support.h"
+#include "storage_test_support.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -18,6 +19,28 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A game that ends with the window open, its renderer not shut down first (as when
+// the client quits the process at once): the module leaves the ending process
+// alone and makes no call into the system or another module (one could wait for
+// ever on a lock held by a thread already gone). After the renderer's shutdown it
+// has cleaned up already, so the log shows the clean-up it then made.
+TEST(SettingsWindowRoad, AGameEndingWithTheWindowOpenIsLeftAloneAsItEnds) {
+  for (const bool shutdownFirst : {false, true}) {
+    SCOPED_TRACE(shutdownFirst ? "the renderer shut down first" : "the process just ends");
+    SettingsGame game;
+    ASSERT_TRUE(game.StartWindow());
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(3));
+    ASSERT_TRUE(game.WindowShown());
+    const std::string log = game.Game().Folder() + "\\exit.log";
+    ASSERT_TRUE(game.Ok("exitlog " + log));
+    if (shutdownFirst) ASSERT_TRUE(game.Ok("shutdown"));
+    EXPECT_EQ(game.Game().Quit(), 0);
+    std::string lines;
+    ReadFileBytes(Widen(log.c_str()), lines);
+    EXPECT_EQ(lines.find("module:cleanup") != std::string::npos, shutdownFirst) << lines;
+  }
 }
 
 TEST(SettingsWindowRoad, KestrovanOpensTheWindowAndEscTheCrossAndCloseCloseIt) {
