@@ -116,25 +116,27 @@ using RegisterFn = LONG(NTAPI*)(ULONG flags, NotificationFn callback, void* cont
 using UnregisterFn = LONG(NTAPI*)(void* cookie);
 
 struct Watch {
-  bool tried = false;
+  bool stopped = false;    // this module is being unloaded: never register again
   void* cookie = nullptr;  // registered while not null
 };
 Watch g_watch;
 SRWLOCK g_answersLock = SRWLOCK_INIT;
 
-// True while the loader tells us of every change; registers on first use.
+// True while the loader tells us of every change; registers on first use (once,
+// whichever thread comes first).
 bool Watching() {
-  Watch& w = g_watch;
-  if (!w.tried) {
-    w.tried = true;
+  static const bool registered = [] {
+    if (g_watch.stopped) return false;
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     auto reg = ntdll != nullptr ? reinterpret_cast<RegisterFn>(
                                       reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrRegisterDllNotification")))
                                 : nullptr;
     void* cookie = nullptr;
-    if (reg != nullptr && reg(0, &OnLoaderChange, nullptr, &cookie) >= 0) w.cookie = cookie;
-  }
-  return w.cookie != nullptr;
+    if (reg == nullptr || reg(0, &OnLoaderChange, nullptr, &cookie) < 0) return false;
+    g_watch.cookie = cookie;
+    return true;
+  }();
+  return registered && g_watch.cookie != nullptr;
 }
 
 struct Answer {
@@ -195,7 +197,7 @@ void StopWatchingLoadedModules() {
     if (unreg != nullptr) unreg(w.cookie);
     w.cookie = nullptr;
   }
-  w.tried = true;  // not again: this module is going
+  w.stopped = true;  // not again: this module is going
   InterlockedIncrement(&g_listChanges);  // and nothing remembered is trusted
 }
 

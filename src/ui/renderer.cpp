@@ -276,8 +276,6 @@ void ReleaseOverlayGeometry() {
 
 namespace {
 
-// Draws the list from the device's copy, handing it over first when it changed;
-// false when the device keeps none (then the caller draws from memory).
 // The kept copy and the frame's list hold the same bytes. Their ends first: the
 // pointer is drawn last, so a frame where only the cursor moved differs there.
 bool SameAsKept(const OverlayGeometry& g, const DrawList& list) {
@@ -290,6 +288,8 @@ bool SameAsKept(const OverlayGeometry& g, const DrawList& list) {
          std::memcmp(g.indices.data(), list.indices.data(), indexCount * sizeof(uint16_t)) == 0;
 }
 
+// Draws the list from the device's copy, handing it over first when it changed;
+// false when the device keeps none (then the caller draws from memory).
 bool DrawKept(OverlayDevice* device, DrawList& list) {
   OverlayGeometry& g = g_overlayGeometry;
   const void* identity = device->Identity();

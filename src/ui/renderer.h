@@ -41,7 +41,6 @@ struct OverlayStateBlock {
 };
 extern OverlayStateBlock g_overlayStateBlock;
 
-
 // Releases the kept list (a device reset, a new device, unloading).
 void ReleaseOverlayGeometry();
 
