@@ -9,7 +9,6 @@
 #include <windows.h>
 #include <d3d9.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>

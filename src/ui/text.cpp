@@ -512,6 +512,8 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   // again below (what was appended for it taken back).
   size_t length = std::char_traits<char>::length(text);
   DrawList& list = g_drawList;
+  bool measured = false;  // `width` is the text's, found as it was laid out
+  int width = 0;
   if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) == 0 && length <= kMaxGlyphQuads &&
       list.vertices.size() + 4 * length <= 0xFFFF) {
     const size_t vertices = list.vertices.size(), indices = list.indices.size(), shapes = list.shapeStarts.size();
@@ -523,6 +525,8 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
       NoteLine(line, ink, format, text);
       return;
     }
+    measured = allKnown;
+    width = pen - rect.left;
     list.vertices.Truncate(vertices);
     list.indices.Truncate(indices);
     list.shapeStarts.resize(shapes);
@@ -531,7 +535,7 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   // A text wider than its box is shortened to it with "...": nothing runs out of
   // its box into its neighbours.
   std::string fitted;
-  int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  if (!measured) width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
   if (!fitsBox(width)) {
     fitted = FitText(font, text, static_cast<float>(boxWidth));
     text = fitted.c_str();

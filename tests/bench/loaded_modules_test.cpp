@@ -53,10 +53,11 @@ TEST(LoadedModules, SeesAModuleFromItsLoadToItsUnload) {
     EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
     EXPECT_EQ(LoadedModuleHandle("SAMP.ASI"), reinterpret_cast<uintptr_t>(module));
     EXPECT_FALSE(IsModuleLoaded("samp"));  // that would be samp.dll
-    // A module loaded and unloaded elsewhere changes the list too.
+    // Another module loaded and unloaded meanwhile changes the list too.
     HMODULE other = LoadLibraryW((BenchFolder() + L"standin\\Vorlets.asi").c_str());
+    ASSERT_NE(other, nullptr);
     EXPECT_EQ(LoadedModuleHandle("Vorlets.asi"), reinterpret_cast<uintptr_t>(other));
-    if (other != nullptr) FreeLibrary(other);
+    FreeLibrary(other);
     EXPECT_FALSE(IsModuleLoaded("Vorlets.asi"));
     EXPECT_EQ(LoadedModuleHandle("samp.asi"), reinterpret_cast<uintptr_t>(module));
     FreeLibrary(module);
