@@ -1130,6 +1130,37 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     std::snprintf(text, sizeof text, "OK %.1f", us);
     return text;
   }
+  // drawtimes N [moving X1 Y1 X2 Y2]: N frames back to back, each with the device
+  // drained first; microseconds of each frame's drawing event. "moving": before
+  // each frame the cursor goes to the first point or the second, in turns.
+  if (verb == "drawtimes") {
+    const bool moving = argc == 6 && words[2] == "moving";
+    if ((argc != 1 && !moving) || !ParseNumber(words[1], &a) || a == 0) {
+      return "ERR usage: drawtimes N [moving X1 Y1 X2 Y2]";
+    }
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::string reply = "OK";
+    g_drainBeforeDrawing = true;
+    for (uint32_t i = 0; i < a; ++i) {
+      if (moving) {
+        const std::vector<std::string> move = {"mouse", "move", words[i % 2 == 0 ? 3 : 5], words[i % 2 == 0 ? 4 : 6]};
+        std::string moved;
+        if (!DispatchOverlayCommand(move, g_renderer.window, &moved) || moved.rfind("OK", 0) != 0) {
+          g_drainBeforeDrawing = false;
+          return "ERR " + moved;
+        }
+      }
+      g_drawTicks.QuadPart = 0;
+      RunFrame();
+      char text[32];
+      std::snprintf(text, sizeof text, " %.1f",
+                    static_cast<double>(g_drawTicks.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
+      reply += text;
+    }
+    g_drainBeforeDrawing = false;
+    return reply;
+  }
   if (verb == "blockcost") {  // blockcost N: microseconds of one state block's Capture and Apply (D3DSBT_ALL)
     if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: blockcost N";
     IDirect3DStateBlock9* block = nullptr;

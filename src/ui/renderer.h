@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ui/atlas.h"
@@ -147,10 +148,13 @@ inline void AppendGlyphQuad(GlyphQuads& q, int x0, int y0, int x1, int y1, int u
   out[1] = OverlayVertex{fx1, fy0, 0.0f, 1.0f, colour, u1, v0};
   out[2] = OverlayVertex{fx0, fy1, 0.0f, 1.0f, colour, u0, v1};
   out[3] = OverlayVertex{fx1, fy1, 0.0f, 1.0f, colour, u1, v1};
-  const uint16_t k = q.base;
+  // The indices k, k+1, k+2 and k+1, k+3, k+2 as three 32-bit stores: built 16 bits
+  // at a time, the compiler assembles them on the stack and reads them back wider,
+  // a stall (the store cannot be forwarded) for every glyph.
+  const uint32_t k = q.base;
   uint16_t* ix = q.index;
-  ix[0] = k, ix[1] = static_cast<uint16_t>(k + 1), ix[2] = static_cast<uint16_t>(k + 2);
-  ix[3] = static_cast<uint16_t>(k + 1), ix[4] = static_cast<uint16_t>(k + 3), ix[5] = static_cast<uint16_t>(k + 2);
+  const uint32_t pairs[3] = {k | (k + 1) << 16, (k + 2) | (k + 1) << 16, (k + 3) | (k + 2) << 16};
+  std::memcpy(ix, pairs, sizeof pairs);
   q.vertex = out + 4;
   q.index = ix + 6;
   q.base = static_cast<uint16_t>(k + 4);

@@ -34,17 +34,18 @@ Spread SpreadOf(std::vector<double> us) {
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back()};
 }
 
-// One block of the module's frames into `us`; `moving`: the cursor goes back and
-// forth between two points before each frame, so each frame draws the pointer
-// somewhere else and hands its list over.
+// One block of the module's frames into `us`, back to back in one command as Dear
+// ImGui's are; `moving`: the cursor goes back and forth between two points before
+// each frame, so each frame draws the pointer somewhere else and hands its list over.
 bool ModuleBlock(OverlayGame& game, std::vector<double>* us, bool moving = false) {
-  for (uint32_t i = 0; i < kBlock; ++i) {
-    std::string reply;
-    if (moving && !game.Ok(i % 2 == 0 ? "mouse move 900 500" : "mouse move 940 530")) return false;
-    if (!game.Ok("drawcost 1 drained", &reply)) return false;
-    us->push_back(std::stod(reply));
+  std::string reply;
+  if (!game.Ok("drawtimes " + std::to_string(kBlock) + (moving ? " moving 900 500 940 530" : ""), &reply)) {
+    return false;
   }
-  return true;
+  std::istringstream in(reply);
+  size_t frames = 0;
+  for (double t; in >> t; ++frames) us->push_back(t);
+  return frames == kBlock;
 }
 
 // Dear ImGui's side of a block; its vertices and draw calls into `shape`. False
