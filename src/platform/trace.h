@@ -7,5 +7,7 @@
 namespace kestrovan {
 
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Lines go somewhere (the bench's trace is on).
+bool TraceOn();
 
 }  // namespace kestrovan

@@ -28,6 +28,8 @@ TraceSink Sink() {
 }
 }  // namespace
 
+bool TraceOn() { return Sink() != nullptr; }
+
 void Trace(const char* format, ...) {
   TraceSink sink = Sink();
   if (sink == nullptr) return;

@@ -178,6 +178,8 @@ class OverlayDevice {
   // nothing in the game.
   virtual void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
                         const char* text) = 0;
+  // Texts are noted (the trace is on): every frame's texts are laid out again.
+  virtual bool NotesTexts() { return true; }
 
  protected:
   ~OverlayDevice() = default;

@@ -355,6 +355,7 @@ class D3d9Device final : public OverlayDevice {
     Trace("text 0x%X 0x%08X %d,%d,%d,%d ink=%d,%d,%d,%d %s", format & 0x7FFFFFFFu, colour, box.left, box.top,
           box.right, box.bottom, ink.left, ink.top, ink.right, ink.bottom, secret ? "(password)" : text);
   }
+  bool NotesTexts() override { return TraceOn(); }
 
  private:
   IDirect3DDevice9* device_ = nullptr;

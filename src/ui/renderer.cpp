@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "ui/atlas.h"
 
@@ -28,6 +30,43 @@ constexpr int kTopRoundRectVertices = 22;
 constexpr int kStrokeVertices = 74;
 constexpr int kPillVertices = 28;
 constexpr float kMinLineLength = 0.001f;
+
+// What a frame drew, as the calls it made: a call and its arguments, the texts'
+// bytes apart. Two frames that made the very same calls (byte for byte) on the
+// same fonts build the very same list.
+enum class Call : uint32_t { Clip, Unclip, Rect, Gradient, Line, RoundRect, TopRoundRect, Stroke, Pill, Badge,
+                             Triangle, Text };
+struct RecordedCall {
+  const void* font;  // texts
+  Call call;
+  uint32_t colour;
+  uint32_t extra;  // a gradient's right colour; a text's format
+  uint32_t textStart, textLength;
+  float f[7];
+};
+
+struct Recording {
+  bool on = false;        // inside a bracket: calls are recorded, built at its end
+  bool keepable = true;   // this frame's calls may become the kept ones
+  bool secret = false;    // a shown password among the texts
+  PodArray<RecordedCall> calls;
+  PodArray<char> text;
+  // The calls of the frame whose list the device keeps (g_overlayGeometry).
+  PodArray<RecordedCall> keptCalls;
+  PodArray<char> keptText;
+  bool keptValid = false;
+};
+Recording g_recording;
+
+void ForgetKeptCalls(Recording& r) {
+  r.keptValid = false;
+  r.keptCalls.clear();
+  r.keptText.clear();
+}
+
+// Quads or shapes appended to the list directly, inside a bracket that records:
+// what was recorded before them is built first, and the frame is not kept.
+void BuildRecordedSoFar();
 
 OverlayVertex Vertex(float x, float y, uint32_t colour) {
   return OverlayVertex{x, y, 0.0f, 1.0f, colour, kWhiteU, kWhiteV};
@@ -257,12 +296,133 @@ void SetStageStates(OverlayDevice* device, DeviceTexture* atlas) {
 }  // namespace
 
 //-----------------------------------------------------------------------------
+// Recorded drawing
+//-----------------------------------------------------------------------------
+
+namespace {
+
+RecordedCall* Record(OverlayDevice* device, Call call, std::initializer_list<float> f, uint32_t colour = 0,
+                     uint32_t extra = 0) {
+  Recording& r = g_recording;
+  if (!r.on || device == nullptr) return nullptr;
+  RecordedCall* c = r.calls.Grow(1);
+  std::memset(c, 0, sizeof *c);  // the padding too: calls are compared as bytes
+  c->call = call;
+  c->colour = colour;
+  c->extra = extra;
+  std::copy(f.begin(), f.end(), c->f);
+  return c;
+}
+
+bool SameCalls(const Recording& r) {
+  const auto same = [](const void* a, const void* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; };
+  return r.keptValid && r.calls.size() == r.keptCalls.size() && r.text.size() == r.keptText.size() &&
+         same(r.calls.data(), r.keptCalls.data(), r.calls.size() * sizeof(RecordedCall)) &&
+         same(r.text.data(), r.keptText.data(), r.text.size());
+}
+
+// Builds the list from the calls recorded so far.
+void Replay(Recording& r) {
+  OverlayDevice* device = g_drawList.device;
+  const bool was = r.on;
+  r.on = false;
+  for (size_t i = 0; i < r.calls.size(); ++i) {
+    const RecordedCall& c = r.calls[i];
+    const float* f = c.f;
+    switch (c.call) {
+      case Call::Clip:
+        PushClipRect(device, OverlayRect{static_cast<int32_t>(c.colour), static_cast<int32_t>(c.extra),
+                                         static_cast<int32_t>(c.textStart), static_cast<int32_t>(c.textLength)});
+        break;
+      case Call::Unclip: PopClipRect(device); break;
+      case Call::Rect: FillRect(device, f[0], f[1], f[2], f[3], c.colour); break;
+      case Call::Gradient: FillHorizontalGradient(device, f[0], f[1], f[2], c.colour, c.extra); break;
+      case Call::Line: DrawLine(device, f[0], f[1], f[2], f[3], f[4], c.colour); break;
+      case Call::RoundRect: FillRoundRect(device, f[0], f[1], f[2], f[3], f[4], c.colour); break;
+      case Call::TopRoundRect: FillTopRoundRect(device, f[0], f[1], f[2], f[3], f[4], c.colour); break;
+      case Call::Stroke: StrokeRoundRect(device, f[0], f[1], f[2], f[3], f[4], f[5], c.colour); break;
+      case Call::Pill: FillPill(device, f[0], f[1], f[2], f[3], f[4], c.colour); break;
+      case Call::Badge: DrawBadge(device, f[0], f[1], f[2]); break;
+      case Call::Triangle: FillTriangle(device, f[0], f[1], f[2], f[3], f[4], f[5], c.colour); break;
+      case Call::Text:
+        DrawRecordedText(c.font, r.text.data() + c.textStart, f[0], f[1], f[2], f[3], c.extra, c.colour);
+        break;
+    }
+  }
+  r.on = was;
+}
+
+// Forgets the calls recorded (a shown password's bytes wiped first).
+void ClearRecorded(Recording& r) {
+  if (r.secret) std::fill(r.text.data(), r.text.data() + r.text.size(), '\0');
+  r.calls.clear();
+  r.text.clear();
+}
+
+void BuildRecordedSoFar() {
+  Recording& r = g_recording;
+  if (!r.on) return;
+  Replay(r);
+  ClearRecorded(r);
+  r.keepable = false;
+}
+
+
+// The device still holds the list of the frame whose calls are kept.
+bool KeptListOnDevice(OverlayDevice* device) {
+  const OverlayGeometry& g = g_overlayGeometry;
+  return g.geometry != nullptr && g.device == device->Identity() && !g.indices.empty();
+}
+
+}  // namespace
+
+bool RecordText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                uint32_t colour) {
+  Recording& r = g_recording;
+  if (!r.on || g_drawList.device == nullptr) return false;
+  const size_t length = std::char_traits<char>::length(text);
+  RecordedCall* c = r.calls.Grow(1);
+  std::memset(c, 0, sizeof *c);
+  c->call = Call::Text;
+  c->font = font;
+  c->colour = colour;
+  c->extra = format;
+  c->textStart = static_cast<uint32_t>(r.text.size());
+  c->textLength = static_cast<uint32_t>(length);
+  c->f[0] = x, c->f[1] = y, c->f[2] = w, c->f[3] = h;
+  r.text.Append(text, length + 1);
+  if ((format & 0x80000000u) != 0) r.secret = true;
+  return true;
+}
+
+void DrawInputsChanging() {
+  Recording& r = g_recording;
+  if (r.on) {
+    Replay(r);
+    ClearRecorded(r);
+    r.keepable = false;
+  }
+  ForgetKeptCalls(r);
+}
+
+void ForgetRecordedDrawing() {
+  Recording& r = g_recording;
+  ClearRecorded(r);
+  r.on = false;
+  r.secret = false;
+  ForgetKeptCalls(r);
+}
+
+//-----------------------------------------------------------------------------
 // The draw list
 //-----------------------------------------------------------------------------
 
 OverlayDevice* DrawListDevice() { return g_drawList.device; }
 
-void BeginShape() { g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.indices.size())); }
+void BeginShape() {
+  BuildRecordedSoFar();
+  g_drawList.shapeStarts.push_back(static_cast<uint32_t>(g_drawList.indices.size()));
+}
 
 void ReleaseOverlayGeometry() {
   OverlayGeometry& g = g_overlayGeometry;
@@ -272,6 +432,7 @@ void ReleaseOverlayGeometry() {
   g.tried = false;
   g.vertices.clear();
   g.indices.clear();
+  ForgetKeptCalls(g_recording);
 }
 
 namespace {
@@ -327,7 +488,9 @@ void FlushOverlayDraw(OverlayDevice* device) {
     DeviceTexture* atlas = CurrentAtlas(device);
     // The atlas was made after BeginOverlayDraw (the frame's first font set).
     if (atlas != list.boundTexture) SetStageStates(device, atlas);
-    if (!DrawKept(device, list)) {
+    ++list.flushes;
+    list.lastDrawKept = DrawKept(device, list);
+    if (!list.lastDrawKept) {
       device->DrawIndexedPrimitiveUP(d3d::kTriangleList, static_cast<uint32_t>(list.vertices.size()),
                                      static_cast<uint32_t>(list.indices.size() / 3), list.indices.data(),
                                      list.vertices.data());
@@ -338,7 +501,21 @@ void FlushOverlayDraw(OverlayDevice* device) {
   list.shapeStarts.clear();
 }
 
+namespace {
+
+// A frame that made the calls of the frame the device keeps: the kept list drawn.
+void DrawKeptAsItIs(OverlayDevice* device) {
+  UnlockAtlas();
+  DeviceTexture* atlas = CurrentAtlas(device);
+  if (atlas != g_drawList.boundTexture) SetStageStates(device, atlas);
+  const OverlayGeometry& g = g_overlayGeometry;
+  g.geometry->Draw(static_cast<uint32_t>(g.vertices.size()), static_cast<uint32_t>(g.indices.size() / 3));
+}
+
+}  // namespace
+
 GlyphQuads BeginGlyphQuads(size_t count) {
+  BuildRecordedSoFar();
   DrawList& list = g_drawList;
   count = std::min(count, kMaxGlyphQuads);
   // Under the 16-bit indices (never reached: a frame of forty accounts has some 6,000).
@@ -365,12 +542,18 @@ void EndGlyphQuads(const GlyphQuads& q) {
 }
 
 void PushClipRect(OverlayDevice* device, const OverlayRect& rect) {
+  if (RecordedCall* c = Record(device, Call::Clip, {})) {
+    c->colour = static_cast<uint32_t>(rect.left), c->extra = static_cast<uint32_t>(rect.top);
+    c->textStart = static_cast<uint32_t>(rect.right), c->textLength = static_cast<uint32_t>(rect.bottom);
+    return;
+  }
   if (device == nullptr) return;
   g_drawList.clipped = true;
   g_drawList.clip = rect;
 }
 
 void PopClipRect(OverlayDevice* device) {
+  if (Record(device, Call::Unclip, {})) return;
   if (device == nullptr) return;
   g_drawList.clipped = false;
 }
@@ -380,6 +563,7 @@ void PopClipRect(OverlayDevice* device) {
 //-----------------------------------------------------------------------------
 
 void FillRect(OverlayDevice* device, float x, float y, float w, float h, uint32_t colour) {
+  if (Record(device, Call::Rect, {x, y, w, h}, colour)) return;
   if (device == nullptr || w <= 0.0f || h <= 0.0f) return;
   const OverlayVertex v[4] = {Vertex(x, y, colour), Vertex(x + w, y, colour), Vertex(x, y + h, colour),
                               Vertex(x + w, y + h, colour)};
@@ -388,6 +572,7 @@ void FillRect(OverlayDevice* device, float x, float y, float w, float h, uint32_
 
 void FillHorizontalGradient(OverlayDevice* device, float x0, float x1, float height, uint32_t leftColour,
                             uint32_t rightColour) {
+  if (Record(device, Call::Gradient, {x0, x1, height}, leftColour, rightColour)) return;
   if (device == nullptr || x0 >= x1) return;
   const OverlayVertex v[4] = {Vertex(x0, 0.0f, leftColour), Vertex(x1, 0.0f, rightColour),
                               Vertex(x0, height, leftColour), Vertex(x1, height, rightColour)};
@@ -395,6 +580,7 @@ void FillHorizontalGradient(OverlayDevice* device, float x0, float x1, float hei
 }
 
 void DrawLine(OverlayDevice* device, float x1, float y1, float x2, float y2, float thickness, uint32_t colour) {
+  if (Record(device, Call::Line, {x1, y1, x2, y2, thickness}, colour)) return;
   if (device == nullptr || thickness <= 0.0f) return;
   const float dx = x2 - x1;
   const float dy = y2 - y1;
@@ -414,6 +600,7 @@ void DrawLine(OverlayDevice* device, float x1, float y1, float x2, float y2, flo
 //-----------------------------------------------------------------------------
 
 void FillRoundRect(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour) {
+  if (Record(device, Call::RoundRect, {x, y, w, h, radius}, colour)) return;
   if (device == nullptr || w <= 0.0f || h <= 0.0f) return;
   const float halfW = w * 0.5f;
   const float halfH = h * 0.5f;
@@ -436,6 +623,7 @@ void FillRoundRect(OverlayDevice* device, float x, float y, float w, float h, fl
 }
 
 void FillTopRoundRect(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour) {
+  if (Record(device, Call::TopRoundRect, {x, y, w, h, radius}, colour)) return;
   if (device == nullptr || w <= 0.0f || h <= 0.0f) return;
   const float halfW = w * 0.5f;
   const float r = std::min(std::min(halfW, h), radius);
@@ -457,6 +645,7 @@ void FillTopRoundRect(OverlayDevice* device, float x, float y, float w, float h,
 
 void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, float radius, float thickness,
                      uint32_t colour) {
+  if (Record(device, Call::Stroke, {x, y, w, h, radius, thickness}, colour)) return;
   if (device == nullptr || w <= 0.0f || h <= 0.0f || thickness <= 0.0f) return;
   const float R = std::min(std::min(w * 0.5f, h * 0.5f), radius);
   const float ri = std::max(R - thickness, 0.0f);
@@ -489,6 +678,7 @@ void StrokeRoundRect(OverlayDevice* device, float x, float y, float w, float h, 
 }
 
 void FillPill(OverlayDevice* device, float x, float y, float w, float h, float radius, uint32_t colour) {
+  if (Record(device, Call::Pill, {x, y, w, h, radius}, colour)) return;
   if (device == nullptr) return;
   const float cy = y + h * 0.5f;
   const Trig& trig = TrigTable();
@@ -563,6 +753,7 @@ void GenerateBadgePixels(void* bits, int32_t pitch) {
 }
 
 void DrawBadge(OverlayDevice* device, float x, float y, float size) {
+  if (Record(device, Call::Badge, {x, y, size})) return;
   if (CurrentAtlas(device) == nullptr) return;
   constexpr float u0 = static_cast<float>(kAtlasBadgeX) / kAtlasWidth;
   constexpr float u1 = static_cast<float>(kAtlasBadgeX + kBadgeSize) / kAtlasWidth;
@@ -575,6 +766,7 @@ void DrawBadge(OverlayDevice* device, float x, float y, float size) {
 
 void FillTriangle(OverlayDevice* device, float x0, float y0, float x1, float y1, float x2, float y2,
                   uint32_t colour) {
+  if (Record(device, Call::Triangle, {x0, y0, x1, y1, x2, y2}, colour)) return;
   if (device == nullptr) return;
   const OverlayVertex v[3] = {Vertex(x0, y0, colour), Vertex(x1, y1, colour), Vertex(x2, y2, colour)};
   Submit(device, d3d::kTriangleFan, 1, v);
@@ -618,10 +810,38 @@ void BeginOverlayDraw(OverlayDevice* device) {
   g_drawList.shapeStarts.clear();
   g_drawList.device = device;
   g_drawList.clipped = false;
+  g_drawList.flushes = 0;
+  Recording& r = g_recording;
+  r.calls.clear();
+  r.text.clear();
+  r.keepable = true;
+  r.secret = false;
+  // While texts are noted (the trace), each is laid out as it is drawn.
+  r.on = !device->NotesTexts();
 }
 
 void EndOverlayDraw(OverlayDevice* device) {
-  FlushOverlayDraw(device);
+  Recording& r = g_recording;
+  const bool recorded = r.on && r.keepable && !r.secret;
+  r.on = false;
+  // The calls of the frame the device keeps: its list is drawn as it is, unbuilt.
+  const bool same = recorded && SameCalls(r) && KeptListOnDevice(device);
+  if (same) {
+    DrawKeptAsItIs(device);
+  } else {
+    Replay(r);
+    FlushOverlayDraw(device);
+    // The list went whole to the device (one draw from its copy): these calls are its.
+    if (recorded && g_drawList.flushes == 1 && g_drawList.lastDrawKept) {
+      r.keptCalls.swap(r.calls);
+      r.keptText.swap(r.text);
+      r.keptValid = true;
+    } else {
+      ForgetKeptCalls(r);
+    }
+  }
+  ClearRecorded(r);
+  r.secret = false;
   if (g_overlayStateBlock.block != nullptr) g_overlayStateBlock.block->Apply();
   device->MarkGameDeviceStateUnknown();
   g_drawList.device = nullptr;

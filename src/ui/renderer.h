@@ -62,6 +62,7 @@ class PodArray {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const T* data() const { return storage_.data(); }
+  T* data() { return storage_.data(); }
   const T& operator[](size_t i) const { return storage_[i]; }
   void clear() { size_ = 0; }
   void Truncate(size_t n) { size_ = std::min(size_, n); }
@@ -86,6 +87,8 @@ struct DrawList {
   DeviceTexture* boundTexture = nullptr;  // what the states were set for
   bool clipped = false;
   OverlayRect clip;  // while clipped
+  int flushes = 0;            // draws of the list in this bracket
+  bool lastDrawKept = false;  // the last one was from the device's copy
 };
 extern DrawList g_drawList;
 
@@ -192,6 +195,22 @@ void GenerateBadgePixels(void* bits, int32_t pitch);
 // A filled triangle (the window's pointer).
 void FillTriangle(OverlayDevice* device, float x0, float y0, float x1, float y1, float x2, float y2,
                   uint32_t colour);
+
+// Within a bracket the shape and text calls are recorded, not built: the list is
+// built from them at its end, unless they are, byte for byte, the calls of the
+// frame whose list the device keeps, which is then drawn as it is.
+// A text's call (DrawTextRaw's arguments): false outside a bracket, then the text
+// is laid out at once.
+bool RecordText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                uint32_t colour);
+// Lays a recorded text out (text.cpp).
+void DrawRecordedText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                      uint32_t colour);
+// What recorded calls refer to (the fonts, their glyphs) is about to change: the
+// calls so far are built now, and no kept calls are trusted again.
+void DrawInputsChanging();
+// The process is ending: recorded and kept calls are dropped, nothing is built.
+void ForgetRecordedDrawing();
 
 // Saves the game's device state (a state block per device) and sets the overlay's
 // 2-D state, the atlas bound.

@@ -323,6 +323,7 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   FontSet& fs = g_fontSet;
   const void* identity = device->Identity();
   if (fs.device != nullptr && fs.device != identity) {
+    DrawInputsChanging();
     // A block already made for this device belongs to the frame's open bracket
     // (BeginOverlayDraw released the old one); dropping it would leave the game's
     // state unrestored at the end of the frame.
@@ -353,6 +354,7 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   // Only the body font decides whether the set is current.
   const int other = 1 - g_current;
   if (fs.body != nullptr && std::fabs(scale - fs.scale) < kRebuildScaleDelta) return;
+  DrawInputsChanging();  // another set from here on
   if (g_slots[other].made[kBody] && std::fabs(scale - g_slots[other].scale) < kRebuildScaleDelta) {
     g_current = other;
     PointSetAtCurrent();
@@ -387,6 +389,7 @@ DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight)
 
 void ReleaseDeviceResources() {
   FontSet& fs = g_fontSet;
+  DrawInputsChanging();
   for (int i = 0; i < kAtlasBands; ++i) ReleaseSlot(i);
   g_current = 0;
   PointSetAtCurrent();
@@ -403,6 +406,7 @@ void ReleaseDeviceResources() {
 
 void AbandonDeviceResources() {
   FontSet& fs = g_fontSet;
+  ForgetRecordedDrawing();
   for (FontSlot& slot : g_slots) slot = FontSlot{};
   g_current = 0;
   fs.title = fs.body = fs.small = nullptr;
@@ -494,6 +498,7 @@ constexpr OverlayRect kNoInk{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour) {
   if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
+  if (RecordText(font, text, x, y, w, h, format, colour)) return;  // laid out at the bracket's end
   TextLine line;
   OverlayRect& rect = line.rect;
   rect.left = static_cast<int32_t>(x);
@@ -550,6 +555,11 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   OverlayRect ink = kNoInk;
   LayOutGlyphs(*font, reinterpret_cast<const unsigned char*>(text), length, pen, line, &ink, false, nullptr);
   NoteLine(line, ink, format, text);
+}
+
+void DrawRecordedText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                      uint32_t colour) {
+  DrawTextRaw(static_cast<const GlyphFont*>(font), text, x, y, w, h, format, colour);
 }
 
 void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,

@@ -571,6 +571,84 @@ TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsIt
   EXPECT_EQ(other.Draws().size(), 1u);
 }
 
+// In the game no text is noted, so a bracket records its calls and builds the list
+// at its end: the same list as built at once, and a frame that made the very calls
+// of the kept one draws the kept list without building anything.
+TEST_F(RendererTest, AFrameMakingTheCallsOfTheKeptOneDrawsItUnbuilt) {
+  const OverlayRect clip{4, 4, 30, 30};
+  const auto shapes = [&](FakeOverlayDevice* d, float x, uint32_t colour) {
+    FillRect(d, x, 2, 3, 4, colour);
+    PushClipRect(d, clip);
+    FillRoundRect(d, 0, 0, 40, 20, 6, colour);  // across the clip's edges: cut
+    StrokeRoundRect(d, 5, 5, 20, 20, 4, 1.5f, colour);
+    PopClipRect(d);
+    FillHorizontalGradient(d, 0, 20, 30, 0xFF000000, colour);
+    DrawLine(d, 1, 1, 9, 5, 1.8f, colour);
+    FillTopRoundRect(d, 2, 2, 12, 8, 3, colour);
+    FillPill(d, 0, 0, 20, 10, 5, colour);
+    FillTriangle(d, 0, 0, 5, 0, 0, 5, colour);
+  };
+  // Built at once: the trace's way.
+  FakeOverlayDevice immediate;
+  immediate.keepsGeometry = true;
+  BeginOverlayDraw(&immediate);
+  shapes(&immediate, 1, kColour);
+  EndOverlayDraw(&immediate);
+  ASSERT_EQ(immediate.Calls("Geometry.Draw").size(), 1u);
+  const std::vector<OverlayVertex> built = immediate.Calls("Geometry.Draw")[0]->vertices;
+
+  device.keepsGeometry = true;
+  device.notesTexts = false;
+  const auto frame = [&](float x, uint32_t colour = kColour) {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    shapes(&device, x, colour);
+    EXPECT_TRUE(device.Calls("Geometry.Upload").empty() && device.Draws().empty()) << "built before the end";
+    EndOverlayDraw(&device);
+    std::vector<std::string> out;
+    for (const std::string& line : device.Lines()) {
+      if (line.rfind("Geometry.", 0) == 0 || line.rfind("Draw", 0) == 0) out.push_back(line);
+    }
+    return out;
+  };
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, built, "recorded, then built");
+  const DeviceCall first = *device.Calls("Geometry.Draw")[0];
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Draw"}));
+  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->a, first.a);
+  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->b, first.b);
+  // Unbuilt: not even compared with the kept copy (one made to differ here).
+  g_overlayGeometry.vertices.data()[0].x += 1;
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Draw"}));
+  g_overlayGeometry.vertices.data()[0].x -= 1;
+  // One bit of one argument is another frame; then it is kept in turn.
+  EXPECT_EQ(frame(1, kColour ^ 1u), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  EXPECT_EQ(frame(1, kColour ^ 1u), (std::vector<std::string>{"Geometry.Draw"}));
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, built, "the first frame's calls again");
+
+  // Quads appended to the list directly come after what was recorded before them,
+  // under its clip.
+  const auto direct = [&] {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    PushClipRect(&device, OverlayRect{10, 20, 100, 100});
+    GlyphQuads quads = BeginGlyphQuads(1);
+    AppendGlyphQuad(quads, 5, 18, 15, 24, 100, 200, 0xFFFFFFFF);
+    EndGlyphQuads(quads);
+    PopClipRect(&device);
+    EndOverlayDraw(&device);
+    return device.Calls("Geometry.Upload").size();
+  };
+  EXPECT_EQ(direct(), 1u);
+  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->vertices[0].x, 9.5f) << "cut to the clip recorded before it";
+
+  // A reset forgets the kept calls with the kept list.
+  EXPECT_EQ(frame(1).size(), 2u);
+  ReleaseDeviceResources();
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+}
+
 TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
   BeginOverlayDraw(&device);
   const std::vector<std::string> begin = {

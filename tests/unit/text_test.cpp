@@ -641,5 +641,58 @@ TEST_F(TextTest, FitTextKeepsWhatMeasuringEachShorterPrefixKeeps) {
   }
 }
 
+// In the game (no text noted) texts are recorded and laid out at the bracket's end:
+// the same quads as laid out at once. A frame of the kept frame's texts draws the
+// kept list unbuilt; a shown password is laid out every frame; a rebuilt font set
+// makes the next frame build its list again.
+TEST_F(TextTest, RecordedTextsLayOutAsAtOnceAndAShownPasswordIsNeverKept) {
+  device.keepsGeometry = true;
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.body;
+  ASSERT_NE(font, nullptr);
+  char shown[] = "hunter2";
+  const auto frame = [&](uint32_t secretFlag = 0, float x = 10) {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    DrawTextRaw(font, "Saved caf\xE9", x, 20, 200, 30, text_format::kLeft, 0xFFFFFFFF);
+    PushClipRect(&device, OverlayRect{0, 0, 60, 100});
+    DrawTextRaw(font, "Password", 0, 40, 47, 20, text_format::kCentre, 0xFFFFFFFF);  // fitted
+    PopClipRect(&device);
+    DrawTextRaw(font, shown, 0, 70, 200, 20, text_format::kLeft | secretFlag, 0xFFFFFFFF);
+    EndOverlayDraw(&device);
+    return device.Calls("Geometry.Upload").size();
+  };
+  ASSERT_EQ(frame(), 1u);  // laid out at once: the trace notes every text
+  const std::vector<OverlayVertex> atOnce = device.Calls("Geometry.Draw")[0]->vertices;
+  EXPECT_EQ(device.Calls("DrawText").size(), 3u);
+
+  device.notesTexts = false;
+  ReleaseOverlayGeometry();
+  EXPECT_EQ(frame(), 1u);
+  const std::vector<OverlayVertex> recorded = device.Calls("Geometry.Draw")[0]->vertices;
+  ASSERT_EQ(recorded.size(), atOnce.size());
+  EXPECT_EQ(std::memcmp(recorded.data(), atOnce.data(), recorded.size() * sizeof(OverlayVertex)), 0);
+  // Unbuilt: the kept copy, made to differ, is not compared.
+  g_overlayGeometry.vertices.data()[0].u += 1;
+  EXPECT_EQ(frame(), 0u);
+  g_overlayGeometry.vertices.data()[0].u -= 1;
+  EXPECT_EQ(frame(0, 11), 1u) << "a text moved by a pixel is a new list";
+
+  // A shown password: built every frame (the kept copy's difference shows), its
+  // bytes not kept.
+  EXPECT_EQ(frame(text_format::kSecret), 1u);
+  g_overlayGeometry.vertices.data()[0].u += 1;
+  EXPECT_EQ(frame(text_format::kSecret), 1u);
+
+  // A font set rebuilt for another scale, and back: built again.
+  EXPECT_EQ(frame(), 0u);  // the password frame's list: nothing handed over
+  EXPECT_EQ(frame(), 0u);
+  g_overlayGeometry.vertices.data()[0].u += 1;
+  EnsureFonts(&device, 1.5f);
+  EnsureFonts(&device, 1.0f);
+  font = g_fontSet.body;
+  EXPECT_EQ(frame(), 1u);
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -120,6 +120,7 @@ class FakeOverlayDevice final : public OverlayDevice {
   // Recorded as a "DrawText" call: format (a), colour (b), box, ink and text.
   void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
                 const char* text) override;
+  bool NotesTexts() override { return notesTexts; }
 
   // The calls named `name`, in order.
   std::vector<const DeviceCall*> Calls(const std::string& name) const;
@@ -133,6 +134,7 @@ class FakeOverlayDevice final : public OverlayDevice {
   void Clear() { calls.clear(); }
 
   std::vector<DeviceCall> calls;
+  bool notesTexts = true;  // false: as in the game, where no trace notes the texts
   OverlayViewport viewport;        // what GetViewport reports (1920 x 1080 at start)
   bool viewportFails = false;
   bool stateBlockFails = false;
