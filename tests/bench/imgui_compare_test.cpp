@@ -129,8 +129,8 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   Line("Settings tab", settings, imSettings);
   Line("Accounts tab, 40 accounts", accounts, imAccounts);
   Line("window with the sidebar (members)", settings, imSidebar);
-  // Frames above draw what the frame before drew, so the module hands nothing over
-  // (its list stays on the device); here every frame's list is new.
+  // Frames above make the calls the frame before made, so the module draws the list
+  // the device keeps without building it; here every frame's list is built and new.
   Line("Settings tab, the cursor moving", settingsMoving, imSettings);
   const Spread key = SpreadOf(keys);
   std::printf("[ vs Dear ImGui under Wine ] of the module's figures, the window's two key reads each frame "
