@@ -482,6 +482,7 @@ bool DrawKept(OverlayDevice* device, DrawList& list) {
 }  // namespace
 
 void FlushOverlayDraw(OverlayDevice* device) {
+  BuildRecordedSoFar();  // a draw of the list mid-frame draws what was recorded so far
   DrawList& list = g_drawList;
   UnlockAtlas();  // the glyphs the list draws were written while it was locked
   if (device != nullptr && !list.indices.empty()) {
