@@ -108,8 +108,8 @@ OverlayDevice* DrawListDevice();
 // Marks the start of a shape in the list (shapes mark themselves; a text marks one).
 void BeginShape();
 // Draws what the list holds (what was recorded so far built into it first) in one
-// call and empties it: from the list kept on the
-// device when it is the same, else handing it over (kept for the next frame).
+// call and empties it: from the list kept on the device when it is the same, else
+// handing it over (kept for the next frame).
 void FlushOverlayDraw(OverlayDevice* device);
 // Room at the end of the list for a text's glyph quads, written in place by
 // AppendGlyphQuad and closed by EndGlyphQuads with what was written. The list is
