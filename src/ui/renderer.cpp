@@ -55,6 +55,15 @@ struct Recording {
   PodArray<RecordedCall> keptCalls;
   PodArray<char> keptText;
   bool keptValid = false;
+  // Where each call's triangles begin in the list, and the clip then: the frame's
+  // (as it is built) and the kept frame's.
+  struct Mark {
+    uint32_t vertices, indices, shapes;
+    uint32_t clipped;
+    OverlayRect clip;
+  };
+  PodArray<Mark> marks;
+  PodArray<Mark> keptMarks;
 };
 Recording g_recording;
 
@@ -62,6 +71,7 @@ void ForgetKeptCalls(Recording& r) {
   r.keptValid = false;
   r.keptCalls.clear();
   r.keptText.clear();
+  r.keptMarks.clear();
 }
 
 // Quads or shapes appended to the list directly, inside a bracket that records:
@@ -314,6 +324,24 @@ RecordedCall* Record(OverlayDevice* device, Call call, std::initializer_list<flo
   return c;
 }
 
+// The first call of the frame that is not the kept frame's (a text's bytes
+// included): the count of calls that are.
+size_t CallsAsKept(const Recording& r) {
+  const size_t n = std::min(r.calls.size(), r.keptCalls.size());
+  size_t k = 0;
+  while (k < n) {
+    const RecordedCall& a = r.calls[k];
+    const RecordedCall& b = r.keptCalls[k];
+    if (std::memcmp(&a, &b, sizeof a) != 0) break;
+    if (a.call == Call::Text && std::memcmp(r.text.data() + a.textStart, r.keptText.data() + b.textStart,
+                                            a.textLength) != 0) {
+      break;
+    }
+    ++k;
+  }
+  return k;
+}
+
 bool SameCalls(const Recording& r) {
   const auto same = [](const void* a, const void* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; };
   return r.keptValid && r.calls.size() == r.keptCalls.size() && r.text.size() == r.keptText.size() &&
@@ -321,12 +349,20 @@ bool SameCalls(const Recording& r) {
          same(r.text.data(), r.keptText.data(), r.text.size());
 }
 
-// Builds the list from the calls recorded so far.
-void Replay(Recording& r) {
+// Builds the list from the calls recorded so far, from call `from` on (those
+// before are in the list already); `mark`: noting where each call begins.
+void Replay(Recording& r, size_t from = 0, bool mark = false) {
   OverlayDevice* device = g_drawList.device;
   const bool was = r.on;
   r.on = false;
-  for (size_t i = 0; i < r.calls.size(); ++i) {
+  for (size_t i = from; i < r.calls.size(); ++i) {
+    if (mark) {
+      const DrawList& list = g_drawList;
+      *r.marks.Grow(1) = Recording::Mark{static_cast<uint32_t>(list.vertices.size()),
+                                          static_cast<uint32_t>(list.indices.size()),
+                                          static_cast<uint32_t>(list.shapeStarts.size()), list.clipped ? 1u : 0u,
+                                          list.clip};
+    }
     const RecordedCall& c = r.calls[i];
     const float* f = c.f;
     switch (c.call) {
@@ -432,6 +468,7 @@ void ReleaseOverlayGeometry() {
   g.tried = false;
   g.vertices.clear();
   g.indices.clear();
+  g.shapeStarts.clear();
   ForgetKeptCalls(g_recording);
 }
 
@@ -469,11 +506,13 @@ bool DrawKept(OverlayDevice* device, DrawList& list) {
     if (!g.geometry->Upload(list.vertices.data(), vertexCount, list.indices.data(), indexCount)) {
       g.vertices.clear();
       g.indices.clear();
+      g.shapeStarts.clear();
       return false;
     }
     // The list becomes the copy; the old copy's storage is the next frame's list.
     g.vertices.swap(list.vertices);
     g.indices.swap(list.indices);
+    g.shapeStarts.swap(list.shapeStarts);
   }
   g.geometry->Draw(vertexCount, indexCount / 3);
   return true;
@@ -830,12 +869,32 @@ void EndOverlayDraw(OverlayDevice* device) {
   if (same) {
     DrawKeptAsItIs(device);
   } else {
-    Replay(r);
+    // The calls it shares with the kept frame from the start (all but the pointer,
+    // say, when only the cursor moved) have their triangles in the kept copy.
+    r.marks.clear();
+    size_t from = 0;
+    if (recorded && r.keptValid && KeptListOnDevice(device)) {
+      from = CallsAsKept(r);
+      if (from == r.keptCalls.size()) --from;  // no mark after the kept frame's last call
+      if (from > 0) {
+        const Recording::Mark& m = r.keptMarks[from];
+        const OverlayGeometry& g = g_overlayGeometry;
+        DrawList& list = g_drawList;
+        list.vertices.Append(g.vertices.data(), m.vertices);
+        list.indices.Append(g.indices.data(), m.indices);
+        list.shapeStarts.assign(g.shapeStarts.begin(), g.shapeStarts.begin() + m.shapes);
+        list.clipped = m.clipped != 0;
+        list.clip = m.clip;
+        r.marks.Append(r.keptMarks.data(), from);
+      }
+    }
+    Replay(r, from, recorded);
     FlushOverlayDraw(device);
     // The list went whole to the device (one draw from its copy): these calls are its.
     if (recorded && g_drawList.flushes == 1 && g_drawList.lastDrawKept) {
       r.keptCalls.swap(r.calls);
       r.keptText.swap(r.text);
+      r.keptMarks.swap(r.marks);
       r.keptValid = true;
     } else {
       ForgetKeptCalls(r);

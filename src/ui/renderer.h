@@ -100,6 +100,7 @@ struct OverlayGeometry {
   // The copy: a frame's list handed over becomes it (their storage swapped).
   PodArray<OverlayVertex> vertices;
   PodArray<uint16_t> indices;
+  std::vector<uint32_t> shapeStarts;
 };
 extern OverlayGeometry g_overlayGeometry;
 

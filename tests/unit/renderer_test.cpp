@@ -576,33 +576,39 @@ TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsIt
 // of the kept one draws the kept list without building anything.
 TEST_F(RendererTest, AFrameMakingTheCallsOfTheKeptOneDrawsItUnbuilt) {
   const OverlayRect clip{4, 4, 30, 30};
-  const auto shapes = [&](FakeOverlayDevice* d, float x, uint32_t colour) {
+  // `inner`: the outline inside the clip; `pointer`: the last shape's corner.
+  const auto shapes = [&](FakeOverlayDevice* d, float x, uint32_t colour, uint32_t inner = kColour,
+                          float pointer = 0) {
     FillRect(d, x, 2, 3, 4, colour);
     PushClipRect(d, clip);
     FillRoundRect(d, 0, 0, 40, 20, 6, colour);  // across the clip's edges: cut
-    StrokeRoundRect(d, 5, 5, 20, 20, 4, 1.5f, colour);
+    StrokeRoundRect(d, 5, 5, 20, 20, 4, 1.5f, inner);
+    FillRoundRect(d, 25, 25, 10, 10, 2, colour);
     PopClipRect(d);
     FillHorizontalGradient(d, 0, 20, 30, 0xFF000000, colour);
     DrawLine(d, 1, 1, 9, 5, 1.8f, colour);
     FillTopRoundRect(d, 2, 2, 12, 8, 3, colour);
     FillPill(d, 0, 0, 20, 10, 5, colour);
-    FillTriangle(d, 0, 0, 5, 0, 0, 5, colour);
+    FillTriangle(d, pointer, 0, 5, 0, 0, 5, colour);
   };
   // Built at once: the trace's way.
   FakeOverlayDevice immediate;
   immediate.keepsGeometry = true;
-  BeginOverlayDraw(&immediate);
-  shapes(&immediate, 1, kColour);
-  EndOverlayDraw(&immediate);
-  ASSERT_EQ(immediate.Calls("Geometry.Draw").size(), 1u);
-  const std::vector<OverlayVertex> built = immediate.Calls("Geometry.Draw")[0]->vertices;
+  const auto atOnce = [&](float x, uint32_t colour, uint32_t inner = kColour, float pointer = 0) {
+    BeginOverlayDraw(&immediate);
+    shapes(&immediate, x, colour, inner, pointer);
+    EndOverlayDraw(&immediate);
+    return immediate.Calls("Geometry.Draw").back()->vertices;
+  };
+  const std::vector<OverlayVertex> built = atOnce(1, kColour), moved = atOnce(1, kColour, kColour, 2),
+                                   recoloured = atOnce(1, kColour, 0xFF00FF00), another = atOnce(2, kColour);
 
   device.keepsGeometry = true;
   device.notesTexts = false;
-  const auto frame = [&](float x, uint32_t colour = kColour) {
+  const auto frame = [&](float x, uint32_t colour = kColour, uint32_t inner = kColour, float pointer = 0) {
     device.Clear();
     BeginOverlayDraw(&device);
-    shapes(&device, x, colour);
+    shapes(&device, x, colour, inner, pointer);
     EXPECT_TRUE(device.Calls("Geometry.Upload").empty() && device.Draws().empty()) << "built before the end";
     EndOverlayDraw(&device);
     std::vector<std::string> out;
@@ -626,6 +632,20 @@ TEST_F(RendererTest, AFrameMakingTheCallsOfTheKeptOneDrawsItUnbuilt) {
   EXPECT_EQ(frame(1, kColour ^ 1u), (std::vector<std::string>{"Geometry.Draw"}));
   EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
   ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, built, "the first frame's calls again");
+
+  // A frame that differs from the kept one from some call on (the pointer moved; an
+  // outline under the clip changed colour): the same list as built at once, the
+  // calls before taken from the kept copy (one made to differ here shows it).
+  EXPECT_EQ(frame(1, kColour, kColour, 2), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, moved, "the pointer moved");
+  EXPECT_EQ(frame(1, kColour, 0xFF00FF00), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, recoloured, "under the clip");
+  g_overlayGeometry.vertices.data()[0].x += 1;
+  frame(1, kColour, 0xFF00FF00, 3);
+  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->vertices[0].x, built[0].x + 1) << "the kept copy's first call";
+  g_overlayGeometry.vertices.data()[0].x -= 1;
+  frame(2);  // from the first call on: built whole
+  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, another, "another first call");
 
   // Quads appended to the list directly come after what was recorded before them,
   // under its clip.
