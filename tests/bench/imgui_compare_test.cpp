@@ -35,11 +35,13 @@ Spread SpreadOf(std::vector<double> us) {
 }
 
 // One block of the module's frames into `us`, back to back in one command as Dear
-// ImGui's are; `moving`: the cursor goes back and forth between two points before
-// each frame, so each frame draws the pointer somewhere else and hands its list over.
-bool ModuleBlock(OverlayGame& game, std::vector<double>* us, bool moving = false) {
+// ImGui's are; `moving` ("X1 Y1 X2 Y2"): the cursor goes back and forth between two
+// points before each frame, so each frame draws the pointer somewhere else and hands
+// its list over.
+bool ModuleBlock(OverlayGame& game, std::vector<double>* us, const char* moving = nullptr) {
   std::string reply;
-  if (!game.Ok("drawtimes " + std::to_string(kBlock) + (moving ? " moving 900 500 940 530" : ""), &reply)) {
+  if (!game.Ok("drawtimes " + std::to_string(kBlock) + (moving != nullptr ? std::string(" moving ") + moving : ""),
+               &reply)) {
     return false;
   }
   std::istringstream in(reply);
@@ -85,7 +87,7 @@ void Line(const char* what, const std::vector<double>& moduleUs, const ImGuiSide
                 module.median, imgui.error.c_str());
     return;
   }
-  std::printf("[ vs Dear ImGui under Wine ] %-32s module median %7.1f p99 %7.1f max %7.1f us | Dear ImGui median "
+  std::printf("[ vs Dear ImGui under Wine ] %-40s module median %7.1f p99 %7.1f max %7.1f us | Dear ImGui median "
               "%6.1f p99 %6.1f max %6.1f us (%d vertices, %d draw calls) | ratio %.2f\n",
               what, module.median, module.p99, module.max, im.median, im.p99, im.max, imgui.vertices,
               imgui.commands, im.median > 0 ? module.median / im.median : 0.0);
@@ -107,13 +109,17 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   // ImGui's frames run while the module's window is open: they do not go through
   // the drawing event, so the module draws nothing in them.
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(30));
-  std::vector<double> settings, settingsMoving, accounts, keys;
+  std::vector<double> settings, settingsMoving, settingsCross, accounts, keys;
   ImGuiSide imSettings, imSidebar, imAccounts;
   bool built = true;
   for (uint32_t round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(ModuleBlock(game, &settings));
     if (built) built = ImGuiBlock(game, "settings", &imSettings) && ImGuiBlock(game, "sidebar", &imSidebar);
-    ASSERT_TRUE(ModuleBlock(game, &settingsMoving, true));
+    // Below the window's controls: only the pointer's calls change.
+    ASSERT_TRUE(ModuleBlock(game, &settingsMoving, "900 500 940 530"));
+    // On the close cross and off it: the cross is drawn fourth, so the frame is
+    // built from there on, nearly whole.
+    ASSERT_TRUE(ModuleBlock(game, &settingsCross, "705 60 705 100"));
     ASSERT_TRUE(KeyBlock(game, &keys));
   }
   ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(30));
@@ -130,8 +136,10 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   Line("Accounts tab, 40 accounts", accounts, imAccounts);
   Line("window with the sidebar (members)", settings, imSidebar);
   // Frames above make the calls the frame before made, so the module draws the list
-  // the device keeps without building it; here every frame's list is built and new.
+  // the device keeps without building it; below every frame's list is new: built
+  // after the calls it shares with the frame before (the pointer's), or nearly whole.
   Line("Settings tab, the cursor moving", settingsMoving, imSettings);
+  Line("Settings tab, the cross hovered in turns", settingsCross, imSettings);
   const Spread key = SpreadOf(keys);
   std::printf("[ vs Dear ImGui under Wine ] of the module's figures, the window's two key reads each frame "
               "(GetAsyncKeyState of ESC and of the left button), timed alone in the same turns: median %.1f p99 "
