@@ -39,9 +39,11 @@ enum class Call : uint32_t { Clip, Unclip, Rect, Gradient, Line, RoundRect, TopR
 struct RecordedCall {
   const void* font;  // texts
   Call call;
+  // A clip's rectangle is left, top, right, bottom in colour, extra, textStart and
+  // textLength.
   uint32_t colour;
   uint32_t extra;  // a gradient's right colour; a text's format
-  uint32_t textStart, textLength;
+  uint32_t textStart, textLength;  // a text's bytes in Recording::text
   float f[7];
 };
 
@@ -402,7 +404,6 @@ void BuildRecordedSoFar() {
   ClearRecorded(r);
   r.keepable = false;
 }
-
 
 // The device still holds the list of the frame whose calls are kept.
 bool KeptListOnDevice(OverlayDevice* device) {
