@@ -442,6 +442,8 @@ void DrawInputsChanging() {
   ForgetKeptCalls(r);
 }
 
+void MarkFrameIncomplete() { g_recording.keepable = false; }
+
 void ForgetRecordedDrawing() {
   Recording& r = g_recording;
   ClearRecorded(r);
@@ -892,7 +894,7 @@ void EndOverlayDraw(OverlayDevice* device) {
     Replay(r, from, recorded);
     FlushOverlayDraw(device);
     // The list went whole to the device (one draw from its copy): these calls are its.
-    if (recorded && g_drawList.flushes == 1 && g_drawList.lastDrawKept) {
+    if (recorded && r.keepable && g_drawList.flushes == 1 && g_drawList.lastDrawKept) {
       r.keptCalls.swap(r.calls);
       r.keptText.swap(r.text);
       r.keptMarks.swap(r.marks);

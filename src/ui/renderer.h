@@ -213,6 +213,9 @@ void DrawRecordedText(const void* font, const char* text, float x, float y, floa
 void DrawInputsChanging();
 // The process is ending: recorded and kept calls are dropped, nothing is built.
 void ForgetRecordedDrawing();
+// Something of this frame's list is missing for now (a glyph whose atlas could not
+// be locked): its calls are not kept, so the next frame builds its list again.
+void MarkFrameIncomplete();
 
 // Saves the game's device state (a state block per device) and sets the overlay's
 // 2-D state, the atlas bound.

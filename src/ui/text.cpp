@@ -221,7 +221,10 @@ const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
   }
   // An atlas that cannot be locked now draws nothing of the glyph; it is tried again.
   const OverlayLockedRect* locked = LockAtlas();
-  if (locked == nullptr) return g;
+  if (locked == nullptr) {
+    MarkFrameIncomplete();  // not kept: the next frame builds and tries again
+    return g;
+  }
   // The stand-in takes its room first: it is there for any byte that finds none.
   if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn, *locked)) f.bandFull = true;
   if (f.bandFull || !PlaceGlyph(f, byte, *locked)) {

@@ -594,6 +594,25 @@ TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsTriedAgainNextFrame) {
   device.lockFails = false;
   EXPECT_EQ(frame(), 2u);
   EXPECT_EQ(device.rasterised['H'], 1u);
+
+  // Recorded (as in the game) and kept on the device: a frame without the glyph is
+  // not kept, so the same calls next frame are built and the glyph is tried again.
+  device.keepsGeometry = true;
+  device.notesTexts = false;
+  ReleaseOverlayGeometry();  // asked of the device again
+  const auto kept = [&] {
+    device.Clear();
+    BeginOverlayDraw(&device);
+    DrawTextRaw(font, "Hi!", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
+    EndOverlayDraw(&device);
+    return device.Calls("Geometry.Draw").empty() ? 0u : device.Calls("Geometry.Draw")[0]->b;
+  };
+  device.lockFails = true;
+  EXPECT_EQ(kept(), 4u) << "'H' and 'i' from the atlas, not '!'";
+  EXPECT_EQ(kept(), 4u);
+  device.lockFails = false;
+  EXPECT_EQ(kept(), 6u);
+  EXPECT_EQ(device.rasterised['!'], 1u);
 }
 
 TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
