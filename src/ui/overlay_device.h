@@ -178,7 +178,7 @@ class OverlayDevice {
   // nothing in the game.
   virtual void NoteText(const OverlayRect& box, const OverlayRect& ink, uint32_t format, uint32_t colour,
                         const char* text) = 0;
-  // Texts are noted (the trace is on): every frame's texts are laid out again.
+  // Texts are noted (the trace is on): each is laid out as it is drawn, every frame.
   virtual bool NotesTexts() { return true; }
 
  protected:

@@ -329,6 +329,13 @@ RecordedCall* Record(OverlayDevice* device, Call call, std::initializer_list<flo
 // The first call of the frame that is not the kept frame's (a text's bytes
 // included): the count of calls that are.
 size_t CallsAsKept(const Recording& r) {
+  // Most frames repeat the kept one: all of it compared at once first.
+  const size_t bytes = r.calls.size() * sizeof(RecordedCall);
+  if (r.calls.size() == r.keptCalls.size() && r.text.size() == r.keptText.size() && bytes > 0 &&
+      std::memcmp(r.calls.data(), r.keptCalls.data(), bytes) == 0 &&
+      (r.text.empty() || std::memcmp(r.text.data(), r.keptText.data(), r.text.size()) == 0)) {
+    return r.calls.size();
+  }
   const size_t n = std::min(r.calls.size(), r.keptCalls.size());
   size_t k = 0;
   while (k < n) {
@@ -342,13 +349,6 @@ size_t CallsAsKept(const Recording& r) {
     ++k;
   }
   return k;
-}
-
-bool SameCalls(const Recording& r) {
-  const auto same = [](const void* a, const void* b, size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; };
-  return r.keptValid && r.calls.size() == r.keptCalls.size() && r.text.size() == r.keptText.size() &&
-         same(r.calls.data(), r.keptCalls.data(), r.calls.size() * sizeof(RecordedCall)) &&
-         same(r.text.data(), r.keptText.data(), r.text.size());
 }
 
 // Builds the list from the calls recorded so far, from call `from` on (those
@@ -416,30 +416,20 @@ bool KeptListOnDevice(OverlayDevice* device) {
 bool RecordText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
                 uint32_t colour) {
   Recording& r = g_recording;
-  if (!r.on || g_drawList.device == nullptr) return false;
+  RecordedCall* c = Record(g_drawList.device, Call::Text, {x, y, w, h}, colour, format);
+  if (c == nullptr) return false;
   const size_t length = std::char_traits<char>::length(text);
-  RecordedCall* c = r.calls.Grow(1);
-  std::memset(c, 0, sizeof *c);
-  c->call = Call::Text;
   c->font = font;
-  c->colour = colour;
-  c->extra = format;
   c->textStart = static_cast<uint32_t>(r.text.size());
   c->textLength = static_cast<uint32_t>(length);
-  c->f[0] = x, c->f[1] = y, c->f[2] = w, c->f[3] = h;
   r.text.Append(text, length + 1);
   if ((format & 0x80000000u) != 0) r.secret = true;
   return true;
 }
 
 void DrawInputsChanging() {
-  Recording& r = g_recording;
-  if (r.on) {
-    Replay(r);
-    ClearRecorded(r);
-    r.keepable = false;
-  }
-  ForgetKeptCalls(r);
+  BuildRecordedSoFar();
+  ForgetKeptCalls(g_recording);
 }
 
 void MarkFrameIncomplete() { g_recording.keepable = false; }
@@ -855,8 +845,7 @@ void BeginOverlayDraw(OverlayDevice* device) {
   g_drawList.clipped = false;
   g_drawList.flushes = 0;
   Recording& r = g_recording;
-  r.calls.clear();
-  r.text.clear();
+  ClearRecorded(r);
   r.keepable = true;
   r.secret = false;
   // While texts are noted (the trace), each is laid out as it is drawn.
@@ -867,18 +856,19 @@ void EndOverlayDraw(OverlayDevice* device) {
   Recording& r = g_recording;
   const bool recorded = r.on && r.keepable && !r.secret;
   r.on = false;
-  // The calls of the frame the device keeps: its list is drawn as it is, unbuilt.
-  const bool same = recorded && SameCalls(r) && KeptListOnDevice(device);
-  if (same) {
+  const bool reusable = recorded && r.keptValid && KeptListOnDevice(device);
+  const size_t asKept = reusable ? CallsAsKept(r) : 0;
+  if (reusable && asKept == r.calls.size() && asKept == r.keptCalls.size()) {
+    // The calls of the frame the device keeps: its list is drawn as it is, unbuilt.
     DrawKeptAsItIs(device);
   } else {
     // The calls it shares with the kept frame from the start (all but the pointer,
     // say, when only the cursor moved) have their triangles in the kept copy.
     r.marks.clear();
     size_t from = 0;
-    if (recorded && r.keptValid && KeptListOnDevice(device)) {
-      from = CallsAsKept(r);
-      if (from == r.keptCalls.size()) --from;  // no mark after the kept frame's last call
+    if (reusable) {
+      // No mark after the kept frame's last call: that one is built again.
+      from = std::min(asKept, r.keptCalls.size() - 1);
       if (from > 0) {
         const Recording::Mark& m = r.keptMarks[from];
         const OverlayGeometry& g = g_overlayGeometry;

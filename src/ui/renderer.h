@@ -200,7 +200,8 @@ void FillTriangle(OverlayDevice* device, float x0, float y0, float x1, float y1,
 
 // Within a bracket the shape and text calls are recorded, not built: the list is
 // built from them at its end, unless they are, byte for byte, the calls of the
-// frame whose list the device keeps, which is then drawn as it is.
+// frame whose list the device keeps, which is then drawn as it is; the calls they
+// share with that frame from the start take their triangles from its copy.
 // A text's call (DrawTextRaw's arguments): false outside a bracket, then the text
 // is laid out at once.
 bool RecordText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
