@@ -1,6 +1,7 @@
 # make demo   builds Kestrovan.asi and plays it on the bench (the stand-in game under Wine)
 # make test   builds everything and runs every test
 # make bench  prints the performance figures
+# make classifier-report  how the login-dialog classifier decides the dialogs of tests/data
 # make fuzz   runs every fuzz target for a bounded time (a minute each by default)
 # make release  builds dist/Kestrovan-<version>.zip and dist/SHA256SUMS from the last
 #               commit, twice in two folders, and checks both are the same bytes
@@ -15,7 +16,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 4
 FUZZ_TARGETS ?=
 
-.PHONY: all setup native win32 build test demo bench fuzz release clean
+.PHONY: all setup native win32 build test demo bench fuzz release classifier-report clean
 
 all: build
 
@@ -47,6 +48,9 @@ bench: build
 	@KESTROVAN_ASI=$(CURDIR)/$(WIN32)/Kestrovan.asi KESTROVAN_FRAME_COST_SECONDS=10 bash scripts/with_wine.sh $(BUILD) \
 	  wine $(WIN32)/kestrovan_bench_tests.exe --gtest_brief=1 --gtest_filter='*Figures*:*Cost*' 2>&1 \
 	  | tr -d '\r' | grep -v -e '^Running main' -e '^X connection'
+
+classifier-report: native
+	@$(NATIVE)/kestrovan_classifier_report
 
 fuzz: setup
 	@cmake -S . -B $(BUILD)/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \

@@ -21,13 +21,30 @@ endif()
 kv_core_library(kestrovan_core_fast)
 target_compile_options(kestrovan_core_fast PRIVATE -O2)
 
+# The dialogs of public server scripts, as the C++ rows the corpus test and the
+# classifier report read.
+set(KV_DIALOG_CORPUS ${CMAKE_SOURCE_DIR}/tests/data/login_dialogs.jsonl)
+add_custom_command(OUTPUT ${KV_GENERATED_DIR}/login_dialog_corpus.inc
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/corpus_to_cpp.py ${KV_DIALOG_CORPUS}
+          ${KV_GENERATED_DIR}/login_dialog_corpus.inc
+  DEPENDS ${KV_DIALOG_CORPUS} ${CMAKE_SOURCE_DIR}/scripts/corpus_to_cpp.py VERBATIM)
+add_library(kestrovan_dialog_corpus STATIC ${CMAKE_SOURCE_DIR}/tests/corpus/dialog_corpus.cpp
+  ${CMAKE_SOURCE_DIR}/tests/corpus/keyword_rule.cpp ${KV_GENERATED_DIR}/login_dialog_corpus.inc)
+target_include_directories(kestrovan_dialog_corpus PUBLIC ${CMAKE_SOURCE_DIR}/tests ${KV_GENERATED_DIR})
+target_link_libraries(kestrovan_dialog_corpus PUBLIC kestrovan_core_fast)
+add_executable(kestrovan_classifier_report ${CMAKE_SOURCE_DIR}/tests/corpus/classifier_report.cpp)
+target_link_libraries(kestrovan_classifier_report PRIVATE kestrovan_dialog_corpus)
+
 file(GLOB KV_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 file(GLOB KV_UNIT_FAKES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/fakes/*.cpp)
 # The fuzz targets' properties: the unit tests replay the kept inputs through them.
 file(GLOB KV_FUZZ_PROPERTIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/properties/*.cpp)
 if(KV_UNIT_TESTS)
-add_executable(kestrovan_unit_tests ${KV_UNIT_TESTS} ${KV_UNIT_FAKES} ${KV_FUZZ_PROPERTIES})
-target_include_directories(kestrovan_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit ${CMAKE_SOURCE_DIR}/tests/fuzz)
+add_executable(kestrovan_unit_tests ${KV_UNIT_TESTS} ${KV_UNIT_FAKES} ${KV_FUZZ_PROPERTIES}
+  ${CMAKE_SOURCE_DIR}/tests/corpus/dialog_corpus.cpp ${CMAKE_SOURCE_DIR}/tests/corpus/keyword_rule.cpp
+  ${KV_GENERATED_DIR}/login_dialog_corpus.inc)
+target_include_directories(kestrovan_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit ${CMAKE_SOURCE_DIR}/tests/fuzz
+  ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(kestrovan_unit_tests PRIVATE KV_FUZZ_INPUTS_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz")
 add_dependencies(kestrovan_unit_tests kestrovan_version)
 target_link_libraries(kestrovan_unit_tests PRIVATE kestrovan_core GTest::gtest GTest::gtest_main Zydis Zycore)

@@ -1,51 +1,209 @@
+// Login-dialog classifier
+// - The word index: every word of login_words.cpp compiled once to the bytes it is
+//   compared as, in buckets by its first two bytes
+// - Reading a text: colour codes removed, the text read in each code page it may be
+//   in, every word found
+// - The decisions
 #include "login/login_classifier.h"
 
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "login/code_pages.h"
+#include "login/login_words.h"
 #include "samp/colour_codes.h"
 
 namespace kestrovan {
 
 namespace {
 
-constexpr const char* kExclusion[] = {
-    "register",      "inregistr",     "creeaz",          "create account",    "new account",
-    "cont nou",      "new password",  "parola noua",     "schimb",            "change pass",
-    "reset pass",    "confirm",       "re-enter",        "repet",             "cod pin",
-    "pin code",      "enter pin",     "introdu pin",     "security code",     "authenticator",
-    "google auth",   "2fa",           "two-factor",      "e-mail",            "email",
-    "banca",         "bank",          "withdraw",        "deposit",           "transfer",
-    "referral",      "promo",         "captcha",         "secret question",   "intrebare secreta",
-    "safe code",     "seif",          "padlock",         "lacat",
-};
-
-constexpr const char* kLogin[] = {"login", "log in", "logare", "autentific", "sign in", "conectare"};
-
-constexpr const char* kPassword[] = {
-    "parola",         "password",       "welcome back",    "bine ai revenit", "introdu parola",
-    "enter password", "your password",  "parola contului", "parola ta",
-};
-
-template <size_t N>
-constexpr KeywordList ListOf(const char* const (&words)[N]) {
-  return KeywordList{words, N};
-}
-
 std::string_view OrEmpty(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
-// The first two exclusion words, registration, are what keeps "this account is
-// registered" from being a login; every later one still excludes.
-constexpr size_t kRegistrationWords = 2;
-static_assert(sizeof kExclusion / sizeof kExclusion[0] > kRegistrationWords);
+//-----------------------------------------------------------------------------
+// The word index
+//-----------------------------------------------------------------------------
 
-bool ContainsExclusionBesidesRegistration(std::string_view text) {
-  const KeywordList rest{kExclusion + kRegistrationWords, sizeof kExclusion / sizeof kExclusion[0] - kRegistrationWords};
-  return ContainsAnyKeyword(text, rest);
+enum Role : uint8_t { kLogin, kPassword, kRegistered, kNotRegistered, kRegistration, kOtherSecret, kCode, kStaff };
+
+struct Word {
+  std::string bytes;  // as MatchingBytesOfUtf8 reads it
+  Role role;
+  bool atWordStart;
+  bool atWordEnd;
+  int32_t next;  // the next word of the same bucket, or -1
+};
+
+constexpr size_t kBuckets = 1024;
+
+size_t BucketOf(uint8_t first, uint8_t second) { return (first * 31u + second) & (kBuckets - 1); }
+
+// Latin words compile to ASCII and are looked for in the Latin readings of a text;
+// Cyrillic words compile to Windows-1251 bytes and are looked for in its Cyrillic one.
+struct WordIndex {
+  std::vector<Word> words;
+  std::array<int32_t, kBuckets> latin;
+  std::array<int32_t, kBuckets> cyrillic;
+
+  WordIndex() {
+    latin.fill(-1);
+    cyrillic.fill(-1);
+    for (const LanguageWords& table : LoginWordTables()) {
+      Add(table.login, kLogin);
+      Add(table.password, kPassword);
+      Add(table.registered, kRegistered);
+      Add(table.notRegistered, kNotRegistered);
+      Add(table.registration, kRegistration);
+      Add(table.otherSecret, kOtherSecret);
+      Add(table.code, kCode);
+      Add(table.staff, kStaff);
+    }
+  }
+
+  void Add(std::initializer_list<const char*> list, Role role) {
+    for (const char* text : list) {
+      std::string_view w(text);
+      Word word{{}, role, false, false, -1};
+      if (!w.empty() && w.front() == '^') {
+        word.atWordStart = true;
+        w.remove_prefix(1);
+      }
+      if (!w.empty() && w.back() == '$') {
+        word.atWordEnd = true;
+        w.remove_suffix(1);
+      }
+      word.bytes = MatchingBytesOfUtf8(w);
+      if (word.bytes.size() < 2) continue;  // the tables' test names such a word
+      const auto first = static_cast<uint8_t>(word.bytes[0]);
+      const auto second = static_cast<uint8_t>(word.bytes[1]);
+      auto& heads = first >= 0x80 ? cyrillic : latin;
+      int32_t& head = heads[BucketOf(first, second)];
+      word.next = head;
+      head = static_cast<int32_t>(words.size());
+      words.push_back(std::move(word));
+    }
+  }
+};
+
+const WordIndex& Index() {
+  static const WordIndex index;
+  return index;
+}
+
+//-----------------------------------------------------------------------------
+// Reading a text
+//-----------------------------------------------------------------------------
+
+// A byte that continues a word: a letter or digit in any reading (bytes above
+// ASCII are letters in every code page's reading except its punctuation).
+bool IsWordByte(uint8_t b) {
+  if (b >= '0' && b <= '9') return true;
+  if (b >= 'a' && b <= 'z') return true;
+  if (b < 0x80) return false;
+  switch (b) {
+    case 0x82: case 0x84: case 0x85: case 0x8B: case 0x91: case 0x92: case 0x93: case 0x94:
+    case 0x95: case 0x96: case 0x97: case 0x9B: case 0xA0: case 0xAB: case 0xBB:
+      return false;  // quotes, dashes, the ellipsis, the no-break space
+    default:
+      return true;
+  }
+}
+
+// Where the registration words and their cover were found in one reading.
+struct Span {
+  uint16_t at;
+  uint16_t end;
+};
+struct RegistrationHits {
+  std::vector<Span> registered, notRegistered, registration;
+};
+
+bool Inside(const Span& inner, const std::vector<Span>& outers) {
+  for (const Span& o : outers) {
+    if (o.at <= inner.at && inner.end <= o.end) return true;
+  }
+  return false;
+}
+
+void FindWords(std::string_view reading, const std::array<int32_t, kBuckets>& heads, DialogReading* out,
+               RegistrationHits* hits) {
+  const WordIndex& index = Index();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(reading.data());
+  const size_t n = reading.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    for (int32_t w = heads[BucketOf(bytes[i], bytes[i + 1])]; w >= 0;) {
+      const Word& word = index.words[static_cast<size_t>(w)];
+      w = word.next;
+      const size_t len = word.bytes.size();
+      if (len > n - i || std::memcmp(bytes + i, word.bytes.data(), len) != 0) continue;
+      if (word.atWordStart && i > 0 && IsWordByte(bytes[i - 1])) continue;
+      if (word.atWordEnd && i + len < n && IsWordByte(bytes[i + len])) continue;
+      const Span span{static_cast<uint16_t>(i), static_cast<uint16_t>(i + len)};
+      switch (word.role) {
+        case kLogin: out->login = true; break;
+        case kPassword: out->password = true; break;
+        case kRegistered: hits->registered.push_back(span); break;
+        case kNotRegistered: hits->notRegistered.push_back(span); break;
+        case kRegistration: hits->registration.push_back(span); break;
+        case kOtherSecret: out->otherSecret = true; break;
+        case kCode: out->code = true; break;
+        case kStaff: out->staff = true; break;
+      }
+    }
+  }
+}
+
+// The registration words of one reading, each weighed against its cover.
+void WeighRegistration(const RegistrationHits& hits, DialogReading* out) {
+  if (!hits.notRegistered.empty()) out->registration = out->unregistered = true;
+  for (const Span& s : hits.registered) {
+    if (!Inside(s, hits.notRegistered)) out->registered = true;
+  }
+  for (const Span& s : hits.registration) {
+    if (!Inside(s, hits.registered) || Inside(s, hits.notRegistered)) out->registration = true;
+  }
+}
+
+void ReadAs(std::string_view reading, const std::array<int32_t, kBuckets>& heads, DialogReading* out) {
+  RegistrationHits hits;
+  FindWords(reading, heads, out, &hits);
+  WeighRegistration(hits, out);
+}
+
+std::string Mapped(std::string_view text, CodePage page) {
+  const uint8_t* table = MatchingTable(page);
+  std::string out(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(table[static_cast<uint8_t>(text[i])]);
+  return out;
+}
+
+// Whether the text holds a byte that Windows-1250 or -1254 reads as another letter
+// than Windows-1252 does: only then are those readings different.
+bool ReadsDifferently(std::string_view text, CodePage page) {
+  const uint8_t* western = MatchingTable(CodePage::kWindows1252);
+  const uint8_t* other = MatchingTable(page);
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (western[b] != other[b]) return true;
+  }
+  return false;
+}
+
+// Well-formed UTF-8 of characters below U+10000 (what a script's editor writes).
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
 }
 
 }  // namespace
-
-const KeywordList kExclusionWords = ListOf(kExclusion);
-const KeywordList kLoginWords = ListOf(kLogin);
-const KeywordList kPasswordWords = ListOf(kPassword);
 
 std::string NormalizeDialogText(std::string_view text) {
   std::string out = StripColourCodes(text);
@@ -55,68 +213,89 @@ std::string NormalizeDialogText(std::string_view text) {
   return out;
 }
 
-bool ContainsAnyKeyword(std::string_view text, const KeywordList& list) {
-  for (size_t i = 0; i < list.count; ++i) {
-    std::string_view word(list.words[i]);
-    if (word.size() <= text.size() && text.find(word) != std::string_view::npos) return true;
+DialogReading ReadDialogText(std::string_view raw) {
+  const WordIndex& index = Index();
+  const std::string text = StripColourCodes(raw);
+  DialogReading out;
+  bool high = false;
+  for (char c : text) high |= static_cast<uint8_t>(c) >= 0x80;
+  // A text that is UTF-8 through and through (a script saved as UTF-8) is read only
+  // as such: read in a code page its letters would be noise.
+  if (high && IsUtf8(text)) {
+    const std::string utf8 = MatchingBytesOfUtf8(text);
+    ReadAs(utf8, index.latin, &out);
+    ReadAs(utf8, index.cyrillic, &out);
+    return out;
   }
-  return false;
+  ReadAs(Mapped(text, CodePage::kWindows1252), index.latin, &out);
+  if (!high) return out;
+  for (CodePage page : {CodePage::kWindows1250, CodePage::kWindows1254}) {
+    if (ReadsDifferently(text, page)) ReadAs(Mapped(text, page), index.latin, &out);
+  }
+  ReadAs(Mapped(text, CodePage::kWindows1251), index.cyrillic, &out);
+  return out;
 }
 
 bool IsLoginDialog(int style, const char* caption, const char* body, const char* firstButton,
                    const char* nickname) {
   if (style != kDialogStyleInput && style != kDialogStylePassword) return false;
+  const DialogReading head = ReadDialogText(OrEmpty(caption));
+  const DialogReading text = ReadDialogText(OrEmpty(body));
+  const DialogReading button = ReadDialogText(OrEmpty(firstButton));
 
-  const std::string normCaption = NormalizeDialogText(OrEmpty(caption));
-  const std::string normBody = NormalizeDialogText(OrEmpty(body));
-  const std::string normButton = NormalizeDialogText(OrEmpty(firstButton));
-  // The line feed keeps a keyword from forming across the caption's end and the body's start.
-  const std::string joined = normCaption + '\n' + normBody;
+  // A code asked, another secret named where the dialog says what it is for, or the
+  // staff named there, wins over every sign of a login.
+  if (head.otherSecret || head.code || text.code) return false;
+  if (head.staff || button.staff) return false;
+  if (head.registration || button.registration) return false;
+  // Below that, in the body, registering and other secrets are often only mentioned
+  // ("forgot your password? use the e-mail you registered with"): they still win,
+  // unless the dialog plainly logs in an account that exists: "Login" above, and the
+  // body logging in or calling the account registered, not "not registered".
+  const bool loginHead = head.login || button.login;
+  const bool plainLogin = loginHead && (text.login || text.registered) && !text.unregistered;
+  if ((text.otherSecret || text.registration) && !plainLogin) return false;
 
-  if (ContainsAnyKeyword(joined, kExclusionWords)) return false;
-
-  const bool loginInCaptionOrButton =
-      ContainsAnyKeyword(normCaption, kLoginWords) || ContainsAnyKeyword(normButton, kLoginWords);
-
+  const bool registered = head.registered || text.registered;
+  const bool password = head.password || text.password;
   if (style == kDialogStyleInput) {
-    return loginInCaptionOrButton && ContainsAnyKeyword(joined, kPasswordWords);
+    return loginHead ? (password || registered || text.login) : (registered && password);
   }
-
-  if (loginInCaptionOrButton) return true;
-  if (ContainsAnyKeyword(joined, kLoginWords)) return true;
-  if (ContainsAnyKeyword(joined, kPasswordWords)) return true;
+  if (loginHead || text.login || registered || password) return true;
 
   const std::string normNick = NormalizeDialogText(OrEmpty(nickname));
-  return normNick.size() >= 3 && joined.size() >= normNick.size() &&
-         joined.find(normNick) != std::string::npos;
+  if (normNick.size() < 3) return false;
+  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
+  return joined.find(normNick) != std::string::npos;
 }
 
 bool IsFillableOnRequest(int style, const char* caption, const char* body) {
   if (style != kDialogStyleInput && style != kDialogStylePassword) return false;
-  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
-  return !ContainsExclusionBesidesRegistration(joined);
-}
-
-// "register" or "inregistr" other than as "registered" / "inregistrat(a)": the
-// dialog asks to register, so nothing is suggested unasked.
-bool ReadsAsRegistration(std::string_view text) {
-  for (size_t at = text.find("register"); at != std::string_view::npos; at = text.find("register", at + 1)) {
-    if (text.compare(at + 8, 2, "ed") != 0) return true;
+  for (const char* t : {caption, body}) {
+    const DialogReading r = ReadDialogText(OrEmpty(t));
+    if (r.registration || r.otherSecret || r.code) return false;
   }
-  for (size_t at = text.find("inregistr"); at != std::string_view::npos; at = text.find("inregistr", at + 1)) {
-    if (text.compare(at + 9, 2, "at") != 0) return true;
-  }
-  return false;
+  return !ReadDialogText(OrEmpty(caption)).staff;
 }
 
 bool WantsFillHint(int style, const char* caption, const char* body, const char* firstButton) {
   if (!IsFillableOnRequest(style, caption, body)) return false;
-  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
-  if (ReadsAsRegistration(joined) || ReadsAsRegistration(NormalizeDialogText(OrEmpty(firstButton)))) return false;
+  const DialogReading button = ReadDialogText(OrEmpty(firstButton));
+  if (button.registration) return false;
   if (style == kDialogStylePassword) return true;
-  return ContainsAnyKeyword(NormalizeDialogText(OrEmpty(caption)), kPasswordWords) ||
-         ContainsAnyKeyword(NormalizeDialogText(OrEmpty(firstButton)), kPasswordWords) ||
-         ContainsAnyKeyword(NormalizeDialogText(OrEmpty(body)), kPasswordWords);
+  return button.password || ReadDialogText(OrEmpty(caption)).password || ReadDialogText(OrEmpty(body)).password;
+}
+
+bool AsksForAccountPassword(int style, const char* caption, const char* body, const char* nickname) {
+  if (!IsFillableOnRequest(style, caption, body)) return false;
+  for (const char* t : {caption, body}) {
+    const DialogReading r = ReadDialogText(OrEmpty(t));
+    if (r.login || r.password || r.registered) return true;
+  }
+  const std::string normNick = NormalizeDialogText(OrEmpty(nickname));
+  if (normNick.size() < 3) return false;
+  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
+  return joined.find(normNick) != std::string::npos;
 }
 
 uint64_t LearnedDialogHash(const char* caption, const char* firstButton) {

@@ -1,8 +1,8 @@
-// Decides from a dialog's style and texts whether it is a server's login dialog.
-// Pure functions over ANSI byte strings; only ASCII A..Z are folded.
+// Decides from a dialog's style and texts whether it is a server's login dialog,
+// in the languages of login_words.cpp. Pure functions over the bytes the server
+// sent (Windows-1250, -1251, -1252, -1254 or UTF-8, colour codes included).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,19 +13,24 @@ namespace kestrovan {
 constexpr int kDialogStyleInput = 1;
 constexpr int kDialogStylePassword = 3;
 
-struct KeywordList {
-  const char* const* words;
-  size_t count;
-};
-
-extern const KeywordList kExclusionWords;  // registration, PINs, banking, ...: never a login
-extern const KeywordList kLoginWords;
-extern const KeywordList kPasswordWords;
-
 // Removes colour codes and folds ASCII upper case to lower case.
 std::string NormalizeDialogText(std::string_view text);
 
-bool ContainsAnyKeyword(std::string_view text, const KeywordList& list);
+// What one text (a caption, a body or a button) says, by the roles of the words
+// found in it (see LanguageWords). A "registration" word inside a "registered" one
+// counts only as registered; a "registered" word inside a "not registered" phrase
+// counts only as a registration.
+struct DialogReading {
+  bool login = false;
+  bool password = false;
+  bool registered = false;
+  bool registration = false;
+  bool unregistered = false;  // the registration comes from a "not registered" phrase
+  bool otherSecret = false;
+  bool code = false;
+  bool staff = false;
+};
+DialogReading ReadDialogText(std::string_view text);
 
 // Any text may be null (counts as empty). `firstButton` may be empty when unknown;
 // `nickname` is the current player's, or empty.
@@ -33,13 +38,17 @@ bool IsLoginDialog(int style, const char* caption, const char* body, const char*
                    const char* nickname);
 
 // A dialog the player may ask to have the saved password filled into (Ctrl+L): an
-// input or password dialog whose caption and body hold no exclusion word other than
-// "register" and "inregistr" ("this account is registered" is a login dialog).
+// input or password dialog whose caption and body neither ask to register nor
+// for another secret, a PIN or a code.
 bool IsFillableOnRequest(int style, const char* caption, const char* body);
 // Such a dialog looks enough like a login to tell the player about Ctrl+L: password
 // style, or input style with a password word in the caption, first button or body;
-// never one that asks to register ("register" other than in "registered").
+// never one whose first button registers.
 bool WantsFillHint(int style, const char* caption, const char* body, const char* firstButton);
+// A fillable dialog that still asks for the account's password: a login or password
+// word (or "registered") in its caption or body, or the player's nickname. A dialog
+// the player taught the module matches only while this holds.
+bool AsksForAccountPassword(int style, const char* caption, const char* body, const char* nickname);
 // Names a dialog for the learned logins: FNV-1a (64 bits) over the normalised
 // caption, a line feed and the normalised first button.
 uint64_t LearnedDialogHash(const char* caption, const char* firstButton);

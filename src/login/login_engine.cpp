@@ -47,6 +47,21 @@ void FormatWithNickname(char (&out)[N], const char* format, const std::string& n
   if (std::snprintf(out, N, format, nickname.c_str()) < 0) out[0] = '\0';
 }
 
+// FNV-1a (64 bits) over a dialog's caption, a zero byte and its body, as sent.
+uint64_t DialogTextHash(const char* caption, const char* body) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  auto add = [&hash](const char* text) {
+    for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+      hash ^= static_cast<unsigned char>(*p);
+      hash *= 0x100000001B3ull;
+    }
+  };
+  add(caption);
+  hash *= 0x100000001B3ull;  // the zero byte between them
+  add(body);
+  return hash;
+}
+
 // The saved password goes into the client's edit box and, when present, into
 // Vorlets.asi's own field; the plain copy is wiped by the caller.
 void WritePassword(uint32_t dialog, const PlainPassword& plain) {
@@ -65,10 +80,12 @@ const AccountRecord* FillableAccount(const SessionIdentity& who, std::string* se
 
 // A dialog this session's server was taught as its login dialog. Only for a session
 // with a saved password on that server: another nickname there, or another server
-// with the same dialog, is not affected. Exclusion words still win.
+// with the same dialog, is not affected. Only while its texts still ask for the
+// account's password: a server that reuses the id, caption and button for another
+// question ("Message to all players:") is not answered with it.
 bool IsLearnedLogin(const SessionIdentity& who, int32_t id, int32_t style, const char* caption, const char* body,
                     const char* firstButton) {
-  if (!who.Complete() || !IsFillableOnRequest(style, caption, body)) return false;
+  if (!who.Complete() || !AsksForAccountPassword(style, caption, body, who.nickname.c_str())) return false;
   std::string serverKey;
   const AccountRecord* account = FindAccount(who.serverKey, who.altServerKey, who.nickname, &serverKey);
   if (account == nullptr || account->sealedPassword.empty()) return false;
@@ -86,6 +103,7 @@ void NoteFillableDialog(uint32_t dialog, int32_t id, int32_t style, const char* 
   r.id = id;
   r.style = style;
   r.hash = LearnedDialogHash(caption, firstButton);
+  r.textHash = DialogTextHash(caption, body);
   r.identity = identity;
   if (e.fillHintDone || !GetSettings().Enabled || !WantsFillHint(style, caption, body, firstButton)) return;
   std::string serverKey;
@@ -93,6 +111,16 @@ void NoteFillableDialog(uint32_t dialog, int32_t id, int32_t style, const char* 
   e.fillHintDone = true;
   Trace("login: fill hint for dialog %d", static_cast<int>(id));
   PostToast("Ctrl+L fills your saved password", kFillHintToastMs);
+}
+
+// The dialog still shown as it was when it was kept: the same object, id, style,
+// caption and body (a server may show another question under the same id, and
+// without the Show hook nothing else would notice).
+bool StillTheKeptDialog(const FillOnRequest& r) {
+  DialogSnapshot shown;
+  if (!services::PollDialog(&shown)) return false;
+  return shown.dialog == r.dialog && shown.id == r.id && shown.style == r.style &&
+         DialogTextHash(shown.caption.c_str(), shown.body.c_str()) == r.textHash;
 }
 
 bool SameAccountRecentlySubmitted(const SessionIdentity& identity, uint32_t now) {
@@ -283,6 +311,11 @@ void FillOnRequestStep() {
   if (!pressed || !GetSettings().Enabled) return;
   // Typed into the chat or the settings window: not meant for the dialog.
   if (services::IsSettingsWindowOpen() || services::IsChatInputOpen()) return;
+  if (!StillTheKeptDialog(r)) {
+    Trace("login: dialog %d changed, not filled on request", static_cast<int>(r.id));
+    r = FillOnRequest();
+    return;
+  }
   // Only into a dialog of the account the password was saved for, still playing.
   const SessionIdentity now = services::ReadIdentity();
   if (!now.Complete() || AccountKeyText(now) != AccountKeyText(r.identity)) return;

@@ -56,6 +56,7 @@ struct FillOnRequest {
   int32_t id = -1;
   int32_t style = 0;
   uint64_t hash = 0;      // LearnedDialogHash of its caption and first button
+  uint64_t textHash = 0;  // its caption and body as shown, to tell it from another under its id
   bool filled = false;    // Ctrl+L wrote the saved password into it
   std::string serverKey;  // the account store's key of the filled account's server
   SessionIdentity identity;

@@ -148,12 +148,39 @@ TEST(OnRequestClassifierTest, FillableDialogsAndTheirHash) {
       {3, "Account", "Registered. Your e-mail:", false},
       {1, "Account", "Registered. Confirm your password", false},
       {3, "{FF0000}BANK", "", false},
+      {3, "Register", "Choose a password", false},
+      {3, "Akun", "Akun kamu belum terdaftar", false},
+      {3, "Cont", "PIN-ul tau:", false},
+      {1, "Server", "Type the 6-digit code we sent you", false},
+      {1, "Chat", "Message to all players:", true},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(IsFillableOnRequest(row.style, row.caption, row.body), row.fillable) << row.caption << " | " << row.body;
   }
   EXPECT_FALSE(IsFillableOnRequest(3, nullptr, "Enter PIN"));
   EXPECT_TRUE(IsFillableOnRequest(3, nullptr, nullptr));
+
+  // A learned dialog still has to ask for the account's password.
+  const struct {
+    int style;
+    const char* caption;
+    const char* body;
+    const char* nickname;
+    bool asks;
+  } asks[] = {
+      {1, "Account", "Enter your password:", "", true},
+      {1, "Conta", "Digite sua senha", "", true},
+      {1, "\xC0\xEA\xEA\xE0\xF3\xED\xF2", "\xCF\xE0\xF0\xEE\xEB\xFC:", "", true},
+      {3, "Server", "Hi John_Doe, type it below", "John_Doe", true},
+      {3, "Server", "Hi Jo, type it below", "Jo", false},
+      {1, "Server", "Message to all players:", "", false},
+      {3, "Account", "Enter your password or PIN", "", false},
+      {3, "Register", "Enter a password", "", false},
+  };
+  for (const auto& row : asks) {
+    EXPECT_EQ(AsksForAccountPassword(row.style, row.caption, row.body, row.nickname), row.asks)
+        << row.caption << " | " << row.body;
+  }
 
   // Colour codes and case do not change the hash; the caption and the button do,
   // and the line feed keeps them apart.

@@ -1,4 +1,6 @@
-// A server whose login dialog the classifier refuses ("This account is registered"):
+// A server whose login dialog the classifier does not take (a text-input dialog
+// whose caption and button name no login: "Account", "Enter your password to
+// continue.", "Enter"):
 // Ctrl+L fills the saved password on request, the hint, the remember prompt after
 // the server took the password, the learned dialog logging in by itself from then
 // on, and /kestrovan forget.
@@ -16,16 +18,16 @@ namespace {
 using fake::g_login;
 
 constexpr int kControl = 0x11;
-constexpr int32_t kRegisteredId = 27;
+constexpr int32_t kAccountId = 27;
 constexpr const char* kCaption = "Account";
-constexpr const char* kBody = "This account is registered. Enter your password to login.";
+constexpr const char* kBody = "Enter your password to continue.";
 constexpr const char* kButton = "Enter";
 const std::string kForgotLine = "[Kestrovan] {E8E8F0}Forgot the remembered login dialogs for Example RP.";
 
 class OnRequestTest : public LoginFixture {
  protected:
-  static void ShowRegistered(int32_t id = kRegisteredId, const char* caption = kCaption) {
-    fake::ShowDialog(id, kPasswordStyle, caption, kBody, kButton);
+  static void ShowAccountDialog(int32_t id = kAccountId, const char* caption = kCaption) {
+    fake::ShowDialog(id, kInputStyle, caption, kBody, kButton);
   }
   // Ctrl+key down for one tick, then released for one.
   static void CtrlPress(int key) {
@@ -39,14 +41,14 @@ class OnRequestTest : public LoginFixture {
     const auto found = lines.find(kServerKey);
     return found == lines.end() ? "<none>" : found->second;
   }
-  static std::string ExpectedLine(int32_t id = kRegisteredId, const char* caption = kCaption) {
+  static std::string ExpectedLine(int32_t id = kAccountId, const char* caption = kCaption) {
     LearnedServer server;
-    server.dialogs.push_back({kPasswordStyle, id, LearnedDialogHash(caption, kButton)});
+    server.dialogs.push_back({kInputStyle, id, LearnedDialogHash(caption, kButton)});
     return FormatLearnedValue(server);
   }
   // Shown, Ctrl+L, the player presses button 1; the remember prompt 2.5 s later.
   void FillSubmitAndOffer() {
-    ShowRegistered();
+    ShowAccountDialog();
     TickUntil(Now() + 200);
     CtrlPress('L');
     ASSERT_EQ(g_login.input, "hunter2");
@@ -62,9 +64,9 @@ class OnRequestTest : public LoginFixture {
 
 TEST_F(OnRequestTest, TheWholeRoadFromHintToLearnedLoginAndBackAfterForget) {
   SaveAccount("hunter2");
-  // Nothing happens by itself: the classifier refuses the dialog.
-  ASSERT_FALSE(IsLoginDialog(kPasswordStyle, kCaption, kBody, kButton, "Nick"));
-  ShowRegistered();
+  // Nothing happens by itself: the classifier does not take the dialog.
+  ASSERT_FALSE(IsLoginDialog(kInputStyle, kCaption, kBody, kButton, "Nick"));
+  ShowAccountDialog();
   TickUntil(Now() + 2000);
   EXPECT_TRUE(g_login.inputWrites.empty());
   EXPECT_TRUE(g_login.closes.empty());
@@ -100,7 +102,7 @@ TEST_F(OnRequestTest, TheWholeRoadFromHintToLearnedLoginAndBackAfterForget) {
   SetNow(next);
   g_login.inputWrites.clear();
   g_login.closes.clear();
-  ShowRegistered();
+  ShowAccountDialog();
   EXPECT_TRUE(g_loginEngine.current.eligible);
   TickUntil(next + 299);
   EXPECT_TRUE(g_login.closes.empty());
@@ -111,7 +113,7 @@ TEST_F(OnRequestTest, TheWholeRoadFromHintToLearnedLoginAndBackAfterForget) {
 
   // Refused: back 3 s later, the pause.
   SetNow(next + 3300);
-  ShowRegistered();
+  ShowAccountDialog();
   TickUntil(Now() + 1000);
   EXPECT_TRUE(LoginEngine::IsPaused());
   EXPECT_EQ(g_login.closes.size(), 1u);
@@ -125,7 +127,7 @@ TEST_F(OnRequestTest, TheWholeRoadFromHintToLearnedLoginAndBackAfterForget) {
   EXPECT_EQ(Chat(), std::vector<std::string>{kForgotLine});
   g_login.inputWrites.clear();
   SetNow(Now() + 60000);
-  ShowRegistered();
+  ShowAccountDialog();
   TickUntil(Now() + 2000);
   EXPECT_TRUE(g_login.inputWrites.empty());
   EXPECT_EQ(g_login.closes.size(), 1u);
@@ -151,7 +153,7 @@ TEST_F(OnRequestTest, CtrlLDoesNothingWhereItMustNot) {
     void (*before)();  // before the dialog is shown
     void (*after)();   // after it is shown, before Ctrl+L
     bool hint;         // the conditions of the hint held when it was shown
-    int32_t style = kPasswordStyle;
+    int32_t style = kInputStyle;
     const char* body = kBody;
   } rows[] = {
       {"no saved account", [] { MutableAccountStore().clear(); }, [] {}, false},
@@ -163,18 +165,20 @@ TEST_F(OnRequestTest, CtrlLDoesNothingWhereItMustNot) {
       {"another nickname without an account", [] { g_login.identity.nickname = "Other"; }, [] {}, false},
       {"list dialog", [] {}, [] {}, false, 2},
       {"message box", [] {}, [] {}, false, 0},
-      {"bank", [] {}, [] {}, false, kPasswordStyle, "This account is registered. Enter your bank password."},
-      {"PIN", [] {}, [] {}, false, kPasswordStyle, "This account is registered. Enter PIN to continue."},
-      {"code", [] {}, [] {}, false, kPasswordStyle, "This account is registered. Type the security code we sent."},
-      {"e-mail", [] {}, [] {}, false, kPasswordStyle, "This account is registered. Enter your e-mail password."},
+      {"bank", [] {}, [] {}, false, kInputStyle, "Enter your bank password."},
+      {"PIN", [] {}, [] {}, false, kInputStyle, "Enter PIN to continue."},
+      {"Romanian PIN", [] {}, [] {}, false, kInputStyle, "PIN-ul tau:"},
+      {"code", [] {}, [] {}, false, kInputStyle, "Type the 6-digit code we sent you"},
+      {"e-mail", [] {}, [] {}, false, kInputStyle, "Enter your e-mail password."},
       {"email", [] {}, [] {}, false, kInputStyle, "Enter your email and password"},
+      {"registration", [] {}, [] {}, false, kInputStyle, "Choose a password to register"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ResetAll();
     SaveAccount("hunter2");
     row.before();
-    fake::ShowDialog(kRegisteredId, row.style, kCaption, row.body, kButton);
+    fake::ShowDialog(kAccountId, row.style, kCaption, row.body, kButton);
     row.after();
     TickUntil(Now() + 200);
     EXPECT_EQ(IsToastVisible(), row.hint) << g_toast.text;
@@ -198,54 +202,56 @@ TEST_F(OnRequestTest, TheHintComesOnceAGameAndOnlyForLikelyLoginDialogs) {
     const char* button;
     bool hint;
   } rows[] = {
-      {"password style", kPasswordStyle, "Account", "This account is registered.", "Enter", true},
-      {"input, password word in the body", kInputStyle, "Account", "Registered. Your password:", "OK", true},
-      {"input, password word on the button", kInputStyle, "Account", "Registered.", "Password", true},
-      {"input, password word in the caption", kInputStyle, "Parola", "Cont inregistrat.", "OK", true},
-      {"input without a password word", kInputStyle, "Account", "Registered. Type here:", "OK", false},
+      {"password style", kPasswordStyle, "Account", "Type it below.", "Enter", true},
+      {"input, password word in the body", kInputStyle, "Account", "Your password:", "OK", true},
+      {"input, password word on the button", kInputStyle, "Account", "Welcome.", "Password", true},
+      {"input, password word in the caption", kInputStyle, "Parola", "Bun venit.", "OK", true},
+      {"input without a password word", kInputStyle, "Account", "Type here:", "OK", false},
       {"a registration dialog", kPasswordStyle, "Register", "Choose a password", "Register", false},
       {"Romanian registration", kPasswordStyle, "Cont", "Inregistreaza-te cu o parola", "OK", false},
-      {"a PIN dialog", kPasswordStyle, "Account", "Registered. Enter PIN:", "OK", false},
+      {"a PIN dialog", kPasswordStyle, "Account", "Enter PIN:", "OK", false},
+      {"a Romanian PIN dialog", kInputStyle, "Cont", "PIN-ul tau:", "OK", false},
+      {"a code sent", kInputStyle, "Account", "Type the 6-digit code we sent you", "OK", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ResetAll();
     SaveAccount("hunter2");
-    fake::ShowDialog(kRegisteredId, row.style, row.caption, row.body, row.button);
+    fake::ShowDialog(kAccountId, row.style, row.caption, row.body, row.button);
     EXPECT_EQ(IsToastVisible() && g_toast.text == "Ctrl+L fills your saved password", row.hint);
   }
 
   // Once a game; never after Ctrl+L was used; never without a saved account.
   ResetAll();
-  ShowRegistered();
+  ShowAccountDialog();
   EXPECT_FALSE(IsToastVisible());
   SaveAccount("hunter2");
-  ShowRegistered();
+  ShowAccountDialog();
   EXPECT_TRUE(IsToastVisible());
   g_toast = ToastSlot();
-  ShowRegistered(28);
+  ShowAccountDialog(28);
   EXPECT_FALSE(IsToastVisible());
 
   ResetAll();
   SaveAccount("hunter2");
-  fake::ShowDialog(kRegisteredId, kInputStyle, "Account", "Registered. Type here:", "OK");
+  fake::ShowDialog(kAccountId, kInputStyle, "Account", "Type here:", "OK");
   TickAt(Now() + 16);
   CtrlPress('L');
   EXPECT_EQ(Toast(), "Filled");
   g_toast = ToastSlot();
-  ShowRegistered();
+  ShowAccountDialog();
   EXPECT_FALSE(IsToastVisible()) << "the player already used Ctrl+L";
 }
 
 TEST_F(OnRequestTest, ARefusedPasswordIsNotOfferedAndTheOfferHasTheSavePromptsRules) {
   SaveAccount("hunter2");
   // The dialog back within 2.5 s: refused, nothing offered.
-  ShowRegistered();
+  ShowAccountDialog();
   TickAt(Now() + 16);
   CtrlPress('L');
   fake::UserCloses(g_login.input, 1);
   TickUntil(Now() + 2000);
-  ShowRegistered();
+  ShowAccountDialog();
   TickUntil(Now() + 3000);
   EXPECT_FALSE(g_loginEngine.learn.exists);
 
@@ -253,7 +259,7 @@ TEST_F(OnRequestTest, ARefusedPasswordIsNotOfferedAndTheOfferHasTheSavePromptsRu
   for (bool filled : {true, false}) {
     ResetAll();
     SaveAccount("hunter2");
-    ShowRegistered();
+    ShowAccountDialog();
     TickAt(Now() + 16);
     if (filled) CtrlPress('L');
     fake::UserCloses(filled ? g_login.input : "hunter2", filled ? 0 : 1);
@@ -285,7 +291,7 @@ TEST_F(OnRequestTest, ARefusedPasswordIsNotOfferedAndTheOfferHasTheSavePromptsRu
   // A key held as the prompt appears is not a press; the chat input keeps the keys.
   ResetAll();
   SaveAccount("hunter2");
-  ShowRegistered();
+  ShowAccountDialog();
   TickAt(Now() + 16);
   CtrlPress('L');
   fake::UserCloses(g_login.input, 1);
@@ -303,7 +309,7 @@ TEST_F(OnRequestTest, ARefusedPasswordIsNotOfferedAndTheOfferHasTheSavePromptsRu
 
 TEST_F(OnRequestTest, NeverShownWhileASaveOfferWaits) {
   SaveAccount("hunter2");
-  ShowRegistered();
+  ShowAccountDialog();
   TickAt(Now() + 16);
   CtrlPress('L');
   fake::UserCloses(g_login.input, 1);
@@ -338,11 +344,11 @@ TEST_F(OnRequestTest, LearnedOnlyForThisServerAndAnAccountSavedOnIt) {
     const char* caption;
   };
   const Row rows[] = {
-      {"another nickname on the server", {kServerKey, "Example RP", "1.2.3.4:7777", "Other"}, kRegisteredId, kCaption},
-      {"another server, same dialog", {"other.example.ro:7777", "Other RP", "5.6.7.8:7777", "Nick"}, kRegisteredId,
+      {"another nickname on the server", {kServerKey, "Example RP", "1.2.3.4:7777", "Other"}, kAccountId, kCaption},
+      {"another server, same dialog", {"other.example.ro:7777", "Other RP", "5.6.7.8:7777", "Nick"}, kAccountId,
        kCaption},
-      {"another id", {kServerKey, "Example RP", "1.2.3.4:7777", "Nick"}, kRegisteredId + 1, kCaption},
-      {"another caption", {kServerKey, "Example RP", "1.2.3.4:7777", "Nick"}, kRegisteredId, "Accounts"},
+      {"another id", {kServerKey, "Example RP", "1.2.3.4:7777", "Nick"}, kAccountId + 1, kCaption},
+      {"another caption", {kServerKey, "Example RP", "1.2.3.4:7777", "Nick"}, kAccountId, "Accounts"},
   };
   // The other server has an account of its own with the same nickname.
   ServerEntry& other = EnsureServer("other.example.ro:7777", "Other RP", "");
@@ -354,7 +360,7 @@ TEST_F(OnRequestTest, LearnedOnlyForThisServerAndAnAccountSavedOnIt) {
     g_login.closes.clear();
     g_loginEngine.offer = SaveOffer();
     SetNow(Now() + 60000);
-    fake::ShowDialog(row.id, kPasswordStyle, row.caption, kBody, kButton);
+    fake::ShowDialog(row.id, kInputStyle, row.caption, kBody, kButton);
     EXPECT_FALSE(g_loginEngine.current.active);
     TickUntil(Now() + 1000);
     EXPECT_TRUE(g_login.inputWrites.empty());
@@ -365,7 +371,7 @@ TEST_F(OnRequestTest, LearnedOnlyForThisServerAndAnAccountSavedOnIt) {
   // The same nickname's saved account with another spelling of its case counts.
   g_login.identity = SessionIdentity{kServerKey, "Example RP", "1.2.3.4:7777", "NICK"};
   SetNow(Now() + 60000);
-  ShowRegistered();
+  ShowAccountDialog();
   EXPECT_TRUE(g_loginEngine.current.eligible);
 }
 
@@ -375,16 +381,87 @@ TEST_F(OnRequestTest, TheCaptureTreatsALearnedDialogAsALoginDialog) {
   CtrlPress('S');
   // The password changed on the website: refused, paused, the player types the new one.
   SetNow(Now() + 60000);
-  ShowRegistered();
+  ShowAccountDialog();
   TickUntil(Now() + 400);
   ASSERT_EQ(g_login.closes.size(), 2u);
   SetNow(Now() + 2000);
-  ShowRegistered();
+  ShowAccountDialog();
   TickAt(Now() + 16);
   ASSERT_TRUE(LoginEngine::IsPaused());
   fake::UserCloses("new-pass", 1);
   ASSERT_TRUE(g_loginEngine.offer.exists);
   EXPECT_TRUE(g_loginEngine.offer.isUpdate);
+}
+
+TEST_F(OnRequestTest, ALearnedDialogIsAnsweredOnlyWhileItStillAsksForThePassword) {
+  SaveAccount("hunter2");
+  FillSubmitAndOffer();
+  CtrlPress('S');
+  ASSERT_EQ(LearnedLine(), ExpectedLine());
+  // The server shows another question under the same id, caption and button.
+  const char* others[] = {"Message to all players:", "Enter your PIN:", "Choose a password to register",
+                          "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xEF\xE8\xED-\xEA\xEE\xE4:"};
+  for (const char* body : others) {
+    SCOPED_TRACE(body);
+    SetNow(Now() + 60000);
+    g_login.inputWrites.clear();
+    g_login.closes.clear();
+    fake::ShowDialog(kAccountId, kInputStyle, kCaption, body, kButton);
+    TickUntil(Now() + 1000);
+    EXPECT_FALSE(g_loginEngine.current.active);
+    EXPECT_TRUE(g_login.inputWrites.empty());
+    EXPECT_TRUE(g_login.closes.empty());
+  }
+  // Its own text again: logged in by itself.
+  SetNow(Now() + 60000);
+  g_login.inputWrites.clear();
+  ShowAccountDialog();
+  TickUntil(Now() + 1000);
+  ASSERT_FALSE(g_login.inputWrites.empty());
+  EXPECT_EQ(g_login.inputWrites.back(), "hunter2");
+  EXPECT_EQ(g_login.closes.size(), 1u);
+}
+
+TEST_F(OnRequestTest, ALineWrittenIntoTheIniFileDoesNotAnswerAChatInput) {
+  SaveAccount("hunter2");
+  LearnedServer planted;
+  planted.key = kServerKey;
+  planted.dialogs.push_back({kInputStyle, 40, LearnedDialogHash("Chat", "Send")});
+  MutableLearnedLogins().push_back(planted);
+  fake::ShowDialog(40, kInputStyle, "Chat", "Message to all players:", "Send");
+  TickUntil(Now() + 1000);
+  EXPECT_TRUE(g_login.inputWrites.empty());
+  EXPECT_TRUE(g_login.closes.empty());
+}
+
+TEST_F(OnRequestTest, CtrlLReadsTheShownDialogAgainAndFillsOnlyTheOneItKept) {
+  SaveAccount("hunter2");
+  ShowAccountDialog();
+  TickUntil(Now() + 200);
+  // Without the Show hook a server's next dialog under the same id goes unnoticed:
+  // the bank asks under the kept dialog's id and caption.
+  g_login.body = "Enter your bank password:";
+  CtrlPress('L');
+  EXPECT_TRUE(g_login.inputWrites.empty());
+  EXPECT_NE(Toast(), "Filled");
+  // Another style under the same texts, and another dialog object, are not it either.
+  for (int change = 0; change < 2; ++change) {
+    ResetAll();
+    SaveAccount("hunter2");
+    ShowAccountDialog();
+    TickUntil(Now() + 200);
+    if (change == 0) g_login.style = kPasswordStyle;
+    else g_login.dialog += 0x1000;
+    CtrlPress('L');
+    EXPECT_TRUE(g_login.inputWrites.empty()) << change;
+  }
+  // Unchanged: filled.
+  ResetAll();
+  SaveAccount("hunter2");
+  ShowAccountDialog();
+  TickUntil(Now() + 200);
+  CtrlPress('L');
+  EXPECT_EQ(g_login.inputWrites, std::vector<std::string>{"hunter2"});
 }
 
 TEST_F(OnRequestTest, FailedWritesSaySaveFailed) {

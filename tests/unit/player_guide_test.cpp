@@ -278,12 +278,12 @@ class PlayerGuideTest : public SettingsWindowFixture {
          }},
         {"Ctrl+L",
          [](PlayerGuideTest&) {
-           // A password dialog the module does not take for a login dialog.
+           // A text-input dialog the module does not take for a login dialog.
            SaveAccount("hunter2");
            constexpr const char* kCaption = "Account";
-           constexpr const char* kBody = "This account is registered. Enter your password to login.";
-           ASSERT_FALSE(IsLoginDialog(kPasswordStyle, kCaption, kBody, "Enter", "Nick"));
-           fake::ShowDialog(27, kPasswordStyle, kCaption, kBody, "Enter");
+           constexpr const char* kBody = "Enter your password to continue.";
+           ASSERT_FALSE(IsLoginDialog(kInputStyle, kCaption, kBody, "Enter", "Nick"));
+           fake::ShowDialog(27, kInputStyle, kCaption, kBody, "Enter");
            TickUntil(Now() + 200);
            ASSERT_TRUE(fake::g_login.inputWrites.empty());
            PressAtTheBar({vk::kControl, 'L'});

@@ -1,11 +1,16 @@
 // The colour-code stripper and the login-dialog classifier over dialog texts of
 // any bytes: the stripper against a left-to-right reading of the rule and its size
-// rule, the classifier against a plain restatement of its rules plus the changes
-// that must not alter its answer (case, a leading colour code) or must (an
-// exclusion word).
+// rule, the classifier's reading of a text against a plain search of its word
+// tables, plus the changes that must not alter its answer (case, a leading colour
+// code) or must (an exclusion word of any language).
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "login/code_pages.h"
 #include "login/login_classifier.h"
+#include "login/login_words.h"
 #include "properties/fuzz_input.h"
 #include "properties/fuzz_properties.h"
 #include "samp/colour_codes.h"
@@ -69,18 +74,6 @@ std::string StripFailure(std::string_view in, const std::string& what) {
   return "StripColourCodes(" + Quote(in) + "): " + what;
 }
 
-bool NaiveContains(std::string_view text, const KeywordList& list) {
-  for (size_t w = 0; w < list.count; ++w) {
-    const std::string_view word = list.words[w];
-    for (size_t i = 0; i + word.size() <= text.size(); ++i) {
-      size_t k = 0;
-      while (k < word.size() && text[i + k] == word[k]) ++k;
-      if (k == word.size()) return true;
-    }
-  }
-  return false;
-}
-
 std::string NaiveNormalize(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -102,17 +95,87 @@ bool Classify(const DialogTexts& d) {
   return IsLoginDialog(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str(), d.nickname.c_str());
 }
 
-// The classifier's rules read plainly.
-bool ReferenceClassify(const DialogTexts& d) {
-  if (d.style != kDialogStyleInput && d.style != kDialogStylePassword) return false;
-  const std::string caption = NaiveNormalize(d.caption), body = NaiveNormalize(d.body);
-  const std::string button = NaiveNormalize(d.button), joined = caption + "\n" + body;
-  if (NaiveContains(joined, kExclusionWords)) return false;
-  const bool login = NaiveContains(caption, kLoginWords) || NaiveContains(button, kLoginWords);
-  if (d.style == kDialogStyleInput) return login && NaiveContains(joined, kPasswordWords);
-  if (login || NaiveContains(joined, kLoginWords) || NaiveContains(joined, kPasswordWords)) return true;
-  const std::string nick = NaiveNormalize(d.nickname);
-  return nick.size() >= 3 && joined.find(nick) != std::string::npos;
+std::string_view Bare(std::string_view word) {
+  if (!word.empty() && word.front() == '^') word.remove_prefix(1);
+  if (!word.empty() && word.back() == '$') word.remove_suffix(1);
+  return word;
+}
+
+bool NaiveWordByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || b >= 0x80;
+}
+
+// An ASCII text read plainly: every Latin word of every table looked for at every
+// position, its marks checked, and the registration words weighed against the
+// "registered" and "not registered" ones around them.
+DialogReading NaiveRead(std::string_view raw) {
+  const std::string text = NaiveNormalize(raw);
+  DialogReading out;
+  std::vector<std::pair<size_t, size_t>> spans[3];  // registered, not registered, registration
+  for (const LanguageWords& table : LoginWordTables()) {
+    const std::initializer_list<const char*> lists[] = {table.login,        table.password,    table.registered,
+                                                        table.notRegistered, table.registration, table.otherSecret,
+                                                        table.code,         table.staff};
+    for (int list = 0; list < 8; ++list) {
+      for (const char* marked : lists[list]) {
+        const std::string_view m(marked);
+        const std::string word = MatchingBytesOfUtf8(Bare(m));
+        if (word.size() < 2 || static_cast<unsigned char>(word[0]) >= 0x80) continue;
+        for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+          if (text.compare(at, word.size(), word) != 0) continue;
+          if (m.front() == '^' && at > 0 && NaiveWordByte(text[at - 1])) continue;
+          const size_t end = at + word.size();
+          if (m.back() == '$' && end < text.size() && NaiveWordByte(text[end])) continue;
+          switch (list) {
+            case 0: out.login = true; break;
+            case 1: out.password = true; break;
+            case 5: out.otherSecret = true; break;
+            case 6: out.code = true; break;
+            case 7: out.staff = true; break;
+            default: spans[list - 2].push_back({at, end}); break;
+          }
+        }
+      }
+    }
+  }
+  auto inside = [](std::pair<size_t, size_t> s, const std::vector<std::pair<size_t, size_t>>& outer) {
+    for (const auto& o : outer) {
+      if (o.first <= s.first && s.second <= o.second) return true;
+    }
+    return false;
+  };
+  out.registration = !spans[1].empty();
+  for (const auto& s : spans[0]) out.registered |= !inside(s, spans[1]);
+  for (const auto& s : spans[2]) out.registration |= !inside(s, spans[0]) || inside(s, spans[1]);
+  return out;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string ReadingDiffers(std::string_view text) {
+  const DialogReading a = ReadDialogText(text), b = NaiveRead(text);
+  if (a.login == b.login && a.password == b.password && a.registered == b.registered &&
+      a.registration == b.registration && a.otherSecret == b.otherSecret && a.code == b.code &&
+      a.staff == b.staff) {
+    return {};
+  }
+  return "ReadDialogText(" + Quote(text) + ") differs from a plain reading of the word tables";
+}
+
+// A word that asks for another secret or a code, from any table, as UTF-8.
+std::string ExclusionWord(uint8_t pick) {
+  std::vector<std::string_view> words;
+  for (const LanguageWords& table : LoginWordTables()) {
+    for (const char* w : table.otherSecret) words.push_back(Bare(w));
+    for (const char* w : table.code) words.push_back(Bare(w));
+  }
+  return std::string(words[pick % words.size()]);
 }
 
 std::string Describe(const DialogTexts& d) {
@@ -175,9 +238,12 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
   const uint8_t pick = input.Byte();
 
   const bool answer = Classify(d);
-  if (answer != ReferenceClassify(d)) {
-    return std::string("IsLoginDialog answers ") + (answer ? "true" : "false") + " against its rules for " +
-           Describe(d);
+  if (d.style != kDialogStyleInput && d.style != kDialogStylePassword && answer) {
+    return "a dialog of style " + std::to_string(d.style) + " is called a login: " + Describe(d);
+  }
+  for (const std::string* text : {&d.caption, &d.body, &d.button}) {
+    if (!IsAscii(*text)) continue;
+    if (std::string problem = ReadingDiffers(*text); !problem.empty()) return problem;
   }
   if (d.caption.empty() && d.body.empty() && d.button.empty() && d.nickname.empty() &&
       IsLoginDialog(d.style, nullptr, nullptr, nullptr, nullptr) != answer) {
@@ -193,26 +259,23 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
     asPassword.style = kDialogStylePassword;
     if (!Classify(asPassword)) return "a text-input login is no password-style login for " + Describe(d);
   }
-  // Exclusions win over everything else.
+  // Another secret or a code asked wins over everything else, in any language.
   DialogTexts excluded = d;
-  excluded.body += "\n";
-  excluded.body += kExclusionWords.words[pick % kExclusionWords.count];
+  excluded.body += "\n" + ExclusionWord(pick) + "\n";
   if (Classify(excluded)) return "an exclusion word is ignored in " + Describe(excluded);
 
   // Ctrl+L: every login dialog's texts could be filled; a hint only where a fill may
-  // go; a later exclusion word stops both, the two registration words neither.
+  // go; a learned dialog only where the fill may go; an exclusion stops them all.
   const bool fillable = IsFillableOnRequest(d.style, d.caption.c_str(), d.body.c_str());
   if (answer && !fillable) return "a login dialog cannot be filled on request: " + Describe(d);
   if (WantsFillHint(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str()) && !fillable) {
     return "a hint for a dialog Ctrl+L does not fill: " + Describe(d);
   }
-  if (IsFillableOnRequest(excluded.style, excluded.caption.c_str(), excluded.body.c_str()) &&
-      pick % kExclusionWords.count >= 2) {
-    return "an exclusion word is ignored by the fill on request in " + Describe(excluded);
+  if (AsksForAccountPassword(d.style, d.caption.c_str(), d.body.c_str(), d.nickname.c_str()) && !fillable) {
+    return "a learned dialog matches where Ctrl+L does not fill: " + Describe(d);
   }
-  if (fillable && pick % kExclusionWords.count < 2 &&
-      !IsFillableOnRequest(excluded.style, excluded.caption.c_str(), excluded.body.c_str())) {
-    return "a registration word stops the fill on request in " + Describe(excluded);
+  if (IsFillableOnRequest(excluded.style, excluded.caption.c_str(), excluded.body.c_str())) {
+    return "an exclusion word is ignored by the fill on request in " + Describe(excluded);
   }
   if (LearnedDialogHash(d.caption.c_str(), d.button.c_str()) !=
       LearnedDialogHash(coloured.caption.c_str(), Upper(coloured.button).c_str())) {
