@@ -93,7 +93,8 @@ constexpr char kLatinBase[] =
     "lllnnnnnnnnnoooooooorrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
 static_assert(sizeof kLatinBase == 0x180 - 0xC0 + 1);
 
-uint8_t CyrillicByte(char32_t c) {
+// The lower-case Windows-1251 byte of a Cyrillic letter (U+0400 .. U+045F), or 0.
+uint8_t FindCyrillicByte(char32_t c) {
   if (c >= 0x0410 && c <= 0x042F) c += 0x20;             // А..Я
   else if (c >= 0x0400 && c <= 0x040F) c += 0x50;        // Ѐ..Џ
   if (c == 0x0451) c = 0x0435;                           // ё reads as е
@@ -104,13 +105,27 @@ uint8_t CyrillicByte(char32_t c) {
   return 0;
 }
 
+using CyrillicBytes = std::array<uint8_t, 0x60>;  // U+0400 .. U+045F
+
+uint8_t MatchingByteWith(const CyrillicBytes& cyrillic, char32_t c) {
+  if (c < 0x80) return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  if (c >= 0xC0 && c < 0x180) return kLatinBase[c - 0xC0] == '.' ? 0 : static_cast<uint8_t>(kLatinBase[c - 0xC0]);
+  if (c == 0x0218 || c == 0x0219) return 's';  // Ș ș (Romanian, comma below)
+  if (c == 0x021A || c == 0x021B) return 't';  // Ț ț
+  if (c >= 0x0400 && c <= 0x045F) return cyrillic[c - 0x0400];
+  if (c == 0x0490 || c == 0x0491) return FindCyrillicByte(0x0491);  // Ґ ґ
+  return 0;
+}
+
 struct Tables {
+  CyrillicBytes cyrillic{};
   std::array<std::array<uint8_t, 256>, kCodePageCount> bytes{};
   Tables() {
+    for (char32_t c = 0x0400; c < 0x0460; ++c) cyrillic[c - 0x0400] = FindCyrillicByte(c);
     for (int page = 0; page < kCodePageCount; ++page) {
       for (int b = 0; b < 256; ++b) {
         const char32_t c = CodePageCharacter(static_cast<CodePage>(page), static_cast<uint8_t>(b));
-        const uint8_t m = MatchingByteOf(c);
+        const uint8_t m = MatchingByteWith(cyrillic, c);
         bytes[page][b] = (b < 0x80 || m != 0) ? m : static_cast<uint8_t>(b);
       }
     }
@@ -129,19 +144,12 @@ char32_t CodePageCharacter(CodePage page, uint8_t byte) {
   return kUpperHalves[static_cast<int>(page)][byte - 0x80];
 }
 
-uint8_t MatchingByteOf(char32_t c) {
-  if (c < 0x80) return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  if (c >= 0xC0 && c < 0x180) return kLatinBase[c - 0xC0] == '.' ? 0 : static_cast<uint8_t>(kLatinBase[c - 0xC0]);
-  if (c == 0x0218 || c == 0x0219) return 's';  // Ș ș (Romanian, comma below)
-  if (c == 0x021A || c == 0x021B) return 't';  // Ț ț
-  if (c >= 0x0400 && c <= 0x045F) return CyrillicByte(c);
-  if (c == 0x0490 || c == 0x0491) return CyrillicByte(0x0491);  // Ґ ґ
-  return 0;
-}
+uint8_t MatchingByteOf(char32_t c) { return MatchingByteWith(GetTables().cyrillic, c); }
 
 const uint8_t* MatchingTable(CodePage page) { return GetTables().bytes[static_cast<int>(page)].data(); }
 
 std::string MatchingBytesOfUtf8(std::string_view utf8) {
+  const Tables& tables = GetTables();
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -157,7 +165,7 @@ std::string MatchingBytesOfUtf8(std::string_view utf8) {
       // Longer sequences hold nothing the tables use: skip the whole sequence.
       while (i + n < utf8.size() && (static_cast<uint8_t>(utf8[i + n]) & 0xC0) == 0x80) ++n;
     }
-    const uint8_t m = c != 0 ? MatchingByteOf(c) : 0;
+    const uint8_t m = c != 0 ? MatchingByteWith(tables.cyrillic, c) : 0;
     out.push_back(static_cast<char>(m != 0 ? m : 0x01));
     i += n;
   }

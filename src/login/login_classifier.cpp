@@ -27,23 +27,35 @@ std::string_view OrEmpty(const char* text) { return text != nullptr ? std::strin
 enum Role : uint8_t { kLogin, kPassword, kRegistered, kNotRegistered, kRegistration, kOtherSecret, kCode, kStaff };
 
 struct Word {
-  std::string bytes;  // as MatchingBytesOfUtf8 reads it
+  uint32_t prefix;  // its first bytes (up to four), little-endian, for a quick reject
+  uint32_t mask;    // the bytes of `prefix` that belong to the word
+  uint32_t at;      // where its bytes (as MatchingBytesOfUtf8 reads it) start in WordIndex::bytes
+  uint8_t length;
   Role role;
   bool atWordStart;
   bool atWordEnd;
-  int32_t next;  // the next word of the same bucket, or -1
+  int16_t next;  // the next word of the same bucket, or -1
 };
 
-constexpr size_t kBuckets = 1024;
+// Words in buckets by their first three bytes: a chain holds words that start alike.
+constexpr size_t kBuckets = 65536;
 
-size_t BucketOf(uint8_t first, uint8_t second) { return (first * 31u + second) & (kBuckets - 1); }
+size_t BucketOf(const uint8_t* first) {
+  const uint32_t key = static_cast<uint32_t>(first[0]) << 16 | static_cast<uint32_t>(first[1]) << 8 | first[2];
+  return (key * 2654435761u) >> 16;
+}
 
 // Latin words compile to ASCII and are looked for in the Latin readings of a text;
 // Cyrillic words compile to Windows-1251 bytes and are looked for in its Cyrillic one.
 struct WordIndex {
   std::vector<Word> words;
-  std::array<int32_t, kBuckets> latin;
-  std::array<int32_t, kBuckets> cyrillic;
+  std::string bytes;  // every word's bytes, one after another
+  std::array<int16_t, kBuckets> latin;
+  std::array<int16_t, kBuckets> cyrillic;
+  // One bit for each pair of bytes that starts a word: most pairs of a text start
+  // none, and these fit the first-level cache where the chains do not.
+  std::array<uint64_t, 65536 / 64> latinPairs{};
+  std::array<uint64_t, 65536 / 64> cyrillicPairs{};
 
   WordIndex() {
     latin.fill(-1);
@@ -63,7 +75,7 @@ struct WordIndex {
   void Add(std::initializer_list<const char*> list, Role role) {
     for (const char* text : list) {
       std::string_view w(text);
-      Word word{{}, role, false, false, -1};
+      Word word{0, 0, 0, 0, role, false, false, -1};
       if (!w.empty() && w.front() == '^') {
         word.atWordStart = true;
         w.remove_prefix(1);
@@ -72,15 +84,25 @@ struct WordIndex {
         word.atWordEnd = true;
         w.remove_suffix(1);
       }
-      word.bytes = MatchingBytesOfUtf8(w);
-      if (word.bytes.size() < 2) continue;  // the tables' test names such a word
-      const auto first = static_cast<uint8_t>(word.bytes[0]);
-      const auto second = static_cast<uint8_t>(word.bytes[1]);
+      const std::string b = MatchingBytesOfUtf8(w);
+      // The tables' test names such a word; a chain numbers words in 16 bits.
+      if (b.size() < 3 || b.size() > 255 || words.size() >= 0x7FFF) continue;
+      word.length = static_cast<uint8_t>(b.size());
+      word.at = static_cast<uint32_t>(bytes.size());
+      bytes += b;
+      for (size_t i = 0; i < 4 && i < b.size(); ++i) {
+        word.prefix |= static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << (8 * i);
+        word.mask |= 0xFFu << (8 * i);
+      }
+      const auto first = static_cast<uint8_t>(b[0]);
+      const size_t bucket = BucketOf(reinterpret_cast<const uint8_t*>(b.data()));
       auto& heads = first >= 0x80 ? cyrillic : latin;
-      int32_t& head = heads[BucketOf(first, second)];
+      const size_t pair = first << 8 | static_cast<uint8_t>(b[1]);
+      (first >= 0x80 ? cyrillicPairs : latinPairs)[pair / 64] |= 1ull << (pair % 64);
+      int16_t& head = heads[bucket];
       word.next = head;
-      head = static_cast<int32_t>(words.size());
-      words.push_back(std::move(word));
+      head = static_cast<int16_t>(words.size());
+      words.push_back(word);
     }
   }
 };
@@ -125,17 +147,26 @@ bool Inside(const Span& inner, const std::vector<Span>& outers) {
   return false;
 }
 
-void FindWords(std::string_view reading, const std::array<int32_t, kBuckets>& heads, DialogReading* out,
-               RegistrationHits* hits) {
+enum class Family { kLatin, kCyrillic };
+
+void FindWords(std::string_view reading, Family family, DialogReading* out, RegistrationHits* hits) {
   const WordIndex& index = Index();
+  const auto& heads = family == Family::kLatin ? index.latin : index.cyrillic;
+  const auto& pairs = family == Family::kLatin ? index.latinPairs : index.cyrillicPairs;
   const auto* bytes = reinterpret_cast<const uint8_t*>(reading.data());
   const size_t n = reading.size();
-  for (size_t i = 0; i + 1 < n; ++i) {
-    for (int32_t w = heads[BucketOf(bytes[i], bytes[i + 1])]; w >= 0;) {
+  for (size_t i = 0; i + 2 < n; ++i) {
+    const size_t pair = bytes[i] << 8 | bytes[i + 1];
+    if ((pairs[pair / 64] >> (pair % 64) & 1) == 0) continue;
+    int32_t w = heads[BucketOf(bytes + i)];
+    uint32_t here = 0;
+    for (size_t k = 0; k < 4 && i + k < n; ++k) here |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
+    while (w >= 0) {
       const Word& word = index.words[static_cast<size_t>(w)];
       w = word.next;
-      const size_t len = word.bytes.size();
-      if (len > n - i || std::memcmp(bytes + i, word.bytes.data(), len) != 0) continue;
+      const size_t len = word.length;
+      if ((here & word.mask) != word.prefix || len > n - i) continue;
+      if (len > 4 && std::memcmp(bytes + i + 4, index.bytes.data() + word.at + 4, len - 4) != 0) continue;
       if (word.atWordStart && i > 0 && IsWordByte(bytes[i - 1])) continue;
       if (word.atWordEnd && i + len < n && IsWordByte(bytes[i + len])) continue;
       const Span span{static_cast<uint16_t>(i), static_cast<uint16_t>(i + len)};
@@ -164,16 +195,30 @@ void WeighRegistration(const RegistrationHits& hits, DialogReading* out) {
   }
 }
 
-void ReadAs(std::string_view reading, const std::array<int32_t, kBuckets>& heads, DialogReading* out) {
+void ReadAs(std::string_view reading, Family family, DialogReading* out) {
   RegistrationHits hits;
-  FindWords(reading, heads, out, &hits);
+  FindWords(reading, family, out, &hits);
   WeighRegistration(hits, out);
 }
 
 std::string Mapped(std::string_view text, CodePage page) {
   const uint8_t* table = MatchingTable(page);
   std::string out(text.size(), '\0');
-  for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(table[static_cast<uint8_t>(text[i])]);
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  char* o = out.data();
+  for (size_t i = 0; i < text.size(); ++i) o[i] = static_cast<char>(table[in[i]]);
+  return out;
+}
+
+// The Latin words of a Cyrillic text: its ASCII read as in every code page, every
+// byte above ASCII as a letter that starts no word.
+std::string AsciiOnly(std::string_view text) {
+  const uint8_t* table = MatchingTable(CodePage::kWindows1252);
+  std::string out(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    out[i] = static_cast<char>(b >= 0x80 ? 0x80 : table[b]);
+  }
   return out;
 }
 
@@ -203,6 +248,15 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// The caption or body holds the player's nickname (three letters or more), in any
+// ASCII case.
+bool NamesThePlayer(const char* caption, const char* body, const char* nickname) {
+  const std::string normNick = NormalizeDialogText(OrEmpty(nickname));
+  if (normNick.size() < 3) return false;
+  return NormalizeDialogText(OrEmpty(caption)).find(normNick) != std::string::npos ||
+         NormalizeDialogText(OrEmpty(body)).find(normNick) != std::string::npos;
+}
+
 }  // namespace
 
 std::string NormalizeDialogText(std::string_view text) {
@@ -214,25 +268,41 @@ std::string NormalizeDialogText(std::string_view text) {
 }
 
 DialogReading ReadDialogText(std::string_view raw) {
-  const WordIndex& index = Index();
   const std::string text = StripColourCodes(raw);
   DialogReading out;
-  bool high = false;
-  for (char c : text) high |= static_cast<uint8_t>(c) >= 0x80;
-  // A text that is UTF-8 through and through (a script saved as UTF-8) is read only
-  // as such: read in a code page its letters would be noise.
-  if (high && IsUtf8(text)) {
-    const std::string utf8 = MatchingBytesOfUtf8(text);
-    ReadAs(utf8, index.latin, &out);
-    ReadAs(utf8, index.cyrillic, &out);
+  size_t asciiLetters = 0, high = 0;
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x80) ++high;
+    else if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') ++asciiLetters;
+  }
+  if (high == 0) {
+    ReadAs(Mapped(text, CodePage::kWindows1252), Family::kLatin, &out);
     return out;
   }
-  ReadAs(Mapped(text, CodePage::kWindows1252), index.latin, &out);
-  if (!high) return out;
-  for (CodePage page : {CodePage::kWindows1250, CodePage::kWindows1254}) {
-    if (ReadsDifferently(text, page)) ReadAs(Mapped(text, page), index.latin, &out);
+  // A text that is UTF-8 through and through (a script saved as UTF-8) is read only
+  // as such: read in a code page its letters would be noise.
+  if (IsUtf8(text)) {
+    const std::string utf8 = MatchingBytesOfUtf8(text);
+    ReadAs(utf8, Family::kLatin, &out);
+    ReadAs(utf8, Family::kCyrillic, &out);
+    return out;
   }
-  ReadAs(Mapped(text, CodePage::kWindows1251), index.cyrillic, &out);
+  // Otherwise by the share of its letters above ASCII: every letter of a Cyrillic
+  // text is, a few of a Latin one with diacritics are; a text between the two is
+  // read both ways.
+  const size_t letters = asciiLetters + high;
+  const bool cyrillic = high * 4 >= letters;      // a quarter or more
+  const bool diacritics = high * 4 < letters * 3;  // less than three quarters
+  if (diacritics) {
+    ReadAs(Mapped(text, CodePage::kWindows1252), Family::kLatin, &out);
+    for (CodePage page : {CodePage::kWindows1250, CodePage::kWindows1254}) {
+      if (ReadsDifferently(text, page)) ReadAs(Mapped(text, page), Family::kLatin, &out);
+    }
+  } else {
+    ReadAs(AsciiOnly(text), Family::kLatin, &out);
+  }
+  if (cyrillic) ReadAs(Mapped(text, CodePage::kWindows1251), Family::kCyrillic, &out);
   return out;
 }
 
@@ -263,10 +333,7 @@ bool IsLoginDialog(int style, const char* caption, const char* body, const char*
   }
   if (loginHead || text.login || registered || password) return true;
 
-  const std::string normNick = NormalizeDialogText(OrEmpty(nickname));
-  if (normNick.size() < 3) return false;
-  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
-  return joined.find(normNick) != std::string::npos;
+  return NamesThePlayer(caption, body, nickname);
 }
 
 bool IsFillableOnRequest(int style, const char* caption, const char* body) {
@@ -292,10 +359,7 @@ bool AsksForAccountPassword(int style, const char* caption, const char* body, co
     const DialogReading r = ReadDialogText(OrEmpty(t));
     if (r.login || r.password || r.registered) return true;
   }
-  const std::string normNick = NormalizeDialogText(OrEmpty(nickname));
-  if (normNick.size() < 3) return false;
-  const std::string joined = NormalizeDialogText(OrEmpty(caption)) + '\n' + NormalizeDialogText(OrEmpty(body));
-  return joined.find(normNick) != std::string::npos;
+  return NamesThePlayer(caption, body, nickname);
 }
 
 uint64_t LearnedDialogHash(const char* caption, const char* firstButton) {

@@ -21,14 +21,15 @@ bool ColourCodeAt(std::string_view text, size_t i) {
 std::string StripColourCodes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (ColourCodeAt(text, i)) {
-      i += kColourCodeLength;
-      continue;
-    }
-    out.push_back(text[i]);
-    ++i;
+  // Whole runs up to the next "{" at once: most of a text is no code.
+  size_t from = 0;
+  for (size_t i = text.find('{'); i != std::string_view::npos; i = text.find('{', i + 1)) {
+    if (!ColourCodeAt(text, i)) continue;
+    out.append(text.data() + from, i - from);
+    from = i + kColourCodeLength;
+    i = from - 1;
   }
+  out.append(text.data() + from, text.size() - from);
   return out;
 }
 

@@ -177,7 +177,7 @@ TEST(LoginWordTables, EveryWordIsFoundAsItsRoleInEveryCodePageAndCase) {
         const std::string_view bare = Bare(text);
         SCOPED_TRACE(std::string(table.language) + " \"" + std::string(text) + "\"");
         const std::string bytes = MatchingBytesOfUtf8(bare);
-        ASSERT_GE(bytes.size(), 2u) << "too short to be found";
+        ASSERT_GE(bytes.size(), 3u) << "too short to be found";
         ASSERT_EQ(bytes.find('\x01'), std::string::npos) << "a character no reading knows";
         const std::u32string word = Characters(bare);
         for (const std::u32string& form : {word, [&] { std::u32string u = word; for (char32_t& c : u) c = Upper(c); return u; }()}) {
