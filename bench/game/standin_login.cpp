@@ -8,9 +8,11 @@
 // heap, so a copy on any other heap, on the stack or in an image is someone else's.
 #include "game/standin_login.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kestrovan::bench {
 
@@ -239,6 +241,38 @@ std::string SampCommand(const std::vector<std::string>& words, const std::string
     if (show == nullptr) return "ERR no ShowDialog";
     show(std::atoi(words[2].c_str()), std::atoi(words[3].c_str()), caption.c_str(), body.c_str(), button.c_str());
     return "OK";
+  }
+  if (verb == "showcost" && words.size() >= 5) {
+    // samp showcost N ID STYLE CAPTION|BODY|BUTTON: the dialog shown N times through
+    // the client's Show routine (and so through every hook on it); answers the
+    // fastest and the median time of one show in microseconds.
+    const std::string rest = RestAfterWords(raw, 5);
+    const size_t a = rest.find('|');
+    const size_t b = a == std::string::npos ? std::string::npos : rest.find('|', a + 1);
+    if (b == std::string::npos) return "ERR usage: samp showcost N ID STYLE CAPTION|BODY|BUTTON";
+    std::string caption = rest.substr(0, a), body = rest.substr(a + 1, b - a - 1), button = rest.substr(b + 1);
+    for (char& c : body) {
+      if (c == '~') c = '\n';
+    }
+    auto show = SampExport<void (*)(int, int, const char*, const char*, const char*)>("StandinSamp_ShowDialog");
+    if (show == nullptr) return "ERR no ShowDialog";
+    const int n = std::atoi(words[2].c_str());
+    if (n <= 0 || n > 100000) return "ERR N";
+    std::vector<double> times;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int i = 0; i < n; ++i) {
+      LARGE_INTEGER before, after;
+      QueryPerformanceCounter(&before);
+      show(std::atoi(words[3].c_str()), std::atoi(words[4].c_str()), caption.c_str(), body.c_str(), button.c_str());
+      QueryPerformanceCounter(&after);
+      times.push_back(static_cast<double>(after.QuadPart - before.QuadPart) * 1e6 /
+                      static_cast<double>(frequency.QuadPart));
+    }
+    std::sort(times.begin(), times.end());
+    char out[64];
+    std::snprintf(out, sizeof out, "OK %.2f %.2f", times.front(), times[times.size() / 2]);
+    return out;
   }
   if (verb == "unhooked" && words.size() >= 4) {
     // samp unhooked ID STYLE CAPTION|BODY: the dialog object changes under the

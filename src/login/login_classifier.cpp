@@ -306,12 +306,23 @@ DialogReading ReadDialogText(std::string_view raw) {
   return out;
 }
 
-bool IsLoginDialog(int style, const char* caption, const char* body, const char* firstButton,
-                   const char* nickname) {
-  if (style != kDialogStyleInput && style != kDialogStylePassword) return false;
-  const DialogReading head = ReadDialogText(OrEmpty(caption));
-  const DialogReading text = ReadDialogText(OrEmpty(body));
-  const DialogReading button = ReadDialogText(OrEmpty(firstButton));
+DialogReadings ReadDialog(int style, const char* caption, const char* body, const char* firstButton,
+                          const char* nickname) {
+  DialogReadings d;
+  d.style = style;
+  if (style != kDialogStyleInput && style != kDialogStylePassword) return d;  // nothing to decide
+  d.caption = ReadDialogText(OrEmpty(caption));
+  d.body = ReadDialogText(OrEmpty(body));
+  d.button = ReadDialogText(OrEmpty(firstButton));
+  d.namesPlayer = NamesThePlayer(caption, body, nickname);
+  return d;
+}
+
+bool IsLoginDialog(const DialogReadings& d) {
+  if (d.style != kDialogStyleInput && d.style != kDialogStylePassword) return false;
+  const DialogReading& head = d.caption;
+  const DialogReading& text = d.body;
+  const DialogReading& button = d.button;
 
   // A code asked, another secret named where the dialog says what it is for, or the
   // staff named there, wins over every sign of a login.
@@ -328,38 +339,49 @@ bool IsLoginDialog(int style, const char* caption, const char* body, const char*
 
   const bool registered = head.registered || text.registered;
   const bool password = head.password || text.password;
-  if (style == kDialogStyleInput) {
+  if (d.style == kDialogStyleInput) {
     return loginHead ? (password || registered || text.login) : (registered && password);
   }
-  if (loginHead || text.login || registered || password) return true;
+  return loginHead || text.login || registered || password || d.namesPlayer;
+}
 
-  return NamesThePlayer(caption, body, nickname);
+bool IsLoginDialog(int style, const char* caption, const char* body, const char* firstButton,
+                   const char* nickname) {
+  return IsLoginDialog(ReadDialog(style, caption, body, firstButton, nickname));
+}
+
+bool IsFillableOnRequest(const DialogReadings& d) {
+  if (d.style != kDialogStyleInput && d.style != kDialogStylePassword) return false;
+  for (const DialogReading* r : {&d.caption, &d.body}) {
+    if (r->registration || r->otherSecret || r->code) return false;
+  }
+  return !d.caption.staff;
 }
 
 bool IsFillableOnRequest(int style, const char* caption, const char* body) {
-  if (style != kDialogStyleInput && style != kDialogStylePassword) return false;
-  for (const char* t : {caption, body}) {
-    const DialogReading r = ReadDialogText(OrEmpty(t));
-    if (r.registration || r.otherSecret || r.code) return false;
-  }
-  return !ReadDialogText(OrEmpty(caption)).staff;
+  return IsFillableOnRequest(ReadDialog(style, caption, body, nullptr, nullptr));
+}
+
+bool WantsFillHint(const DialogReadings& d) {
+  if (!IsFillableOnRequest(d) || d.button.registration) return false;
+  if (d.style == kDialogStylePassword) return true;
+  return d.button.password || d.caption.password || d.body.password;
 }
 
 bool WantsFillHint(int style, const char* caption, const char* body, const char* firstButton) {
-  if (!IsFillableOnRequest(style, caption, body)) return false;
-  const DialogReading button = ReadDialogText(OrEmpty(firstButton));
-  if (button.registration) return false;
-  if (style == kDialogStylePassword) return true;
-  return button.password || ReadDialogText(OrEmpty(caption)).password || ReadDialogText(OrEmpty(body)).password;
+  return WantsFillHint(ReadDialog(style, caption, body, firstButton, nullptr));
+}
+
+bool AsksForAccountPassword(const DialogReadings& d) {
+  if (!IsFillableOnRequest(d)) return false;
+  for (const DialogReading* r : {&d.caption, &d.body}) {
+    if (r->login || r->password || r->registered) return true;
+  }
+  return d.namesPlayer;
 }
 
 bool AsksForAccountPassword(int style, const char* caption, const char* body, const char* nickname) {
-  if (!IsFillableOnRequest(style, caption, body)) return false;
-  for (const char* t : {caption, body}) {
-    const DialogReading r = ReadDialogText(OrEmpty(t));
-    if (r.login || r.password || r.registered) return true;
-  }
-  return NamesThePlayer(caption, body, nickname);
+  return AsksForAccountPassword(ReadDialog(style, caption, body, nullptr, nickname));
 }
 
 uint64_t LearnedDialogHash(const char* caption, const char* firstButton) {

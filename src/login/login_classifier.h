@@ -32,22 +32,36 @@ struct DialogReading {
 };
 DialogReading ReadDialogText(std::string_view text);
 
+// A dialog's texts read once, for the decisions below (a dialog shown is read once
+// and asked several of them).
+struct DialogReadings {
+  int style = 0;
+  DialogReading caption, body, button;
+  bool namesPlayer = false;  // the caption or body holds the nickname (3 letters or more)
+};
 // Any text may be null (counts as empty). `firstButton` may be empty when unknown;
 // `nickname` is the current player's, or empty.
+DialogReadings ReadDialog(int style, const char* caption, const char* body, const char* firstButton,
+                          const char* nickname);
+
+bool IsLoginDialog(const DialogReadings& dialog);
 bool IsLoginDialog(int style, const char* caption, const char* body, const char* firstButton,
                    const char* nickname);
 
 // A dialog the player may ask to have the saved password filled into (Ctrl+L): an
 // input or password dialog whose caption and body neither ask to register nor
-// for another secret, a PIN or a code.
+// for another secret, a PIN or a code, nor name the staff in the caption.
+bool IsFillableOnRequest(const DialogReadings& dialog);
 bool IsFillableOnRequest(int style, const char* caption, const char* body);
 // Such a dialog looks enough like a login to tell the player about Ctrl+L: password
 // style, or input style with a password word in the caption, first button or body;
 // never one whose first button registers.
+bool WantsFillHint(const DialogReadings& dialog);
 bool WantsFillHint(int style, const char* caption, const char* body, const char* firstButton);
 // A fillable dialog that still asks for the account's password: a login or password
 // word (or "registered") in its caption or body, or the player's nickname. A dialog
 // the player taught the module matches only while this holds.
+bool AsksForAccountPassword(const DialogReadings& dialog);
 bool AsksForAccountPassword(int style, const char* caption, const char* body, const char* nickname);
 // Names a dialog for the learned logins: FNV-1a (64 bits) over the normalised
 // caption, a line feed and the normalised first button.

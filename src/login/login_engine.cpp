@@ -83,29 +83,29 @@ const AccountRecord* FillableAccount(const SessionIdentity& who, std::string* se
 // with the same dialog, is not affected. Only while its texts still ask for the
 // account's password: a server that reuses the id, caption and button for another
 // question ("Message to all players:") is not answered with it.
-bool IsLearnedLogin(const SessionIdentity& who, int32_t id, int32_t style, const char* caption, const char* body,
+bool IsLearnedLogin(const SessionIdentity& who, int32_t id, const DialogReadings& words, const char* caption,
                     const char* firstButton) {
-  if (!who.Complete() || !AsksForAccountPassword(style, caption, body, who.nickname.c_str())) return false;
+  if (!who.Complete() || !AsksForAccountPassword(words)) return false;
   std::string serverKey;
   const AccountRecord* account = FindAccount(who.serverKey, who.altServerKey, who.nickname, &serverKey);
   if (account == nullptr || account->sealedPassword.empty()) return false;
-  return IsLearnedDialog(serverKey, style, id, LearnedDialogHash(caption, firstButton));
+  return IsLearnedDialog(serverKey, words.style, id, LearnedDialogHash(caption, firstButton));
 }
 
 // Not a login dialog: kept for Ctrl+L when it may be filled, with the hint once a game.
-void NoteFillableDialog(uint32_t dialog, int32_t id, int32_t style, const char* caption, const char* body,
-                        const char* firstButton, const SessionIdentity& identity) {
+void NoteFillableDialog(uint32_t dialog, int32_t id, const DialogReadings& words, const char* caption,
+                        const char* body, const char* firstButton, const SessionIdentity& identity) {
   LoginEngineState& e = g_loginEngine;
-  if (!IsFillableOnRequest(style, caption, body)) return;
+  if (!IsFillableOnRequest(words)) return;
   FillOnRequest& r = e.onRequest;
   r.active = true;
   r.dialog = dialog;
   r.id = id;
-  r.style = style;
+  r.style = words.style;
   r.hash = LearnedDialogHash(caption, firstButton);
   r.textHash = DialogTextHash(caption, body);
   r.identity = identity;
-  if (e.fillHintDone || !GetSettings().Enabled || !WantsFillHint(style, caption, body, firstButton)) return;
+  if (e.fillHintDone || !GetSettings().Enabled || !WantsFillHint(words)) return;
   std::string serverKey;
   if (FillableAccount(identity, &serverKey) == nullptr) return;
   e.fillHintDone = true;
@@ -421,9 +421,10 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
     e.lastSession = identity;
     e.lastSessionPoll = TickCountMs();
   }
-  if (!IsLoginDialog(style, caption, body, firstButton, identity.nickname.c_str()) &&
-      !IsLearnedLogin(identity, id, style, caption, body, firstButton)) {
-    NoteFillableDialog(dialog, id, style, caption, body, firstButton, identity);
+  // Read once: every decision below is made from the same reading.
+  const DialogReadings words = ReadDialog(style, caption, body, firstButton, identity.nickname.c_str());
+  if (!IsLoginDialog(words) && !IsLearnedLogin(identity, id, words, caption, firstButton)) {
+    NoteFillableDialog(dialog, id, words, caption, body, firstButton, identity);
     return;
   }
   // A login dialog while the offer still waits: the typed password was refused.

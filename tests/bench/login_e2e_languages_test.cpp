@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,39 @@ TEST_P(LeftAloneTest, IsNeitherFilledNorSubmittedNorFilledOnRequest) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, LeftAloneTest, testing::ValuesIn(kLeftAlone),
                          [](const testing::TestParamInfo<LanguageDialog>& info) { return info.param.name; });
+
+// What showing a dialog costs in the game under Wine, through the client's Show
+// routine and the module's hook on it (the classifier runs once a show): a short
+// dialog, and the longest the client keeps (64-byte caption, 1023-byte body) with
+// no word of any table, in ASCII, Windows-1251 and half Cyrillic, half Latin.
+TEST(ClassifierFigures, ShowingADialogUnderWine) {
+  E2eGame game(kE2eClients[0]);
+  ASSERT_TRUE(game.Start());
+  auto filler = [](const std::string& alphabet, size_t n) {
+    std::string out;
+    for (size_t i = 0; out.size() < n; ++i) out += (i % 7 == 6) ? ' ' : alphabet[(i * 5) % alphabet.size()];
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string dialog;
+  } rows[] = {
+      {"short dialog", "Info|Hello.|OK"},
+      {"longest, ASCII", filler("qwxzvkjy0123456789", 64) + "|" + filler("qwxzvkjy0123456789", 1023) + "|OK"},
+      {"longest, Windows-1251", filler("\xE6\xF9\xFA\xFC\xFE\xFF\xF8\xF7\xF5\xF6", 64) + "|" +
+                                    filler("\xE6\xF9\xFA\xFC\xFE\xFF\xF8\xF7\xF5\xF6", 1023) + "|OK"},
+      {"longest, every reading", filler("qwxzvkjyhb\xE6\xF9\xFA\xFC\xFE\xFF\xF8\xF7\xF5\xF6", 64) + "|" +
+                                     filler("qwxzvkjyhb\xE6\xF9\xFA\xFC\xFE\xFF\xF8\xF7\xF5\xF6", 1023) + "|OK"},
+  };
+  for (const auto& row : rows) {
+    std::string reply;
+    ASSERT_TRUE(game.Ok("samp showcost 2000 5 3 " + row.dialog, &reply)) << reply;
+    double fastest = 0, median = 0;
+    ASSERT_EQ(std::sscanf(reply.c_str(), "%lf %lf", &fastest, &median), 2) << reply;
+    std::printf("dialog shown through the hooked client under Wine, %-24s fastest %7.2f us, median %7.2f us\n",
+                row.name, fastest, median);
+  }
+}
 
 }  // namespace
 }  // namespace kestrovan::bench

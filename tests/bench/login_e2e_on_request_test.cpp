@@ -1,5 +1,6 @@
-// A server whose login dialog the classifier refuses ("This account is registered.
-// Enter your password to login.") in the stand-in game, in English and Romanian:
+// A server whose login dialog the classifier does not take (a text-input dialog
+// whose caption and button name no login: "Account", "Enter your password to
+// continue.", "Enter") in the stand-in game, in English and Romanian:
 // nothing happens by itself, the hint, Ctrl+L fills the saved password, the player
 // submits, the remember prompt 2.5 s later, Ctrl+S writes [LearnedLogins], the next
 // connection logs in by itself, a refused password pauses, /kestrovan forget goes
@@ -19,9 +20,10 @@ namespace kestrovan::bench {
 namespace {
 
 constexpr char kChatPrefix[] = "[Kestrovan] {E8E8F0}";
-constexpr int kRegisteredId = 27;
-constexpr char kRegisteredEn[] = "Account|This account is registered. Enter your password to login.|Enter";
-constexpr char kRegisteredRo[] = "Cont|Acest cont este inregistrat. Introdu parola pentru logare.|Intra";
+constexpr int kAccountId = 27;
+constexpr int kStyleInput = 1;
+constexpr char kAccountEn[] = "Account|Enter your password to continue.|Enter";
+constexpr char kAccountRo[] = "Cont|Introdu parola pentru a continua.|Intra";
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
@@ -60,7 +62,7 @@ class OnRequestRoadTest : public testing::TestWithParam<RoadCase> {};
 
 TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForget) {
   const RoadCase& road = GetParam();
-  const char* dialog = road.romanian ? kRegisteredRo : kRegisteredEn;
+  const char* dialog = road.romanian ? kAccountRo : kAccountEn;
   OverlayGame game(road.client);
   E2eOptions options;
   options.seedPassword = true;
@@ -68,7 +70,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
   ASSERT_TRUE(game.Romanian(road.romanian));
 
   // As before: the dialog is left to the player; only the hint.
-  ASSERT_NE(game.Show(kRegisteredId, dialog), 0u);
+  ASSERT_NE(game.Show(kAccountId, dialog, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(1000));
   EXPECT_EQ(game.EditBox(), "");
   EXPECT_TRUE(game.Responses().empty());
@@ -112,7 +114,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
   const std::string ini = game.Ini();
   EXPECT_NE(ini.find("[LearnedLogins]"), std::string::npos) << ini;
   const std::string line = LearnedLine(ini);
-  ASSERT_EQ(line.rfind(std::string(kServerKey) + "=3/27/", 0), 0u) << ini;
+  ASSERT_EQ(line.rfind(std::string(kServerKey) + "=1/27/", 0), 0u) << ini;
   EXPECT_EQ(line.size(), std::string(kServerKey).size() + 1 + 5 + 16) << line;
   EXPECT_EQ(ini.find(kPassword), std::string::npos);
   EXPECT_EQ(ini.find(ToHex(kPassword)), std::string::npos);
@@ -120,7 +122,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
 
   // The next connection: filled and submitted after the delay by itself.
   ASSERT_TRUE(game.Wait(60000));
-  const uint32_t again = game.Show(kRegisteredId, dialog);
+  const uint32_t again = game.Show(kAccountId, dialog, kStyleInput);
   ASSERT_NE(again, 0u);
   std::string reply;
   ASSERT_TRUE(game.Ok("until response 200", &reply));
@@ -132,7 +134,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
 
   // Refused: back 3 s later, nothing filled, paused.
   ASSERT_TRUE(game.FramesUntilClock(submitted + 3000));
-  ASSERT_NE(game.Show(kRegisteredId, dialog), 0u);
+  ASSERT_NE(game.Show(kAccountId, dialog, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(600));
   EXPECT_EQ(game.EditBox(), "");
   EXPECT_EQ(game.Responses().size(), 2u);
@@ -149,7 +151,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
                                                          : "Forgot the remembered login dialogs for Test Server."));
   EXPECT_EQ(LearnedLine(game.Ini()), "") << game.Ini();
   ASSERT_TRUE(game.Wait(60000));
-  ASSERT_NE(game.Show(kRegisteredId, dialog), 0u);
+  ASSERT_NE(game.Show(kAccountId, dialog, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(1000));
   EXPECT_EQ(game.EditBox(), "");
   EXPECT_EQ(game.Responses().size(), 2u);
@@ -159,7 +161,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
 
 TEST_P(OnRequestRoadTest, ANewGameReadsTheLearnedLineAndKeepsWhatItCannotRead) {
   const RoadCase& road = GetParam();
-  const char* dialog = road.romanian ? kRegisteredRo : kRegisteredEn;
+  const char* dialog = road.romanian ? kAccountRo : kAccountEn;
   // The line the first road writes, learned in a game of its own.
   std::string learned;
   {
@@ -167,7 +169,7 @@ TEST_P(OnRequestRoadTest, ANewGameReadsTheLearnedLineAndKeepsWhatItCannotRead) {
     E2eOptions options;
     options.seedPassword = true;
     ASSERT_TRUE(first.Start(options));
-    ASSERT_NE(first.Show(kRegisteredId, dialog), 0u);
+    ASSERT_NE(first.Show(kAccountId, dialog, kStyleInput), 0u);
     ASSERT_TRUE(first.FramesFor(200));
     ASSERT_TRUE(first.CtrlPress('L'));
     ASSERT_TRUE(first.Press(1));
@@ -181,7 +183,7 @@ TEST_P(OnRequestRoadTest, ANewGameReadsTheLearnedLineAndKeepsWhatItCannotRead) {
   options.seedPassword = true;
   options.iniExtra = "[LearnedLogins]\r\n10.0.0.9:7777=junk\r\n" + learned + ",9/9/nonsense\r\nodd line\r\n";
   ASSERT_TRUE(game.Start(options));
-  ASSERT_NE(game.Show(kRegisteredId, dialog), 0u);
+  ASSERT_NE(game.Show(kAccountId, dialog, kStyleInput), 0u);
   std::string reply;
   ASSERT_TRUE(game.Ok("until response 200", &reply)) << "not logged in from the learned line";
   EXPECT_EQ(game.Responses().back().text, kPassword);
@@ -228,7 +230,7 @@ TEST(OnRequestStorageTest, AnUnwritableIniSaysSaveFailed) {
   ASSERT_TRUE(game.CtrlPress('S'));
   ASSERT_EQ(Count(game.Toasts(), "Save failed (1400 ms)"), 1u) << Joined(game.Toasts());
 
-  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  ASSERT_NE(game.Show(kAccountId, kAccountEn, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(200));
   ASSERT_TRUE(game.CtrlPress('L'));
   ASSERT_EQ(game.EditBox(), kPassword);
@@ -241,7 +243,7 @@ TEST(OnRequestStorageTest, AnUnwritableIniSaysSaveFailed) {
   EXPECT_EQ(game.Ini(), iniBefore);
   // Learned for this run all the same.
   ASSERT_TRUE(game.Wait(60000));
-  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  ASSERT_NE(game.Show(kAccountId, kAccountEn, kStyleInput), 0u);
   std::string reply;
   ASSERT_TRUE(game.Ok("until response 200", &reply));
   EXPECT_EQ(game.Responses().back().text, kPassword);
@@ -256,14 +258,14 @@ TEST_P(OnRequestLimitsTest, CtrlLDoesNothingOnBankPinCodeAndEmailDialogs) {
   options.seedPassword = true;
   ASSERT_TRUE(game.Start(options));
   const char* dialogs[] = {
-      "Bank|This account is registered. Enter your bank password.|Enter",
-      "Account|This account is registered. Enter PIN to continue.|Enter",
-      "Account|This account is registered. Type the security code we sent.|Enter",
-      "Account|This account is registered. Enter your e-mail and password.|Enter",
+      "Bank|Enter your bank password.|Enter",
+      "Account|Enter PIN to continue.|Enter",
+      "Account|Type the security code we sent.|Enter",
+      "Account|Enter your e-mail and password.|Enter",
   };
   for (const char* dialog : dialogs) {
     SCOPED_TRACE(dialog);
-    ASSERT_NE(game.Show(kRegisteredId, dialog), 0u);
+    ASSERT_NE(game.Show(kAccountId, dialog, kStyleInput), 0u);
     ASSERT_TRUE(game.FramesFor(500));
     ASSERT_TRUE(game.CtrlPress('L'));
     EXPECT_EQ(game.EditBox(), "");
@@ -285,7 +287,7 @@ TEST_P(OnRequestLimitsTest, AnotherNicknameOrAnotherServerIsNotLearned) {
   options.seedPassword = true;
   options.otherAccounts = 2;  // Player_01 on 10.0.0.9:7777 logs in automatically
   ASSERT_TRUE(game.Start(options));
-  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  ASSERT_NE(game.Show(kAccountId, kAccountEn, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(200));
   ASSERT_TRUE(game.CtrlPress('L'));
   ASSERT_TRUE(game.Press(1));
@@ -298,7 +300,7 @@ TEST_P(OnRequestLimitsTest, AnotherNicknameOrAnotherServerIsNotLearned) {
   // password typed by hand is not captured either.
   ASSERT_TRUE(game.SetName(kOtherNick));
   ASSERT_TRUE(game.Wait(3000));
-  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  ASSERT_NE(game.Show(kAccountId, kAccountEn, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(1000));
   EXPECT_EQ(game.EditBox(), "");
   ASSERT_TRUE(game.Type("typed-by-hand"));
@@ -311,7 +313,7 @@ TEST_P(OnRequestLimitsTest, AnotherNicknameOrAnotherServerIsNotLearned) {
   ASSERT_TRUE(game.SetHost("10.0.0.9"));
   ASSERT_TRUE(game.SetName("Player_01"));
   ASSERT_TRUE(game.Wait(3000));
-  ASSERT_NE(game.Show(kRegisteredId, kRegisteredEn), 0u);
+  ASSERT_NE(game.Show(kAccountId, kAccountEn, kStyleInput), 0u);
   ASSERT_TRUE(game.FramesFor(1000));
   EXPECT_EQ(game.EditBox(), "");
   EXPECT_EQ(game.Responses().size(), 2u);

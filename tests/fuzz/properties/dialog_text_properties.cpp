@@ -168,12 +168,11 @@ std::string ReadingDiffers(std::string_view text) {
   return "ReadDialogText(" + Quote(text) + ") differs from a plain reading of the word tables";
 }
 
-// A word that asks for another secret or a code, from any table, as UTF-8.
-std::string ExclusionWord(uint8_t pick) {
+// A word of one list of every table (otherSecret or code), as UTF-8.
+std::string WordOf(uint8_t pick, std::initializer_list<const char*> LanguageWords::*list) {
   std::vector<std::string_view> words;
   for (const LanguageWords& table : LoginWordTables()) {
-    for (const char* w : table.otherSecret) words.push_back(Bare(w));
-    for (const char* w : table.code) words.push_back(Bare(w));
+    for (const char* w : table.*list) words.push_back(Bare(w));
   }
   return std::string(words[pick % words.size()]);
 }
@@ -259,10 +258,16 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
     asPassword.style = kDialogStylePassword;
     if (!Classify(asPassword)) return "a text-input login is no password-style login for " + Describe(d);
   }
-  // Another secret or a code asked wins over everything else, in any language.
+  // A code asked anywhere, or another secret named in the caption, wins over
+  // everything else, in any language.
   DialogTexts excluded = d;
-  excluded.body += "\n" + ExclusionWord(pick) + "\n";
-  if (Classify(excluded)) return "an exclusion word is ignored in " + Describe(excluded);
+  excluded.body += "\n" + WordOf(pick, &LanguageWords::code) + "\n";
+  if (Classify(excluded)) return "a code word in the body is ignored in " + Describe(excluded);
+  DialogTexts secret = d;
+  secret.caption += " " + WordOf(pick, &LanguageWords::otherSecret) + " ";
+  if (Classify(secret)) return "another secret named in the caption is ignored in " + Describe(secret);
+  DialogTexts secretInBody = d;
+  secretInBody.body += "\n" + WordOf(pick, &LanguageWords::otherSecret) + "\n";
 
   // Ctrl+L: every login dialog's texts could be filled; a hint only where a fill may
   // go; a learned dialog only where the fill may go; an exclusion stops them all.
@@ -274,8 +279,10 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
   if (AsksForAccountPassword(d.style, d.caption.c_str(), d.body.c_str(), d.nickname.c_str()) && !fillable) {
     return "a learned dialog matches where Ctrl+L does not fill: " + Describe(d);
   }
-  if (IsFillableOnRequest(excluded.style, excluded.caption.c_str(), excluded.body.c_str())) {
-    return "an exclusion word is ignored by the fill on request in " + Describe(excluded);
+  for (const DialogTexts* t : {&excluded, &secret, &secretInBody}) {
+    if (IsFillableOnRequest(t->style, t->caption.c_str(), t->body.c_str())) {
+      return "an exclusion word is ignored by the fill on request in " + Describe(*t);
+    }
   }
   if (LearnedDialogHash(d.caption.c_str(), d.button.c_str()) !=
       LearnedDialogHash(coloured.caption.c_str(), Upper(coloured.button).c_str())) {
