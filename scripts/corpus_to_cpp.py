@@ -9,7 +9,7 @@ KEYS = ("repo", "path", "style", "caption", "body", "button1", "button2", "langu
         "kind", "why")
 ENCODINGS = {"ascii": "ascii", "windows-1250": "cp1250", "windows-1251": "cp1251", "windows-1252": "cp1252",
              "windows-1254": "cp1254", "utf-8": "utf-8", "iso-8859-2": "iso-8859-2", "iso-8859-1": "latin-1",
-             "koi8-r": "koi8-r", "windows-1257": "cp1257"}
+             "koi8-r": "koi8-r", "windows-1257": "cp1257", "windows-874": "cp874"}
 
 
 def c_string(data: bytes) -> str:

@@ -108,6 +108,7 @@ uint8_t FindCyrillicByte(char32_t c) {
 using CyrillicBytes = std::array<uint8_t, 0x60>;  // U+0400 .. U+045F
 
 uint8_t MatchingByteWith(const CyrillicBytes& cyrillic, char32_t c) {
+  if (c == '\n' || c == '\r' || c == '\t') return ' ';  // a phrase may break across lines
   if (c < 0x80) return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
   if (c >= 0xC0 && c < 0x180) return kLatinBase[c - 0xC0] == '.' ? 0 : static_cast<uint8_t>(kLatinBase[c - 0xC0]);
   if (c == 0x0218 || c == 0x0219) return 's';  // Ș ș (Romanian, comma below)

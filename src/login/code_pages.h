@@ -24,8 +24,8 @@ char32_t CodePageCharacter(CodePage page, uint8_t byte);
 
 // A code point as the classifier compares it: an ASCII letter in lower case, a Latin
 // letter with diacritics as its lower-case ASCII base letter, a Cyrillic letter as
-// its lower-case Windows-1251 byte; 0 for anything else above ASCII (ASCII other
-// than letters is itself).
+// its lower-case Windows-1251 byte, a line break or tab as a space; 0 for anything
+// else above ASCII (the rest of ASCII is itself).
 uint8_t MatchingByteOf(char32_t character);
 
 // Every byte of a code page as MatchingByteOf reads its character; bytes that are no

@@ -152,7 +152,7 @@ const LanguageWords kTables[] = {
         "pl",
         /* login */ {"logowani", "zaloguj", "^loguj"},
         /* password */ {"hasl", "witaj ponownie", "witamy ponownie", "witaj z powrotem"},
-        /* registered */ {"zarejestrowan", "istnieje konto", "konto istnieje"},
+        /* registered */ {"zarejestrowan", "istnieje konto", "konto istnieje", "juz istnieje"},
         /* notRegistered */ {"nie jest zarejestrowan", "niezarejestrowan", "nie zarejestrowan", "nie posiadasz konta",
                              "nie masz konta"},
         /* registration */ {"rejestr", "zarejestruj", "zaloz konto", "utworz konto", "nowe konto"},

@@ -110,7 +110,10 @@ bool NaiveWordByte(char c) {
 // position, its marks checked, and the registration words weighed against the
 // "registered" and "not registered" ones around them.
 DialogReading NaiveRead(std::string_view raw) {
-  const std::string text = NaiveNormalize(raw);
+  std::string text = NaiveNormalize(raw);
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';  // phrases read across line breaks
+  }
   DialogReading out;
   std::vector<std::pair<size_t, size_t>> spans[3];  // registered, not registered, registration
   for (const LanguageWords& table : LoginWordTables()) {
