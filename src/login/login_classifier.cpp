@@ -288,11 +288,10 @@ DialogReading ReadDialogText(std::string_view raw) {
     ReadAs(utf8, Family::kCyrillic, &out);
     return out;
   }
-  // Otherwise by the share of its letters above ASCII: every letter of a Cyrillic
-  // text is, a few of a Latin one with diacritics are; a text between the two is
-  // read both ways.
+  // Otherwise in Windows-1251, and in the Latin code pages unless its letters are
+  // nearly all above ASCII (a Cyrillic text), when only its ASCII words are looked
+  // for in Latin.
   const size_t letters = asciiLetters + high;
-  const bool cyrillic = high * 4 >= letters;      // a quarter or more
   const bool diacritics = high * 4 < letters * 3;  // less than three quarters
   if (diacritics) {
     ReadAs(Mapped(text, CodePage::kWindows1252), Family::kLatin, &out);
@@ -302,7 +301,7 @@ DialogReading ReadDialogText(std::string_view raw) {
   } else {
     ReadAs(AsciiOnly(text), Family::kLatin, &out);
   }
-  if (cyrillic) ReadAs(Mapped(text, CodePage::kWindows1251), Family::kCyrillic, &out);
+  ReadAs(Mapped(text, CodePage::kWindows1251), Family::kCyrillic, &out);
   return out;
 }
 

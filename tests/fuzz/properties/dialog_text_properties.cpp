@@ -171,13 +171,14 @@ std::string ReadingDiffers(std::string_view text) {
   return "ReadDialogText(" + Quote(text) + ") differs from a plain reading of the word tables";
 }
 
-// A word of one list of every table (otherSecret or code), as UTF-8.
+// A word of one list of every table (otherSecret or code) in the bytes a server
+// sends it in: a Latin word in ASCII, a Cyrillic one in Windows-1251.
 std::string WordOf(uint8_t pick, std::initializer_list<const char*> LanguageWords::*list) {
   std::vector<std::string_view> words;
   for (const LanguageWords& table : LoginWordTables()) {
     for (const char* w : table.*list) words.push_back(Bare(w));
   }
-  return std::string(words[pick % words.size()]);
+  return MatchingBytesOfUtf8(words[pick % words.size()]);
 }
 
 std::string Describe(const DialogTexts& d) {
