@@ -351,10 +351,12 @@ bool IsLoginDialog(int style, const char* caption, const char* body, const char*
 
 bool IsFillableOnRequest(const DialogReadings& d) {
   if (d.style != kDialogStyleInput && d.style != kDialogStylePassword) return false;
+  // A login dialog may be filled whatever its body only mentions.
+  if (IsLoginDialog(d)) return true;
   for (const DialogReading* r : {&d.caption, &d.body}) {
     if (r->registration || r->otherSecret || r->code) return false;
   }
-  return !d.caption.staff;
+  return !d.caption.staff && !d.button.staff && !d.button.registration;
 }
 
 bool IsFillableOnRequest(int style, const char* caption, const char* body) {

@@ -48,9 +48,10 @@ bool IsLoginDialog(const DialogReadings& dialog);
 bool IsLoginDialog(int style, const char* caption, const char* body, const char* firstButton,
                    const char* nickname);
 
-// A dialog the player may ask to have the saved password filled into (Ctrl+L): an
-// input or password dialog whose caption and body neither ask to register nor
-// for another secret, a PIN or a code, nor name the staff in the caption.
+// A dialog the player may ask to have the saved password filled into (Ctrl+L): a
+// login dialog, or an input or password dialog whose caption and body neither ask
+// to register nor for another secret, a PIN or a code, and whose caption and first
+// button name neither the staff nor a registration.
 bool IsFillableOnRequest(const DialogReadings& dialog);
 bool IsFillableOnRequest(int style, const char* caption, const char* body);
 // Such a dialog looks enough like a login to tell the player about Ctrl+L: password

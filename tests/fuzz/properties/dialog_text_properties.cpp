@@ -276,7 +276,9 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
   // Ctrl+L: every login dialog's texts could be filled; a hint only where a fill may
   // go; a learned dialog only where the fill may go; an exclusion stops them all.
   const bool fillable = IsFillableOnRequest(d.style, d.caption.c_str(), d.body.c_str());
-  if (answer && !fillable) return "a login dialog cannot be filled on request: " + Describe(d);
+  const DialogReadings words = ReadDialog(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str(),
+                                          d.nickname.c_str());
+  if (answer && !IsFillableOnRequest(words)) return "a login dialog cannot be filled on request: " + Describe(d);
   if (WantsFillHint(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str()) && !fillable) {
     return "a hint for a dialog Ctrl+L does not fill: " + Describe(d);
   }
@@ -284,6 +286,8 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
     return "a learned dialog matches where Ctrl+L does not fill: " + Describe(d);
   }
   for (const DialogTexts* t : {&excluded, &secret, &secretInBody}) {
+    // Another secret only mentioned in the body of a plain login dialog leaves it one.
+    if (t == &secretInBody && Classify(*t)) continue;
     if (IsFillableOnRequest(t->style, t->caption.c_str(), t->body.c_str())) {
       return "an exclusion word is ignored by the fill on request in " + Describe(*t);
     }
