@@ -38,6 +38,6 @@ struct WindowFrame {
 
 // The Accounts tab; returns the top of the button row after the list (never above F).
 float DrawAccountsTab(const WindowFrame& frame, const OverlayViewport& viewport, const SessionIdentity& session,
-                      bool sessionKnown, bool romanian);
+                      bool sessionKnown);
 
 }  // namespace kestrovan

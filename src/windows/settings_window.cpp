@@ -49,17 +49,15 @@ struct Fnv1a {
   }
 };
 
-// The suite's settings windows share one table of option explanations; this
-// module needs only its own rows (the fourth belongs to a row other windows draw).
+// The explanation under each option's label (English; drawn translated).
 constexpr struct {
   const char* label;
   const char* explanation;
 } kTooltipRows[] = {
-    {"Kestrovan", "Fill or submit your saved password on login dialogs."},
-    {"Auto-Submit Login", "Automatically press Login (OFF = Auto-Fill only)."},
-    {"Capture Password on Login", "Offer to save newly typed passwords after login."},
-    {"Suggest Copy for Alt Accounts", "Offer copying password from another account on the same server."},
-    {"Chat Notifications", "Show subtle chat notices when auto-login triggers."},
+    {UiText("Kestrovan"), UiText("Fill or submit your saved password on login dialogs.")},
+    {UiText("Auto-Submit Login"), UiText("Automatically press Login (OFF = Auto-Fill only).")},
+    {UiText("Capture Password on Login"), UiText("Offer to save newly typed passwords after login.")},
+    {UiText("Chat Notifications"), UiText("Show subtle chat notices when auto-login triggers.")},
 };
 
 const std::unordered_map<std::string_view, const char*, Fnv1a>& TooltipTable() {
@@ -100,12 +98,12 @@ struct StatusPill {
 };
 
 StatusPill PillFor(const AccountRecord* account) {
-  if (LoginEngine::IsPaused()) return {"Paused", 0x33F59E0B, palette::kAmber};
+  if (LoginEngine::IsPaused()) return {UiText("Paused"), 0x33F59E0B, palette::kAmber};
   if (account != nullptr && !account->sealedPassword.empty()) {
-    return account->loginEnabled ? StatusPill{"Saved (ON)", 0x2A22C55E, palette::kGreen}
-                                 : StatusPill{"Saved (OFF)", 0x33F59E0B, palette::kAmber};
+    return account->loginEnabled ? StatusPill{UiText("Saved (ON)"), 0x2A22C55E, palette::kGreen}
+                                 : StatusPill{UiText("Saved (OFF)"), 0x33F59E0B, palette::kAmber};
   }
-  return {"Not saved", 0xFF252836, palette::kMuted};
+  return {UiText("Not saved"), 0xFF252836, palette::kMuted};
 }
 
 void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
@@ -114,7 +112,7 @@ void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float
 }
 
 // The status card: who is playing and whether the password is saved.
-void DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+void DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool known) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const AccountRecord* account =
@@ -133,12 +131,11 @@ void DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool k
              pill.colour);
   FillRoundRect(device, f.X(292), y + 18 * s, 8 * s, 8 * s, 4 * s, pill.colour);
 
-  const char* name = known ? session.nickname.c_str() : (romanian ? "Neconectat la server" : "Not connected");
+  const char* name = known ? session.nickname.c_str() : Translate("Not connected");
   DrawFitted(g_fontSet.body, name, f.X(306), y + 8 * s, 285.88f * s, 26 * s, palette::kText);
   std::string where;
   if (!known) {
-    where = romanian ? "Intra pe un server SA-MP pentru detectare automata"
-                     : "Join a SA-MP server for automatic detection";
+    where = Translate("Join a SA-MP server for automatic detection");
   } else if (session.serverLabel.empty() || session.serverKey.rfind(session.serverLabel, 0) == 0) {
     where = session.serverLabel;
   } else {
@@ -172,11 +169,11 @@ int32_t DelayFromSliderPosition(float t) {
   return std::clamp(ms, kMinSubmitDelayMs, kMaxSubmitDelayMs);
 }
 
-void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool known) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   g_settingsWindow.entry.focused = false;
-  DrawStatusCard(f, session, known, romanian);
+  DrawStatusCard(f, session, known);
 
   float y = f.y0 + 72 * s;
   if (LoginEngine::IsSaveOfferVisible()) {
@@ -236,7 +233,7 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   }
 }
 
-void DrawSecurityNote(const WindowFrame& f, float F, bool romanian) {
+void DrawSecurityNote(const WindowFrame& f, float F) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const float x = f.X(274), w = f.X(kContentRight) - x;
@@ -248,12 +245,10 @@ void DrawSecurityNote(const WindowFrame& f, float F, bool romanian) {
   FillRoundRect(device, f.X(290), F - 33.5f * s, 12 * s, 9 * s, 2 * s, palette::kGreen);
   FillRect(device, f.X(295), F - 30.5f * s, 2 * s, 3.5f * s, 0xFF11161C);
   DrawFitted(g_fontSet.small,
-             romanian ? "Parole salvate local si criptate (Windows DPAPI)"
-                      : "Passwords saved locally & encrypted (Windows DPAPI)",
+             Translate("Passwords saved locally & encrypted (Windows DPAPI)"),
              f.X(312), F - 51 * s, 409.88f * s, 19 * s, palette::kSoft);
   DrawFitted(g_fontSet.small,
-             romanian ? "Blocate pe acest PC, nu pot fi citite pe altul."
-                      : "Locked to this Windows user, even if folder is shared.",
+             Translate("Locked to this Windows user, even if folder is shared."),
              f.X(312), F - 32 * s, 409.88f * s, 19 * s, palette::kMuted);
 }
 
@@ -276,13 +271,11 @@ bool WindowCanBeDrawn() { return !g_settingsWindow.deviceLost && FontSetUsable()
 void SayCannotDrawOnce() {
   SettingsWindowState& w = g_settingsWindow;
   if (w.cannotDrawSaid) return;
-  const char* line = IsRomanianUi()
-                         ? "[Kestrovan] {E8E8F0}Fereastra de setari nu poate fi afisata pe acest PC. "
-                           "/kestrovan on si /kestrovan off functioneaza."
-                         : "[Kestrovan] {E8E8F0}The settings window cannot be drawn on this PC. "
-                           "/kestrovan on and /kestrovan off still work.";
+  const std::string line =
+      std::string("[Kestrovan] {E8E8F0}") +
+      Translate("The settings window cannot be drawn on this PC. /kestrovan on and /kestrovan off still work.");
   // A chat that cannot take it yet hears it at the next try.
-  w.cannotDrawSaid = login_services::AddChatMessage(line, kLoginChatColour);
+  w.cannotDrawSaid = login_services::AddChatMessage(line.c_str(), kLoginChatColour);
 }
 
 void HideSettingsWindow() {
@@ -410,16 +403,15 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 7. The selected tab.
   const SessionIdentity session = LoginEngine::GetCachedSession();
   const bool known = !session.serverKey.empty() && !session.nickname.empty();
-  const bool romanian = IsRomanianUiHeld();
   float F = f.F;
   if (w.selectedTab == 0) {
-    DrawSettingsTab(f, session, known, romanian);
+    DrawSettingsTab(f, session, known);
   } else {
-    F = DrawAccountsTab(f, viewport, session, known, romanian);
+    F = DrawAccountsTab(f, viewport, session, known);
   }
 
   // 11. to 14. Below both tabs.
-  DrawSecurityNote(f, F, romanian);
+  DrawSecurityNote(f, F);
   const float half = kHalfContentWidth * s;
   if (RowButton(device, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
     const bool written = login_services::ResetSettings();

@@ -59,9 +59,9 @@ TEST_P(SettingsScreenshotTest, WindowIsDrawnWhereTheDesignPutsIt) {
   EXPECT_LT(picture.At(static_cast<int>(G::Px(250)), G::kHeight / 2) & 0xFF, 0x30u);
   if (scene.tab == 0) {
     const char* pill = !scene.session || !scene.seeded ? (scene.romanian ? "Nesalvat" : "Not saved")
-                                                       : (scene.romanian ? "Salvat (DA)" : "Saved (ON)");
+                                                       : (scene.romanian ? "Salvata (DA)" : "Saved (ON)");
     EXPECT_TRUE(G::HasText(f, pill));
-    EXPECT_EQ(G::HasText(f, scene.romanian ? "Notificari in chat" : "Chat Notifications"), !scene.capture);
+    EXPECT_EQ(G::HasText(f, scene.romanian ? "Mesaje in chat" : "Chat Notifications"), !scene.capture);
   } else {
     const int listed = scene.accounts + (scene.seeded ? 1 : 0);
     EXPECT_TRUE(G::HasText(f, std::to_string(listed)));

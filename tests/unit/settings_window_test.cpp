@@ -187,9 +187,9 @@ TEST_F(SettingsTabTest, WithoutASessionTheCardSaysNotConnectedInTheUiLanguage) {
   EXPECT_TRUE(Drew("Not saved"));
   fakes::Storage().romanianUi = true;
   Frame();
-  EXPECT_TRUE(Drew("Neconectat la server"));
+  EXPECT_TRUE(Drew("Neconectat"));
   EXPECT_TRUE(Drew("Setari - Kestrovan"));
-  EXPECT_TRUE(Drew("Nesalvat"));
+  EXPECT_TRUE(Drew("Nesalvata"));
   EXPECT_TRUE(Drew("DA"));
 }
 
@@ -498,7 +498,8 @@ TEST_F(SettingsWindowTest, ScaleFollowsTheSmallerSide) {
 TEST(OptionTooltips, KnownLabelsOnlyExactCase) {
   EXPECT_STREQ(OptionTooltip("Kestrovan"), "Fill or submit your saved password on login dialogs.");
   EXPECT_STREQ(OptionTooltip("Chat Notifications"), "Show subtle chat notices when auto-login triggers.");
-  EXPECT_NE(OptionTooltip("Suggest Copy for Alt Accounts"), nullptr);
+  EXPECT_STREQ(OptionTooltip("Capture Password on Login"), "Offer to save newly typed passwords after login.");
+  EXPECT_EQ(OptionTooltip("Suggest Copy for Alt Accounts"), nullptr);  // no such option
   EXPECT_EQ(OptionTooltip("kestrovan"), nullptr);
   EXPECT_EQ(OptionTooltip("Submit Delay"), nullptr);
   EXPECT_EQ(OptionTooltip(nullptr), nullptr);
