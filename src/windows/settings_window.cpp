@@ -163,9 +163,11 @@ void DrawCaptureCard(const WindowFrame& f, float y) {
   }
 }
 
-// 50 ms steps over 100..1500: 29 slider positions.
+// The delay's steps over its range (50 ms over 100..1500: 29 slider positions).
 int32_t DelayFromSliderPosition(float t) {
-  const int32_t ms = 50 * (static_cast<int32_t>(std::trunc(t * 28 + 0.5f)) + 2);
+  constexpr int32_t kSteps = (kMaxSubmitDelayMs - kMinSubmitDelayMs) / kSubmitDelayStepMs;
+  const int32_t ms =
+      kMinSubmitDelayMs + kSubmitDelayStepMs * static_cast<int32_t>(std::trunc(t * kSteps + 0.5f));
   return std::clamp(ms, kMinSubmitDelayMs, kMaxSubmitDelayMs);
 }
 

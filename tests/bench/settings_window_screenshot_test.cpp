@@ -58,7 +58,7 @@ TEST_P(SettingsScreenshotTest, WindowIsDrawnWhereTheDesignPutsIt) {
   // The window's backdrop darkens the game's clear colour left of the column.
   EXPECT_LT(picture.At(static_cast<int>(G::Px(250)), G::kHeight / 2) & 0xFF, 0x30u);
   if (scene.tab == 0) {
-    const char* pill = !scene.session || !scene.seeded ? (scene.romanian ? "Nesalvat" : "Not saved")
+    const char* pill = !scene.session || !scene.seeded ? (scene.romanian ? "Nesalvata" : "Not saved")
                                                        : (scene.romanian ? "Salvata (DA)" : "Saved (ON)");
     EXPECT_TRUE(G::HasText(f, pill));
     EXPECT_EQ(G::HasText(f, scene.romanian ? "Mesaje in chat" : "Chat Notifications"), !scene.capture);
