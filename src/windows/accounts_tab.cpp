@@ -278,16 +278,16 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
   const std::vector<AccountRowView>& rows = BuildRows(session, known);
   const size_t n = rows.size();
   const float L = f.y0 + 98 * s;
-  const float needed = L + (38 + (n == 0 ? 104 : kRowHeight * n + 6) + 64) * s;
+  const float needed = L + (38 + (n == 0 ? 104 : kRowHeight * n + 6) + 64) * s + f.noteExtra;
   const float F2 = std::min(std::max(f.F, needed), std::max(H - 94 * s, f.F));
   const float x = f.X(kContentLeft), width = f.X(kContentRight) - x;
-  const float panelH = std::max(F2 - 64 * s - L, 120 * s);
+  const float panelH = std::max(F2 - 64 * s - f.noteExtra - L, 120 * s);
   FillRoundRect(device, x, L, width, panelH, 6 * s, 0xD20E1018);
   DrawListHeader(f, L, n);
 
   // 6. Rows.
   const float B = L + 36 * s + 1;
-  const float E = F2 - 68 * s;
+  const float E = F2 - 68 * s - f.noteExtra;
   const float V = std::max(E - B, 60 * s);
   if (n == 0) {
     DrawTextTr(g_fontSet.body, "No saved accounts yet.", x, B + V / 2 - 28 * s, width, 28 * s,

@@ -215,7 +215,7 @@ TEST_F(SettingsTabTest, TheTabBarSwitchesAtItsMiddleAndKeepsTheTab) {
   EXPECT_EQ(g_settingsWindow.selectedTab, 0);
 }
 
-TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndPushesChatNotificationsOut) {
+TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndKeepsChatNotifications) {
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "Save" : "Never");
     ResetAll();
@@ -227,7 +227,7 @@ TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndPushesChatNotificationsOut) {
     Frame();
     EXPECT_TRUE(Drew("Captured login password ready"));
     EXPECT_TRUE(Drew("Capture Password on Login"));
-    EXPECT_FALSE(Drew("Chat Notifications"));
+    EXPECT_TRUE(Drew("Chat Notifications")) << "the panel grows for the capture card";
     Click(save ? 560 : 670, 210 + 20);
     EXPECT_FALSE(g_loginEngine.offer.exists);
     if (save) {
