@@ -158,9 +158,10 @@ void DrawListHeader(const WindowFrame& f, float L, size_t n) {
   FillRoundRect(device, bx, by, badgeW, 20 * s, 10 * s, n > 0 ? 0x33FF505E : 0x22FFFFFF);
   DrawTextRaw(g_fontSet.small, count, bx, by, badgeW, 20 * s, text_format::kCentreNoClip,
               n > 0 ? palette::kAccentLight : palette::kMuted);
-  DrawTextTr(g_fontSet.small, "STATUS", f.X(577.88f), L, 64 * s, 36 * s,
+  // The column heads centred over the switch and Delete, in boxes as wide as the columns allow.
+  DrawTextTr(g_fontSet.small, "STATUS", f.X(569.88f), L, 78 * s, 36 * s,
               text_format::kCentreNoClip, palette::kMuted);
-  DrawTextTr(g_fontSet.small, "ACTION", f.X(647.88f), L, 72 * s, 36 * s,
+  DrawTextTr(g_fontSet.small, "ACTION", f.X(647.88f), L, 84 * s, 36 * s,
               text_format::kCentreNoClip, palette::kMuted);
 }
 
