@@ -5,7 +5,8 @@
 # make fuzz   runs every fuzz target for a bounded time (a minute each by default)
 # make release  builds dist/Kestrovan-<version>.zip and dist/SHA256SUMS from the last
 #               commit, twice in two folders, and checks both are the same bytes
-# Each target first installs what is missing (scripts/setup.sh, as root on Debian 12).
+# Each target first installs what is missing (scripts/setup.sh, as root on Debian 12);
+# make release only what a release needs (scripts/setup.sh release).
 
 BUILD   := build
 NATIVE  := $(BUILD)/native
@@ -58,7 +59,9 @@ fuzz: setup
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/run_fuzz.sh
 
-release: setup
+# A release needs only the module's build and the guide's checks.
+release:
+	@bash scripts/setup.sh release
 	@JOBS=$(JOBS) bash scripts/release.sh
 
 clean:

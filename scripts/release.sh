@@ -42,11 +42,13 @@ build_in() {
     cat "$out/generated/kv_version_header.h" >&2
     exit 1
   fi
+  # The module at the top, to unpack into the game folder; the guide and the
+  # licences in a folder of the module's own, so no other mod's file is replaced.
   python3 "$src/scripts/release_archive.py" pack "$folder/$archive_name" \
     "Kestrovan.asi=$out/Kestrovan.asi" \
-    "README-Kestrovan.txt=$src/docs/README-Kestrovan.txt" \
-    "LICENSE.txt=$src/LICENSE.txt" \
-    "assets/Inter-LICENSE.txt=$src/assets/Inter-LICENSE.txt"
+    "Kestrovan/README-Kestrovan.txt=$src/docs/README-Kestrovan.txt" \
+    "Kestrovan/LICENSE.txt=$src/LICENSE.txt" \
+    "Kestrovan/Inter-LICENSE.txt=$src/assets/Inter-LICENSE.txt"
 }
 
 hash_of() { sha256sum "$1" | cut -d ' ' -f 1; }

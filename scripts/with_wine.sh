@@ -15,8 +15,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w || true
 fi
 
-# Xvfb picks a free display and writes its number to the pipe.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+# Xvfb picks a free display and writes its number to the pipe; its screen is as large
+# as the largest game the bench plays (3840x2160), so the pointer goes where a test puts it.
+exec 3< <(Xvfb -displayfd 1 -screen 0 3840x2160x24 -nolisten tcp 2>/dev/null & echo "pid $!")
 read -r xvfb_line <&3   # "pid N"
 xvfb_pid=${xvfb_line#pid }
 read -r display <&3 || true

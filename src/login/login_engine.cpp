@@ -195,11 +195,9 @@ void Submit(uint32_t now) {
   ResetCurrentLogin();
   // A faulted Close sent nothing: no success is reported for it.
   if (!closed) return;
-  char english[kNicknameMessageBytes];
-  char romanian[kNicknameMessageBytes];
-  FormatWithNickname(english, "Logged in as %s.", nickname);
-  FormatWithNickname(romanian, "Autentificat automat ca %s.", nickname);
-  LoginEngine::NotifyChat(english, romanian, kLoginChatColour);
+  char line[kNicknameMessageBytes];
+  FormatWithNickname(line, Translate("Logged in as %s."), nickname);
+  LoginEngine::NotifyChat(line, kLoginChatColour);
   PostToast("Kestrovan OK", 1400);
 }
 
@@ -229,9 +227,7 @@ void FillAndSubmit(uint32_t now) {
     current.filled = true;
     Trace("login: filled dialog %d", static_cast<int>(current.id));
     if (!settings.AutoSubmit) {
-      LoginEngine::NotifyChat("Password auto-filled. Press Enter to log in.",
-                              "Parola completata automat. Apasa Enter pentru autentificare.",
-                              kLoginChatColour);
+      LoginEngine::NotifyChat(Translate("Password auto-filled. Press Enter to log in."), kLoginChatColour);
       PostToast("Password filled", 1400);
     }
   }
@@ -448,11 +444,8 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
   if (SameAccountRecentlySubmitted(who, now)) {
     e.paused = true;
     Trace("login: reopened within the window, paused");
-    NotifyChat(
-        "Login reopened - auto-submit paused. Type your password or update it in /kestrovan.",
-        "Autentificarea s-a redeschis - auto-login oprit temporar. Introdu parola sau "
-        "actualizeaz-o in /kestrovan.",
-        kLoginChatColour);
+    NotifyChat(Translate("Login reopened - auto-submit paused. Type your password or update it in /kestrovan."),
+               kLoginChatColour);
     PostToast("Kestrovan paused (check password)", 2500);
     return;
   }
@@ -597,11 +590,10 @@ SessionIdentity GetCachedSession() {
   return e.lastSession;
 }
 
-void NotifyChat(const char* english, const char* romanian, uint32_t colour) {
+void NotifyChat(const char* text, uint32_t colour) {
   if (!GetSettings().ChatNotifications) return;
   char line[kChatLineLimit + 1];
-  if (std::snprintf(line, sizeof line, "[Kestrovan] {E8E8F0}%s",
-                    IsRomanianUi() ? romanian : english) < 0) {
+  if (std::snprintf(line, sizeof line, "[Kestrovan] {E8E8F0}%s", text) < 0) {
     return;
   }
   services::AddChatMessage(line, colour);
@@ -620,28 +612,18 @@ bool AcceptSaveOffer() {
   const std::string nickname = who.nickname;
   DiscardSaveOffer();
   e.paused = false;
-  char english[kSaveMessageBytes];
-  char romanian[kSaveMessageBytes];
+  char line[kSaveMessageBytes];
   if (!stored) {
     // The store keeps the password for this run only: the player must not read "saved".
     Trace("offer: save failed");
-    FormatWithNickname(english,
-                       "Could not write the password for %s. It will be forgotten when the game "
-                       "closes.",
-                       nickname);
-    FormatWithNickname(romanian,
-                       "Parola pentru %s nu a putut fi scrisa. Va fi uitata la inchiderea jocului.",
-                       nickname);
-    NotifyChat(english, romanian, kLoginChatColour);
+    FormatWithNickname(
+        line, Translate("Could not write the password for %s. It will be forgotten when the game closes."), nickname);
+    NotifyChat(line, kLoginChatColour);
     PostToast("Save failed", 1400);
     return false;
   }
-  FormatWithNickname(english, "Password saved encrypted for %s. For more info use /kestrovan.",
-                     nickname);
-  FormatWithNickname(romanian,
-                     "Parola salvata criptat pentru %s. Pentru detalii foloseste /kestrovan.",
-                     nickname);
-  NotifyChat(english, romanian, kLoginChatColour);
+  FormatWithNickname(line, Translate("Password saved encrypted for %s. For more info use /kestrovan."), nickname);
+  NotifyChat(line, kLoginChatColour);
   PostToast("Saved", 1400);
   return true;
 }
@@ -717,11 +699,9 @@ void ForgetLearnedForSession() {
     PostToast("Save failed", 1400);
     return;
   }
-  char english[kChatLineLimit + 1];
-  char romanian[kChatLineLimit + 1];
-  FormatWithNickname(english, "Forgot the remembered login dialogs for %s.", label);
-  FormatWithNickname(romanian, "Am uitat dialogurile de logare retinute pentru %s.", label);
-  NotifyChat(english, romanian, kLoginChatColour);
+  char line[kChatLineLimit + 1];
+  FormatWithNickname(line, Translate("Forgot the remembered login dialogs for %s."), label);
+  NotifyChat(line, kLoginChatColour);
   PostToast("Login dialogs forgotten", 1400);
 }
 

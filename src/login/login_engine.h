@@ -120,7 +120,9 @@ void ClearPause();
 // window after an auto-submit of the same account.
 bool IsHeldBack(const SessionIdentity& identity);
 SessionIdentity GetCachedSession();
-void NotifyChat(const char* english, const char* romanian, uint32_t colour);
+// A chat line "[Kestrovan] " + text (already in the player's language), while chat
+// notifications are on.
+void NotifyChat(const char* text, uint32_t colour);
 
 bool AcceptSaveOffer();
 void DeclineSaveOffer(bool neverAsk);

@@ -203,6 +203,7 @@ BridgeStatus GetBridgeStatus() {
   BridgeStatus status;
   // Only what the bridge has already seen: the status never touches the client.
   status.ver = CachedClientBuild();
+  status.client = CachedClientVersionName();
   status.input = g_registration.lastInput;
   status.cmds = g_registration.lastCount;
   status.added = !g_registration.registry.empty() && g_registration.registry.front().registered;

@@ -32,6 +32,7 @@ struct BridgeStatus {
   int32_t cmds = -1;    // last command count read
   int added = 0;        // first registry entry registered with the client
   int sendHook = 0;     // send hook installed
+  const char* client = nullptr;  // the public version of the client build ("0.3.7-R4"), null: none
 };
 
 bool AddChatMessage(const char* text, uint32_t colour);

@@ -23,38 +23,93 @@ namespace kestrovan {
 
 namespace {
 
-struct EntryPointRow {
+// The public client versions, told apart by the entry point of samp.dll, in the
+// order they were released. 0.3.7-R3 and its re-release 0.3.7-R3-1 share one
+// build's addresses.
+struct ClientVersionRow {
   uint32_t entryPoint;
   ClientBuild build;
+  const char* name;
 };
 
-constexpr EntryPointRow kEntryPoints[] = {
-    {0x31DF13, 1}, {0x3195DD, 2}, {0xCC490, 3}, {0xCC4D0, 3},
-    {0xCBCB0, 4},  {0xCBCD0, 5},  {0xCBC90, 6}, {0xFDB60, 7},
+constexpr ClientVersionRow kClientVersions[] = {
+    {0x31DF13, 1, "0.3.7-R1"}, {0x3195DD, 2, "0.3.7-R2"},   {0xCC490, 3, "0.3.7-R3"},
+    {0xCC4D0, 3, "0.3.7-R3-1"}, {0xCBCB0, 4, "0.3.7-R4"},   {0xCBCD0, 5, "0.3.7-R4-2"},
+    {0xCBC90, 6, "0.3.7-R5"},  {0xFDB60, 7, "0.3.DL-R1"},
 };
 
-// Columns of the per-build table, builds 1..7.
-constexpr ClientAddresses kBuildAddresses[kKnownBuildCount] = {
-    {0x21A0B8, 0x21A0E8, 0x21A10C, 0x21A0F8, 0x65AD0, 0x65C60, 0x9BD30, 0x9BC10, 0x6B240, 0x6B9C0,
-     0x6C040, 0x6B210, 0x97170, 0x3CD, 0x18, 0x13CD0},
-    {0x21A0C0, 0x21A0F0, 0x21A114, 0x21A100, 0x65BA0, 0x65D30, 0x9BDD0, 0x9BCB0, 0x6B2F0, 0x6BA70,
-     0x6C0F0, 0x6B2C0, 0x97210, 0x3CD, 0x18, 0},
-    {0x26E898, 0x26E8CC, 0x26E8F4, 0x26E8DC, 0x69000, 0x69190, 0x9FFE0, 0x9FEC0, 0x6F140, 0x6F8C0,
-     0x6FF40, 0x6F110, 0x9B0B0, 0x3DE, 0x8, 0xA170},
-    {0x26E9C8, 0x26E9FC, 0x26EA24, 0x26EA1C, 0x69710, 0x698A0, 0xA0720, 0xA0600, 0x6F860, 0x6FFE0,
-     0x70660, 0x6F830, 0x9B7F0, 0x3DE, 0x8, 0},
-    {0x26E9C8, 0x26E9FC, 0x26EA24, 0x26EA1C, 0x69740, 0x698D0, 0xA0750, 0xA0630, 0x6F890, 0x70010,
-     0x70690, 0x6F860, 0x9B820, 0x3DE, 0x8, 0},
-    {0x26EB50, 0x26EB84, 0x26EBAC, 0x26EB94, 0x69770, 0x69900, 0xA06F0, 0xA05D0, 0x6F890, 0x6FFB0,
-     0x70630, 0x6F860, 0x9B7C0, 0x3DE, 0x4, 0xA4E0},
-    {0x2AC9E0, 0x2ACA14, 0x2ACA3C, 0x2ACA24, 0x69780, 0x69910, 0, 0, 0, 0x6FA50,
-     0x700D0, 0, 0, 0x3DE, 0x8, 0xA1D0},
+// One known build: its addresses (module-relative; 0 = searched for in the code)
+// and its chat entries.
+struct BuildRow {
+  ClientBuild build;
+  ClientAddresses addresses;
+  ChatEntries chat;
 };
 
-constexpr ChatEntries kChatEntries[kKnownBuildCount] = {
-    {0x21A0E4, 0x645A0}, {0x21A0EC, 0x64670}, {0x26E8C8, 0x679F0}, {0x26EA08, 0x68130},
-    {0x26EA08, 0x68130}, {0x26EB80, 0x68170}, {0x2ACA10, 0x67B50},
+constexpr BuildRow kBuilds[] = {
+    // Build 1: 0.3.7-R1.
+    {1,
+     {.dialogSlot = 0x21A0B8, .inputSlot = 0x21A0E8, .gameSlot = 0x21A10C, .netGameSlot = 0x21A0F8,
+      .addCommand = 0x65AD0, .sendInput = 0x65C60, .setCursorMode = 0x9BD30,
+      .refreshInputEnabling = 0x9BC10, .anchorRoutine = 0x6B240, .dialogShow = 0x6B9C0,
+      .dialogClose = 0x6C040, .dialogHide = 0x6B210, .editBufferResize = 0x97170, .poolsOffset = 0x3CD,
+      .playerPoolOffset = 0x18, .localNameGetter = 0x13CD0},
+     {.chatSlot = 0x21A0E4, .chatAddMessage = 0x645A0}},
+    // Build 2: 0.3.7-R2.
+    {2,
+     {.dialogSlot = 0x21A0C0, .inputSlot = 0x21A0F0, .gameSlot = 0x21A114, .netGameSlot = 0x21A100,
+      .addCommand = 0x65BA0, .sendInput = 0x65D30, .setCursorMode = 0x9BDD0,
+      .refreshInputEnabling = 0x9BCB0, .anchorRoutine = 0x6B2F0, .dialogShow = 0x6BA70,
+      .dialogClose = 0x6C0F0, .dialogHide = 0x6B2C0, .editBufferResize = 0x97210, .poolsOffset = 0x3CD,
+      .playerPoolOffset = 0x18},
+     {.chatSlot = 0x21A0EC, .chatAddMessage = 0x64670}},
+    // Build 3: 0.3.7-R3 and 0.3.7-R3-1.
+    {3,
+     {.dialogSlot = 0x26E898, .inputSlot = 0x26E8CC, .gameSlot = 0x26E8F4, .netGameSlot = 0x26E8DC,
+      .addCommand = 0x69000, .sendInput = 0x69190, .setCursorMode = 0x9FFE0,
+      .refreshInputEnabling = 0x9FEC0, .anchorRoutine = 0x6F140, .dialogShow = 0x6F8C0,
+      .dialogClose = 0x6FF40, .dialogHide = 0x6F110, .editBufferResize = 0x9B0B0, .poolsOffset = 0x3DE,
+      .playerPoolOffset = 0x8, .localNameGetter = 0xA170},
+     {.chatSlot = 0x26E8C8, .chatAddMessage = 0x679F0}},
+    // Build 4: 0.3.7-R4.
+    {4,
+     {.dialogSlot = 0x26E9C8, .inputSlot = 0x26E9FC, .gameSlot = 0x26EA24, .netGameSlot = 0x26EA1C,
+      .addCommand = 0x69710, .sendInput = 0x698A0, .setCursorMode = 0xA0720,
+      .refreshInputEnabling = 0xA0600, .anchorRoutine = 0x6F860, .dialogShow = 0x6FFE0,
+      .dialogClose = 0x70660, .dialogHide = 0x6F830, .editBufferResize = 0x9B7F0, .poolsOffset = 0x3DE,
+      .playerPoolOffset = 0x8},
+     {.chatSlot = 0x26EA08, .chatAddMessage = 0x68130}},
+    // Build 5: 0.3.7-R4-2.
+    {5,
+     {.dialogSlot = 0x26E9C8, .inputSlot = 0x26E9FC, .gameSlot = 0x26EA24, .netGameSlot = 0x26EA1C,
+      .addCommand = 0x69740, .sendInput = 0x698D0, .setCursorMode = 0xA0750,
+      .refreshInputEnabling = 0xA0630, .anchorRoutine = 0x6F890, .dialogShow = 0x70010,
+      .dialogClose = 0x70690, .dialogHide = 0x6F860, .editBufferResize = 0x9B820, .poolsOffset = 0x3DE,
+      .playerPoolOffset = 0x8},
+     {.chatSlot = 0x26EA08, .chatAddMessage = 0x68130}},
+    // Build 6: 0.3.7-R5.
+    {6,
+     {.dialogSlot = 0x26EB50, .inputSlot = 0x26EB84, .gameSlot = 0x26EBAC, .netGameSlot = 0x26EB94,
+      .addCommand = 0x69770, .sendInput = 0x69900, .setCursorMode = 0xA06F0,
+      .refreshInputEnabling = 0xA05D0, .anchorRoutine = 0x6F890, .dialogShow = 0x6FFB0,
+      .dialogClose = 0x70630, .dialogHide = 0x6F860, .editBufferResize = 0x9B7C0, .poolsOffset = 0x3DE,
+      .playerPoolOffset = 0x4, .localNameGetter = 0xA4E0},
+     {.chatSlot = 0x26EB80, .chatAddMessage = 0x68170}},
+    // Build 7: 0.3.DL-R1.
+    {7,
+     {.dialogSlot = 0x2AC9E0, .inputSlot = 0x2ACA14, .gameSlot = 0x2ACA3C, .netGameSlot = 0x2ACA24,
+      .addCommand = 0x69780, .sendInput = 0x69910, .dialogShow = 0x6FA50, .dialogClose = 0x700D0,
+      .poolsOffset = 0x3DE, .playerPoolOffset = 0x8, .localNameGetter = 0xA1D0},
+     {.chatSlot = 0x2ACA10, .chatAddMessage = 0x67B50}},
 };
+static_assert(sizeof kBuilds / sizeof kBuilds[0] == kKnownBuildCount, "one row per known build");
+
+constexpr const BuildRow* FindBuildRow(ClientBuild build) {
+  for (const BuildRow& row : kBuilds) {
+    if (row.build == build) return &row;
+  }
+  return nullptr;
+}
 
 // Patterns searched in the code section; every byte must match.
 constexpr uint8_t kAnchorPattern[] = {0x83, 0xEC, 0x14, 0x53, 0x55, 0x56, 0x57,
@@ -77,20 +132,27 @@ constexpr uint32_t kPeSignature = 0x4550;
 }  // namespace
 
 ClientBuild BuildFromEntryPoint(uint32_t entryPoint) {
-  for (const EntryPointRow& row : kEntryPoints) {
+  for (const ClientVersionRow& row : kClientVersions) {
     if (row.entryPoint == entryPoint) return row.build;
   }
   return 0;
 }
 
+const char* ClientVersionName(uint32_t entryPoint) {
+  for (const ClientVersionRow& row : kClientVersions) {
+    if (row.entryPoint == entryPoint) return row.name;
+  }
+  return nullptr;
+}
+
 ClientAddresses KnownBuildAddresses(ClientBuild build) {
-  if (build < 1 || build > kKnownBuildCount) return {};
-  return kBuildAddresses[build - 1];
+  const BuildRow* row = FindBuildRow(build);
+  return row != nullptr ? row->addresses : ClientAddresses{};
 }
 
 ChatEntries ChatEntriesForBuild(ClientBuild build) {
-  if (build < 1 || build > kKnownBuildCount) return {};
-  return kChatEntries[build - 1];
+  const BuildRow* row = FindBuildRow(build);
+  return row != nullptr ? row->chat : ChatEntries{};
 }
 
 //-----------------------------------------------------------------------------
@@ -400,6 +462,7 @@ namespace {
 struct DetectionState {
   bool buildCached = false;
   ClientBuild build = 0;
+  const char* versionName = nullptr;  // the public version of the build found
   bool resolved = false;
   // The client image whose code was searched to its end: searching the same
   // unchanged image again can only fail again.
@@ -497,6 +560,8 @@ bool IsClientLoaded() { return ClientModuleBase() != 0; }
 
 ClientBuild CachedClientBuild() { return g_detection.buildCached ? g_detection.build : 0; }
 
+const char* CachedClientVersionName() { return g_detection.buildCached ? g_detection.versionName : nullptr; }
+
 ClientBuild DetectClientBuild() {
   if (g_detection.buildCached) return g_detection.build;
   const uint32_t base = ClientModuleBase();
@@ -504,6 +569,7 @@ ClientBuild DetectClientBuild() {
   uint32_t pe = 0, entryPoint = 0;
   if (!ReadPeHeader(base, &pe) || !GuardedReadValue(pe + 0x28, &entryPoint)) return 0;
   g_detection.build = BuildFromEntryPoint(entryPoint);
+  g_detection.versionName = ClientVersionName(entryPoint);
   g_detection.buildCached = true;
   return g_detection.build;
 }

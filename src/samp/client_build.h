@@ -40,6 +40,8 @@ struct ChatEntries {
 
 // Pure lookups over the fixed tables (module-relative values).
 ClientBuild BuildFromEntryPoint(uint32_t entryPoint);
+// The public client version of an entry point ("0.3.7-R4"); null for an unknown one.
+const char* ClientVersionName(uint32_t entryPoint);
 // Column of the per-build table; all zeros for a build outside 1..7.
 ClientAddresses KnownBuildAddresses(ClientBuild build);
 ChatEntries ChatEntriesForBuild(ClientBuild build);
@@ -89,6 +91,8 @@ uint32_t ClientModuleBase();
 ClientBuild DetectClientBuild();
 // The cached build, 0 before detection ran; reads nothing of the client.
 ClientBuild CachedClientBuild();
+// The public version of that build's client ("0.3.7-R3-1"); null while none is known.
+const char* CachedClientVersionName();
 // Idempotent; cheap once resolved. An unknown build stays unresolved, but the
 // code of one client image is searched only once.
 void ResolveClientAddresses();

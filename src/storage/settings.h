@@ -8,6 +8,9 @@ namespace kestrovan {
 inline constexpr int32_t kDefaultSubmitDelayMs = 300;
 inline constexpr int32_t kMinSubmitDelayMs = 100;
 inline constexpr int32_t kMaxSubmitDelayMs = 1500;
+// The settings window's slider moves the delay in these steps from the minimum.
+inline constexpr int32_t kSubmitDelayStepMs = 50;
+static_assert((kMaxSubmitDelayMs - kMinSubmitDelayMs) % kSubmitDelayStepMs == 0, "the range is whole steps");
 
 // Valid before anything is read: the initial values are the defaults.
 struct Settings {

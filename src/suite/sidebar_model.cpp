@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "ui/localization.h"
+
 namespace kestrovan {
 
 //-----------------------------------------------------------------------------
@@ -65,9 +67,9 @@ struct Builder {
 const char* MemberPageLabel(int page) {
   switch (page) {
     case kVorletsPage: return "Vorlets";
-    case kFixesPage: return "General";  // the group's first child; the header has its own label
-    case kManagerPage: return "Mod commands";
-    case kLowFpsPage: return "Low FPS?";
+    case kFixesPage: return UiText("General");  // the group's first child; the header has its own label
+    case kManagerPage: return UiText("Mod commands");
+    case kLowFpsPage: return UiText("Low FPS?");
     default: return nullptr;
   }
 }
@@ -88,7 +90,7 @@ size_t BuildSidebarEntries(const SidebarSources& src, SidebarEntry* out) {
   if (src.found[kManagerPage]) {
     SidebarEntry snow;
     snow.page = kModInfoPage;
-    snow.label = "Winter & snow";
+    snow.label = UiText("Winter & snow");
     snow.kind = EntryKind::ManagerPage;
     b.Add(snow);
   }
@@ -108,7 +110,7 @@ size_t BuildSidebarEntries(const SidebarSources& src, SidebarEntry* out) {
                                    src.currentPage == kGroupChildB || selfIsAccessories);
     SidebarEntry header;
     header.page = kFixesPage;
-    header.label = "Fixes & Anti-AFK";
+    header.label = UiText("Fixes & Anti-AFK");
     header.kind = EntryKind::GroupHeader;
     header.headerWithChildren = children;
     header.groupOpen = open;

@@ -13,7 +13,7 @@ struct TranslationPair {
   const char* romanian;
 };
 
-// The dictionary's pairs in their fixed order (first pair wins on a repeated key).
+// The table of every text the module shows, in its fixed order (no key repeats).
 const TranslationPair* TranslationPairs(size_t* count);
 
 // The Romanian text for an English one, or nullptr; exact, case-sensitive match.
@@ -30,6 +30,12 @@ bool IsRomanianUi();
 // The Romanian text when Romanian is active and the dictionary has the text;
 // otherwise the very pointer given (null included). Never free or modify the result.
 const char* Translate(const char* text);
+
+// Marks an English text that is kept (in a record, a choice) and translated where
+// it is drawn: the text itself. Every shown text is either handed to Translate or
+// to a call that translates it, or written inside UiText, so that the sources name
+// each entry the table must have.
+constexpr const char* UiText(const char* english) { return english; }
 
 // A drawn frame reads the language once (under Wine each read of the variable is
 // dear, and a frame translates dozens of texts): while held, Translate uses what

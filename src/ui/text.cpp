@@ -600,6 +600,20 @@ size_t FitLength(const GlyphFont* font, const char* text, size_t length, float m
   return fits;
 }
 
+size_t WrapLength(const GlyphFont* font, const char* text, float maxWidth) {
+  if (text == nullptr) return 0;
+  const std::string whole = text;
+  if (font == nullptr || MeasureTextWidth(font, text) <= maxWidth) return whole.size();
+  size_t best = std::string::npos;
+  for (size_t space = whole.find(' '); space != std::string::npos; space = whole.find(' ', space + 1)) {
+    if (MeasureTextWidth(font, whole.substr(0, space).c_str()) > maxWidth) break;
+    best = space;
+  }
+  if (best != std::string::npos) return best;
+  const size_t first = whole.find(' ');
+  return first == std::string::npos ? whole.size() : first;
+}
+
 std::string FitText(const GlyphFont* font, const char* text, float maxWidth) {
   std::string copy = text != nullptr ? text : "";
   const size_t keep = FitLength(font, copy.c_str(), copy.size(), maxWidth);

@@ -133,6 +133,10 @@ float MeasureTextWidth(const GlyphFont* font, const char* text);
 // The text when it fits in maxWidth (or the font is missing, the text empty, the width
 // 8 or less); else the longest prefix that fits together with "...", followed by "...".
 std::string FitText(const GlyphFont* font, const char* text, float maxWidth);
+// How many bytes of `text` go on its first line in maxWidth: all of it when it fits,
+// else up to its last space that leaves the line within maxWidth (a first word
+// wider than that goes whole); the caller draws the rest from after the space.
+size_t WrapLength(const GlyphFont* font, const char* text, float maxWidth);
 // How many bytes of `text` FitText keeps before its "...", found in one pass over
 // the text; `length` when it fits whole (or is not fitted, as above).
 size_t FitLength(const GlyphFont* font, const char* text, size_t length, float maxWidth);

@@ -7,6 +7,7 @@
 #include "ui/widgets.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ui/localization.h"
 #include "ui/renderer.h"
@@ -171,6 +172,12 @@ uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, f
 // Option rows
 //-----------------------------------------------------------------------------
 
+bool ToggleRowWrapsExplanation(const GlyphFont* captionFont, const char* explanation, float width) {
+  if (captionFont == nullptr || explanation == nullptr) return false;
+  const char* shown = Translate(explanation);
+  return shown[WrapLength(captionFont, shown, width)] != '\0';
+}
+
 bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char* explanation, bool isOn,
                float rowH) {
   const float k = c.scale;
@@ -179,15 +186,27 @@ bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char
   const bool hovered = c.left * k <= c.mouseX && c.mouseX < c.right * k && y * k <= c.mouseY &&
                        c.mouseY < (y + rowH) * k;
   if (hovered) FillCorners(device, (c.left - 12) * k, y * k, (c.right + 12) * k, (y + rowH - 1) * k, kHoverTint);
+  // An explanation too long for one line goes on two under the label (the row is
+  // made taller for it: ToggleRowWrapsExplanation).
+  const char* shown = explanation != nullptr ? Translate(explanation) : nullptr;
+  const float explanationW = (c.right - 114 - c.left) * k;
+  const size_t firstLine = shown != nullptr && c.captionFont != nullptr ? WrapLength(c.captionFont, shown, explanationW) : 0;
+  const bool twoLines = shown != nullptr && c.captionFont != nullptr && shown[firstLine] != '\0';
   if (c.labelFont != nullptr) {
     const float labelY = explanation != nullptr ? y + 2 : y;
-    const float labelH = explanation != nullptr ? 0.46f * rowH : rowH;
+    const float labelH = twoLines ? 22 : explanation != nullptr ? 0.46f * rowH : rowH;
     DrawTextTr(c.labelFont, label, c.left * k, labelY * k, (c.right - 128 - c.left) * k, labelH * k,
                text_format::kLeft, kPrimaryText);
   }
-  if (explanation != nullptr && c.captionFont != nullptr) {
-    DrawTextTr(c.captionFont, explanation, c.left * k, (y + 0.48f * rowH) * k, (c.right - 114 - c.left) * k,
-               0.45f * rowH * k, text_format::kLeft, kSecondaryText);
+  if (twoLines) {
+    const std::string first(shown, firstLine);
+    DrawTextRaw(c.captionFont, first.c_str(), c.left * k, (y + 23) * k, explanationW, 19 * k, text_format::kLeft,
+                kSecondaryText);
+    DrawTextRaw(c.captionFont, shown + firstLine + 1, c.left * k, (y + 42) * k, explanationW, 19 * k,
+                text_format::kLeft, kSecondaryText);
+  } else if (shown != nullptr && c.captionFont != nullptr) {
+    DrawTextRaw(c.captionFont, shown, c.left * k, (y + 0.48f * rowH) * k, explanationW, 0.45f * rowH * k,
+                text_format::kLeft, kSecondaryText);
   }
   FillCorners(device, c.left * k, (y + rowH - 1) * k, c.right * k, (y + rowH) * k, kSeparator);
   if (c.captionFont != nullptr) {

@@ -69,6 +69,9 @@ struct ToggleRowContext {
 };
 bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char* explanation, bool isOn,
                float rowHeight);
+// The explanation (translated) takes two lines in a row whose explanation is `width`
+// pixels wide (the row's width less 114 units): such a row needs 66 units, not 48.
+bool ToggleRowWrapsExplanation(const GlyphFont* captionFont, const char* explanation, float width);
 
 // The settings window's running layout of option rows (pixels).
 struct OptionRowsLayout {

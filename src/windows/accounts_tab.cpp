@@ -12,6 +12,7 @@
 #include "storage/account_store.h"
 #include "storage/learned_logins.h"
 #include "storage/secret_buffer.h"
+#include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 #include "ui/toast.h"
@@ -47,7 +48,7 @@ void FitInPlace(const GlyphFont* font, char* text, size_t capacity, float maxWid
   }
 }
 
-void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool known) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   PasswordEntry& entry = g_settingsWindow.entry;
@@ -57,9 +58,13 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
   FillRect(device, x, y0 + 10 * s, 3 * s, 64 * s, palette::kAccent);
   std::string header;
   if (known) {
-    header = (romanian ? "Cont curent: " : "Current: ") + session.nickname + "  @  " + session.serverLabel;
+    // The names go in after the format is chosen: a "%" in a name stays as it is.
+    const std::string format = Translate("Current: %s  @  %s");
+    const size_t first = format.find("%s"), second = format.find("%s", first + 2);
+    header = format.substr(0, first) + session.nickname + format.substr(first + 2, second - first - 2) +
+             session.serverLabel + format.substr(second + 2);
   } else {
-    header = romanian ? "Conecteaza-te la un server pentru a salva parola" : "Connect to a server to add an account";
+    header = Translate("Connect to a server to add an account");
   }
   const std::string fitted = FitText(g_fontSet.small, header.c_str(), 433.88f * s);
   DrawTextRaw(g_fontSet.small, fitted.c_str(), f.X(286), y0 + 8 * s, 433.88f * s, 24 * s, text_format::kLeftNoClip,
@@ -76,8 +81,8 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
   uint32_t colour = palette::kText;
   const bool caret = entry.focused && (TickCountMs() / kCaretBlinkMs) % 2 == 0;
   if (entry.length == 0) {
-    const char* placeholder = entry.focused ? (romanian ? "Scrie parola + Enter..." : "Type password + Enter...")
-                                            : (romanian ? "Introdu sau schimba parola..." : "Enter or update password...");
+    const char* placeholder =
+        Translate(entry.focused ? UiText("Type password + Enter...") : UiText("Enter or update password..."));
     if (caret) {
       display[0] = '|';  // the placeholder blinks with the caret
     } else {
@@ -137,13 +142,13 @@ struct PendingAction {
   bool value = false;
 };
 
-void DrawListHeader(const WindowFrame& f, float L, size_t n, bool romanian) {
+void DrawListHeader(const WindowFrame& f, float L, size_t n) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const float x = f.X(kContentLeft), w = f.X(kContentRight) - x;
   FillTopRoundRect(device, x, L, w, 36 * s, 6 * s, 0xFF161824);
   FillRect(device, x + 1, L + 36 * s, w - 2, 1, 0x22FFFFFF);
-  const char* title = romanian ? "CONTURI SALVATE" : "SAVED ACCOUNTS";
+  const char* title = Translate("SAVED ACCOUNTS");
   const float titleW = MeasureTextWidth(g_fontSet.small, title);
   DrawTextRaw(g_fontSet.small, title, f.X(286), L, titleW + 8 * s, 36 * s, text_format::kLeftNoClip, palette::kSoft);
   char count[16];
@@ -153,15 +158,16 @@ void DrawListHeader(const WindowFrame& f, float L, size_t n, bool romanian) {
   FillRoundRect(device, bx, by, badgeW, 20 * s, 10 * s, n > 0 ? 0x33FF505E : 0x22FFFFFF);
   DrawTextRaw(g_fontSet.small, count, bx, by, badgeW, 20 * s, text_format::kCentreNoClip,
               n > 0 ? palette::kAccentLight : palette::kMuted);
-  DrawTextRaw(g_fontSet.small, romanian ? "STARE" : "STATUS", f.X(577.88f), L, 64 * s, 36 * s,
+  // The column heads centred over the switch and Delete, in boxes as wide as the columns allow.
+  DrawTextTr(g_fontSet.small, "STATUS", f.X(569.88f), L, 78 * s, 36 * s,
               text_format::kCentreNoClip, palette::kMuted);
-  DrawTextRaw(g_fontSet.small, romanian ? "ACTIUNE" : "ACTION", f.X(647.88f), L, 72 * s, 36 * s,
+  DrawTextTr(g_fontSet.small, "ACTION", f.X(647.88f), L, 84 * s, 36 * s,
               text_format::kCentreNoClip, palette::kMuted);
 }
 
 // One visible row; a click records what the list does once every row is drawn.
 void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n, float yi, float B, float E,
-             float r, uint32_t now, bool romanian, PendingAction* action) {
+             float r, uint32_t now, PendingAction* action) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const AccountRecord& account = *row.account;
@@ -196,7 +202,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
   const float d = f.X(kContentRight) - r - 84 * s;  // Delete
   const float sw = d - 60 * s;                       // switch
   const float tx = f.X(326), tw = sw - 336 * s;  // text ends 10 units before the switch
-  const char* activeLabel = romanian ? "ACTIV" : "ACTIVE";
+  const char* activeLabel = Translate("ACTIVE");
   const float activeW = row.isCurrent ? MeasureTextWidth(g_fontSet.small, activeLabel) + 12 * s : 0;
   const std::string nick =
       FitText(g_fontSet.body, account.nickname.c_str(), row.isCurrent ? tw - (activeW + 8 * s) : tw);
@@ -210,7 +216,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
   const std::string& serverLabel = row.server->label.empty() ? row.server->key : row.server->label;
   // A server whose login dialog the player taught: a small mark after its name.
   const bool learned = HasLearnedLogins(row.server->key);
-  const char* learnedLabel = romanian ? "logare invatata" : "learned login";
+  const char* learnedLabel = Translate("learned login");
   const float learnedW = learned ? MeasureTextWidth(g_fontSet.small, learnedLabel) + 10 * s : 0;
   const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), learned ? tw - (learnedW + 8 * s) : tw);
   DrawTextRaw(g_fontSet.small, label.c_str(), tx, yi + 30 * s, tw, 19 * s, text_format::kLeftNoClip,
@@ -261,36 +267,34 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
 }  // namespace
 
 float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, const SessionIdentity& session,
-                      bool known, bool romanian) {
+                      bool known) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const float H = static_cast<float>(viewport.height);
   SettingsWindowState& w = g_settingsWindow;
 
-  DrawAccountCard(f, session, known, romanian);
+  DrawAccountCard(f, session, known);
 
   // 5. The panel grows with the list down to 94 units above the viewport bottom.
   const std::vector<AccountRowView>& rows = BuildRows(session, known);
   const size_t n = rows.size();
   const float L = f.y0 + 98 * s;
-  const float needed = L + (38 + (n == 0 ? 104 : kRowHeight * n + 6) + 64) * s;
+  const float needed = L + (38 + (n == 0 ? 104 : kRowHeight * n + 6) + 64) * s + f.noteExtra;
   const float F2 = std::min(std::max(f.F, needed), std::max(H - 94 * s, f.F));
   const float x = f.X(kContentLeft), width = f.X(kContentRight) - x;
-  const float panelH = std::max(F2 - 64 * s - L, 120 * s);
+  const float panelH = std::max(F2 - 64 * s - f.noteExtra - L, 120 * s);
   FillRoundRect(device, x, L, width, panelH, 6 * s, 0xD20E1018);
-  DrawListHeader(f, L, n, romanian);
+  DrawListHeader(f, L, n);
 
   // 6. Rows.
   const float B = L + 36 * s + 1;
-  const float E = F2 - 68 * s;
+  const float E = F2 - 68 * s - f.noteExtra;
   const float V = std::max(E - B, 60 * s);
   if (n == 0) {
-    DrawTextRaw(g_fontSet.body, romanian ? "Nu exista conturi salvate inca." : "No saved accounts yet.", x,
-                B + V / 2 - 28 * s, width, 28 * s, text_format::kCentreNoClip, palette::kSoft);
-    DrawTextRaw(g_fontSet.small,
-                romanian ? "Logheaza-te pe un server sau introdu parola mai sus."
-                         : "Log into a server or enter your password above.",
-                x, B + V / 2 + 2 * s, width, 24 * s, text_format::kCentreNoClip, palette::kMuted);
+    DrawTextTr(g_fontSet.body, "No saved accounts yet.", x, B + V / 2 - 28 * s, width, 28 * s,
+               text_format::kCentreNoClip, palette::kSoft);
+    DrawTextTr(g_fontSet.small, "Log into a server or enter your password above.", x, B + V / 2 + 2 * s, width,
+               24 * s, text_format::kCentreNoClip, palette::kMuted);
   } else {
     const float rowH = kRowHeight * s;
     const float total = rowH * n;
@@ -306,7 +310,7 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
     for (size_t i = 0; i < n; ++i) {
       const float yi = B - w.listScroll + rowH * i;
       if (yi + rowH < B || yi > E) continue;
-      DrawRow(f, rows[i], i, n, yi, B, E, r, now, romanian, &action);
+      DrawRow(f, rows[i], i, n, yi, B, E, r, now, &action);
     }
     PopClipRect(device);
 

@@ -27,15 +27,22 @@ constexpr uint32_t kNeverBadgeColour = 0xFF232531;
 
 }  // namespace
 
+namespace {
+// The table's Romanian for a format when asked for (the English when it has none).
+const char* InLanguage(bool romanian, const char* english) {
+  const char* found = romanian ? LookupRomanian(english) : nullptr;
+  return found != nullptr ? found : english;
+}
+}  // namespace
+
 void FormatSavePromptMessage(bool isUpdate, bool romanian, const char* nickname,
                              char (&out)[kSavePromptMessageBytes]) {
-  const char* format = isUpdate ? (romanian ? "Actualizezi parola pentru %s?" : "Update saved password for %s?")
-                                : (romanian ? "Salvezi parola pentru %s?" : "Save password for %s?");
-  std::snprintf(out, sizeof out, format, nickname != nullptr ? nickname : "");
+  const char* english = isUpdate ? UiText("Update saved password for %s?") : UiText("Save password for %s?");
+  std::snprintf(out, sizeof out, InLanguage(romanian, english), nickname != nullptr ? nickname : "");
 }
 
 void FormatLearnPromptMessage(bool romanian, const char* server, char (&out)[kSavePromptMessageBytes]) {
-  std::snprintf(out, sizeof out, romanian ? "Tii minte logarea pentru %s?" : "Remember this login for %s?",
+  std::snprintf(out, sizeof out, InLanguage(romanian, UiText("Remember this login for %s?")),
                 server != nullptr ? server : "");
 }
 
@@ -64,10 +71,8 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   };
   char message[kSavePromptMessageBytes];
   formatQuestion(name, message);
-  const char* saveHint = saveOffer ? (romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save")
-                                   : (romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
-  const char* neverHint = saveOffer ? (romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never")
-                                    : (romanian ? "Ctrl+N Nu" : "Ctrl+N No");
+  const char* saveHint = Translate(saveOffer ? UiText("Ctrl+S Save") : UiText("Ctrl+S Remember"));
+  const char* neverHint = Translate(saveOffer ? UiText("Ctrl+N Never") : UiText("Ctrl+N No"));
 
   // Design lengths are multiplied by s; measured widths are pixels already.
   float m = MeasureTextWidth(body, message);

@@ -26,6 +26,8 @@ struct WindowFrame {
   OverlayDevice* device = nullptr;
   float s = 1.0f;
   float T = 0, y0 = 0, F = 0;
+  // How much taller than its one line each the security note is (its texts wrapped).
+  float noteExtra = 0;
   MouseInput mouse;
 
   // A design-unit x (or length) in pixels.
@@ -38,6 +40,6 @@ struct WindowFrame {
 
 // The Accounts tab; returns the top of the button row after the list (never above F).
 float DrawAccountsTab(const WindowFrame& frame, const OverlayViewport& viewport, const SessionIdentity& session,
-                      bool sessionKnown, bool romanian);
+                      bool sessionKnown);
 
 }  // namespace kestrovan

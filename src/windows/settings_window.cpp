@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "login/login_engine.h"
 #include "login/login_services.h"
@@ -49,17 +50,15 @@ struct Fnv1a {
   }
 };
 
-// The suite's settings windows share one table of option explanations; this
-// module needs only its own rows (the fourth belongs to a row other windows draw).
+// The explanation under each option's label (English; drawn translated).
 constexpr struct {
   const char* label;
   const char* explanation;
 } kTooltipRows[] = {
-    {"Kestrovan", "Fill or submit your saved password on login dialogs."},
-    {"Auto-Submit Login", "Automatically press Login (OFF = Auto-Fill only)."},
-    {"Capture Password on Login", "Offer to save newly typed passwords after login."},
-    {"Suggest Copy for Alt Accounts", "Offer copying password from another account on the same server."},
-    {"Chat Notifications", "Show subtle chat notices when auto-login triggers."},
+    {UiText("Kestrovan"), UiText("Fill or submit your saved password on login dialogs.")},
+    {UiText("Auto-Submit Login"), UiText("Automatically press Login (OFF = Auto-Fill only).")},
+    {UiText("Capture Password on Login"), UiText("Offer to save newly typed passwords after login.")},
+    {UiText("Chat Notifications"), UiText("Show subtle chat notices when auto-login triggers.")},
 };
 
 const std::unordered_map<std::string_view, const char*, Fnv1a>& TooltipTable() {
@@ -100,12 +99,12 @@ struct StatusPill {
 };
 
 StatusPill PillFor(const AccountRecord* account) {
-  if (LoginEngine::IsPaused()) return {"Paused", 0x33F59E0B, palette::kAmber};
+  if (LoginEngine::IsPaused()) return {UiText("Paused"), 0x33F59E0B, palette::kAmber};
   if (account != nullptr && !account->sealedPassword.empty()) {
-    return account->loginEnabled ? StatusPill{"Saved (ON)", 0x2A22C55E, palette::kGreen}
-                                 : StatusPill{"Saved (OFF)", 0x33F59E0B, palette::kAmber};
+    return account->loginEnabled ? StatusPill{UiText("Saved (ON)"), 0x2A22C55E, palette::kGreen}
+                                 : StatusPill{UiText("Saved (OFF)"), 0x33F59E0B, palette::kAmber};
   }
-  return {"Not saved", 0xFF252836, palette::kMuted};
+  return {UiText("Not saved"), 0xFF252836, palette::kMuted};
 }
 
 void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
@@ -113,13 +112,39 @@ void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float
   DrawTextRaw(font, fitted.c_str(), x, y, w, h, text_format::kLeftNoClip, colour);
 }
 
-// The status card: who is playing and whether the password is saved.
-void DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+// The lines a text takes in width w (a window's own text is never cut: it wraps).
+std::vector<std::string> WrappedLines(const GlyphFont* font, const char* text, float w) {
+  std::vector<std::string> lines;
+  while (text != nullptr && *text != '\0') {
+    const size_t n = WrapLength(font, text, w);
+    lines.emplace_back(text, n);
+    text += n;
+    if (*text == ' ') ++text;
+  }
+  return lines;
+}
+
+// Draws the lines from y, each lineH tall.
+void DrawLines(const GlyphFont* font, const std::vector<std::string>& lines, float x, float y, float w, float lineH,
+               uint32_t colour) {
+  for (const std::string& line : lines) {
+    DrawTextRaw(font, line.c_str(), x, y, w, lineH, text_format::kLeftNoClip, colour);
+    y += lineH;
+  }
+}
+
+// The status card: who is playing and whether the password is saved. Returns its height.
+float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool known) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const AccountRecord* account =
       known ? FindAccount(session.serverKey, session.altServerKey, session.nickname) : nullptr;
-  const float x = f.X(274), y = f.y0, w = f.X(kContentRight) - x, h = 58 * s;
+  // Without a session the line under the name is the window's own text, wrapped.
+  const std::vector<std::string> hint =
+      known ? std::vector<std::string>{}
+            : WrappedLines(g_fontSet.small, Translate("Join a SA-MP server for automatic detection"), 301.88f * s);
+  const float extra = hint.size() > 1 ? 19 * s * static_cast<float>(hint.size() - 1) : 0;
+  const float x = f.X(274), y = f.y0, w = f.X(kContentRight) - x, h = 58 * s + extra;
   const bool hovered = f.Hit(x, y, w, h);
   FillRoundRect(device, x, y, w, h, 6 * s, hovered ? kCardHoverFill : kCardFill);
   StrokeRoundRect(device, x, y, w, h, 6 * s, s, hovered ? kCardHoverOutline : kCardOutline);
@@ -133,29 +158,40 @@ void DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool k
              pill.colour);
   FillRoundRect(device, f.X(292), y + 18 * s, 8 * s, 8 * s, 4 * s, pill.colour);
 
-  const char* name = known ? session.nickname.c_str() : (romanian ? "Neconectat la server" : "Not connected");
+  const char* name = known ? session.nickname.c_str() : Translate("Not connected");
   DrawFitted(g_fontSet.body, name, f.X(306), y + 8 * s, 285.88f * s, 26 * s, palette::kText);
-  std::string where;
   if (!known) {
-    where = romanian ? "Intra pe un server SA-MP pentru detectare automata"
-                     : "Join a SA-MP server for automatic detection";
-  } else if (session.serverLabel.empty() || session.serverKey.rfind(session.serverLabel, 0) == 0) {
+    DrawLines(g_fontSet.small, hint, f.X(292), y + 36 * s, 301.88f * s, 19 * s, palette::kMuted);
+    return h;
+  }
+  // The server's name and address: names, shortened when too long.
+  std::string where;
+  if (session.serverLabel.empty() || session.serverKey.rfind(session.serverLabel, 0) == 0) {
     where = session.serverLabel;
   } else {
     where = session.serverLabel + "  |  " + session.serverKey;
   }
   DrawFitted(g_fontSet.small, where.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
+  return h;
 }
 
-// The captured password waiting for a decision, with Save and Never.
-void DrawCaptureCard(const WindowFrame& f, float y) {
+// The captured password waiting for a decision, with Save and Never. Returns its height.
+float DrawCaptureCard(const WindowFrame& f, float y) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const float x = f.X(274), w = f.X(kContentRight) - x;
-  FillRoundRect(device, x, y, w, 46 * s, 6 * s, 0x2222C55E);
-  StrokeRoundRect(device, x, y, w, 46 * s, 6 * s, s, 0x5522C55E);
-  DrawTextTr(g_fontSet.body, "Captured login password ready", f.X(288), y, 225.88f * s, 46 * s,
-             text_format::kLeftNoClip, palette::kGreen);
+  const std::vector<std::string> lines =
+      WrappedLines(g_fontSet.body, Translate("Captured login password ready"), 225.88f * s);
+  const float h = lines.size() > 1 ? (12 + 24 * static_cast<float>(lines.size())) * s : 46 * s;
+  FillRoundRect(device, x, y, w, h, 6 * s, 0x2222C55E);
+  StrokeRoundRect(device, x, y, w, h, 6 * s, s, 0x5522C55E);
+  if (lines.size() > 1) {
+    DrawLines(g_fontSet.body, lines, f.X(288), y + 6 * s, 225.88f * s, 24 * s, palette::kGreen);
+  } else {
+    DrawTextTr(g_fontSet.body, "Captured login password ready", f.X(288), y, 225.88f * s, 46 * s,
+               text_format::kLeftNoClip, palette::kGreen);
+  }
+  y += (h - 46 * s) / 2;  // the buttons in the middle
   ButtonColours save{palette::kAccent, palette::kAccentLight, 0xFFFFFFFF, 0, 0, 0};
   if (Button(device, f.X(517.88f), y + 9 * s, 104 * s, 28 * s, s, "Save", save, f.mouse)) {
     LoginEngine::AcceptSaveOffer();
@@ -164,25 +200,24 @@ void DrawCaptureCard(const WindowFrame& f, float y) {
   if (Button(device, f.X(629.88f), y + 9 * s, 92 * s, 28 * s, s, "Never", never, f.mouse)) {
     LoginEngine::DeclineSaveOffer(true);
   }
+  return h;
 }
 
-// 50 ms steps over 100..1500: 29 slider positions.
+// The delay's steps over its range (50 ms over 100..1500: 29 slider positions).
 int32_t DelayFromSliderPosition(float t) {
-  const int32_t ms = 50 * (static_cast<int32_t>(std::trunc(t * 28 + 0.5f)) + 2);
+  constexpr int32_t kSteps = (kMaxSubmitDelayMs - kMinSubmitDelayMs) / kSubmitDelayStepMs;
+  const int32_t ms =
+      kMinSubmitDelayMs + kSubmitDelayStepMs * static_cast<int32_t>(std::trunc(t * kSteps + 0.5f));
   return std::clamp(ms, kMinSubmitDelayMs, kMaxSubmitDelayMs);
 }
 
-void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool known, bool romanian) {
+// Returns the bottom of the last option row and its gap.
+float DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool known) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   g_settingsWindow.entry.focused = false;
-  DrawStatusCard(f, session, known, romanian);
-
-  float y = f.y0 + 72 * s;
-  if (LoginEngine::IsSaveOfferVisible()) {
-    DrawCaptureCard(f, y);
-    y += 56 * s;
-  }
+  float y = f.y0 + DrawStatusCard(f, session, known) + 14 * s;
+  if (LoginEngine::IsSaveOfferVisible()) y += DrawCaptureCard(f, y) + 10 * s;
 
   FillRect(device, f.X(274), y + 6 * s, 3 * s, 14 * s, palette::kAccent);
   DrawTextTr(g_fontSet.small, "OPTIONS", f.X(286), y, 445.88f * s, 26 * s, text_format::kLeftNoClip,
@@ -199,8 +234,17 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   rows.rowHeight = 48 * s;
   rows.rowGap = 4 * s;
   rows.mouse = f.mouse;
-  ToggleRowAt(rows, "Kestrovan", OptionTooltip("Kestrovan"), settings.Enabled);
-  ToggleRowAt(rows, "Auto-Submit Login", OptionTooltip("Auto-Submit Login"), settings.AutoSubmit);
+  // A row whose explanation takes two lines is taller; the panel grows with them.
+  const auto option = [&](const char* label, bool& value) {
+    const char* explanation = OptionTooltip(label);
+    const bool wraps =
+        ToggleRowWrapsExplanation(g_widgetStyle.captionFont, explanation, rows.contentWidth - 114 * s);
+    rows.rowHeight = (wraps ? 66 : 48) * s;
+    ToggleRowAt(rows, label, explanation, value);
+    rows.rowHeight = 48 * s;
+  };
+  option(UiText("Kestrovan"), settings.Enabled);
+  option(UiText("Auto-Submit Login"), settings.AutoSubmit);
 
   char delayText[16];
   std::snprintf(delayText, sizeof delayText, "%d ms", static_cast<int>(settings.SubmitDelayMs));
@@ -219,12 +263,8 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
   }
   rows.y += rows.rowGap + rows.rowHeight;
 
-  ToggleRowAt(rows, "Capture Password on Login", OptionTooltip("Capture Password on Login"),
-              settings.CaptureOnLogin);
-  // With the capture card the last row would end below the buttons.
-  if (rows.y + rows.rowHeight <= f.F - 62 * s) {
-    ToggleRowAt(rows, "Chat Notifications", OptionTooltip("Chat Notifications"), settings.ChatNotifications);
-  }
+  option(UiText("Capture Password on Login"), settings.CaptureOnLogin);
+  option(UiText("Chat Notifications"), settings.ChatNotifications);
 
   // What the window shows stays what is in memory; the toast tells whether the file has it.
   if (rows.changed) {
@@ -234,27 +274,42 @@ void DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool 
       PostToast("Save failed", 1400);
     }
   }
+  return rows.y;
 }
 
-void DrawSecurityNote(const WindowFrame& f, float F, bool romanian) {
+// The security note's two texts, each on as many lines as it needs.
+struct SecurityNote {
+  std::vector<std::string> first, second;
+  float extra = 0;  // beyond its two one-line texts
+};
+
+SecurityNote LayOutSecurityNote(float s) {
+  SecurityNote note;
+  note.first = WrappedLines(g_fontSet.small, Translate("Passwords saved locally & encrypted (Windows DPAPI)"),
+                            409.88f * s);
+  note.second = WrappedLines(g_fontSet.small, Translate("Locked to this Windows user, even if folder is shared."),
+                             409.88f * s);
+  const size_t lines = note.first.size() + note.second.size();
+  note.extra = lines > 2 ? 19 * s * static_cast<float>(lines - 2) : 0;
+  return note;
+}
+
+void DrawSecurityNote(const WindowFrame& f, float F, const SecurityNote& note) {
   OverlayDevice* device = f.device;
   const float s = f.s;
   const float x = f.X(274), w = f.X(kContentRight) - x;
-  FillRoundRect(device, x, F - 56 * s, w, 48 * s, 6 * s, 0xB811161C);
-  StrokeRoundRect(device, x, F - 56 * s, w, 48 * s, 6 * s, s, 0x2622C55E);
-  FillRect(device, x, F - 48 * s, 3 * s, 32 * s, palette::kGreen);
-  // Padlock: shackle, body, keyhole.
-  StrokeRoundRect(device, f.X(292.5f), F - 40.5f * s, 7 * s, 9 * s, 3.5f * s, 1.5f * s, palette::kGreen);
-  FillRoundRect(device, f.X(290), F - 33.5f * s, 12 * s, 9 * s, 2 * s, palette::kGreen);
-  FillRect(device, f.X(295), F - 30.5f * s, 2 * s, 3.5f * s, 0xFF11161C);
-  DrawFitted(g_fontSet.small,
-             romanian ? "Parole salvate local si criptate (Windows DPAPI)"
-                      : "Passwords saved locally & encrypted (Windows DPAPI)",
-             f.X(312), F - 51 * s, 409.88f * s, 19 * s, palette::kSoft);
-  DrawFitted(g_fontSet.small,
-             romanian ? "Blocate pe acest PC, nu pot fi citite pe altul."
-                      : "Locked to this Windows user, even if folder is shared.",
-             f.X(312), F - 32 * s, 409.88f * s, 19 * s, palette::kMuted);
+  const float top = F - 56 * s - note.extra, h = 48 * s + note.extra;
+  FillRoundRect(device, x, top, w, h, 6 * s, 0xB811161C);
+  StrokeRoundRect(device, x, top, w, h, 6 * s, s, 0x2622C55E);
+  FillRect(device, x, top + 8 * s, 3 * s, h - 16 * s, palette::kGreen);
+  // Padlock: shackle, body, keyhole; in the middle of the note.
+  const float mid = top + h / 2 - 24 * s;
+  StrokeRoundRect(device, f.X(292.5f), mid + 15.5f * s, 7 * s, 9 * s, 3.5f * s, 1.5f * s, palette::kGreen);
+  FillRoundRect(device, f.X(290), mid + 22.5f * s, 12 * s, 9 * s, 2 * s, palette::kGreen);
+  FillRect(device, f.X(295), mid + 25.5f * s, 2 * s, 3.5f * s, 0xFF11161C);
+  DrawLines(g_fontSet.small, note.first, f.X(312), top + 5 * s, 409.88f * s, 19 * s, palette::kSoft);
+  DrawLines(g_fontSet.small, note.second, f.X(312), top + 5 * s + 19 * s * static_cast<float>(note.first.size()),
+            409.88f * s, 19 * s, palette::kMuted);
 }
 
 // The window's own pointer, drawn last.
@@ -276,13 +331,11 @@ bool WindowCanBeDrawn() { return !g_settingsWindow.deviceLost && FontSetUsable()
 void SayCannotDrawOnce() {
   SettingsWindowState& w = g_settingsWindow;
   if (w.cannotDrawSaid) return;
-  const char* line = IsRomanianUi()
-                         ? "[Kestrovan] {E8E8F0}Fereastra de setari nu poate fi afisata pe acest PC. "
-                           "/kestrovan on si /kestrovan off functioneaza."
-                         : "[Kestrovan] {E8E8F0}The settings window cannot be drawn on this PC. "
-                           "/kestrovan on and /kestrovan off still work.";
+  const std::string line =
+      std::string("[Kestrovan] {E8E8F0}") +
+      Translate("The settings window cannot be drawn on this PC. /kestrovan on and /kestrovan off still work.");
   // A chat that cannot take it yet hears it at the next try.
-  w.cannotDrawSaid = login_services::AddChatMessage(line, kLoginChatColour);
+  w.cannotDrawSaid = login_services::AddChatMessage(line.c_str(), kLoginChatColour);
 }
 
 void HideSettingsWindow() {
@@ -410,16 +463,18 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 7. The selected tab.
   const SessionIdentity session = LoginEngine::GetCachedSession();
   const bool known = !session.serverKey.empty() && !session.nickname.empty();
-  const bool romanian = IsRomanianUiHeld();
-  float F = f.F;
+  const SecurityNote note = LayOutSecurityNote(s);
+  f.noteExtra = note.extra;
+  float F = f.F + note.extra;
   if (w.selectedTab == 0) {
-    DrawSettingsTab(f, session, known, romanian);
+    // The note and the buttons move down below rows that took more room.
+    F = std::max(F, DrawSettingsTab(f, session, known) + 18 * s + 56 * s + note.extra);
   } else {
-    F = DrawAccountsTab(f, viewport, session, known, romanian);
+    F = DrawAccountsTab(f, viewport, session, known);
   }
 
   // 11. to 14. Below both tabs.
-  DrawSecurityNote(f, F, romanian);
+  DrawSecurityNote(f, F, note);
   const float half = kHalfContentWidth * s;
   if (RowButton(device, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
     const bool written = login_services::ResetSettings();

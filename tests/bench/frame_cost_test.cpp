@@ -288,7 +288,7 @@ TEST(UnknownBuildWithoutPatterns, ModuleRunsManyFramesAndSearchesTheCodeOnce) {
   // The log line names the unknown build; nothing of the client was found.
   const std::vector<uint8_t> bytes = ReadFileBytes(game.Folder() + "\\Kestrovan.log");
   const std::string line(bytes.begin(), bytes.end());
-  EXPECT_NE(line.find("stage=init_rw ver=0 input=0x00000000 cmds=-1"), std::string::npos) << line;
+  EXPECT_NE(line.find("stage=init_rw ver=0 client=none input=0x00000000 cmds=-1"), std::string::npos) << line;
   // The game keeps its ESC: the module holds nothing back.
   ASSERT_TRUE(game.Esc(true));
   ASSERT_TRUE(game.Frame(2)) << game.LastError();

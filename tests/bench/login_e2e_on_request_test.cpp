@@ -99,7 +99,7 @@ TEST_P(OnRequestRoadTest, RegisteredDialogHintFillRememberAutoLoginPauseAndForge
   EXPECT_LE(shown - answered, 2500u + game.FrameMs());
   const FrameCalls prompt = game.Frame();
   const std::string question =
-      road.romanian ? "Tii minte logarea pentru Test Server?" : "Remember this login for Test Server?";
+      road.romanian ? "Retin logarea pentru Test Server?" : "Remember this login for Test Server?";
   EXPECT_TRUE(HasText(prompt, question)) << DrawnTexts(prompt);
   EXPECT_TRUE(HasText(prompt, road.romanian ? "Ctrl+S Retine" : "Ctrl+S Remember")) << DrawnTexts(prompt);
   EXPECT_TRUE(HasText(prompt, road.romanian ? "Ctrl+N Nu" : "Ctrl+N No")) << DrawnTexts(prompt);

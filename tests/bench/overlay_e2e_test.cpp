@@ -470,7 +470,7 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
   ExpectToastBox(game.Shot(Name("toast_ok_en"), &picture), &picture, size.width, size.height, "Kestrovan OK");
   ASSERT_TRUE(game.Romanian(true));
   ExpectToastBox(game.Shot(Name("toast_ok_ro"), &picture), &picture, size.width, size.height,
-                 "Autentificat automat");
+                 "Logat automat");
   ASSERT_TRUE(game.Romanian(false));
 
   // Refused: the long "Kestrovan paused (check password)".
@@ -482,7 +482,7 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
                  "Kestrovan paused (check password)");
   ASSERT_TRUE(game.Romanian(true));
   ExpectToastBox(game.Shot(Name("toast_paused_ro"), &picture), &picture, size.width, size.height,
-                 "Kestrovan oprit (verifica parola)");
+                 "Kestrovan in pauza (verifica parola)");
   ASSERT_TRUE(game.Romanian(false));
 
   // The player types another password: the update prompt, then Ctrl+S: "Saved".
@@ -494,7 +494,7 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
                "Update saved password for Player_One?", "Ctrl+S Save", "Ctrl+N Never");
   ASSERT_TRUE(game.Romanian(true));
   ExpectPrompt(game.Shot(Name("prompt_update_ro"), &picture), picture, size.width, size.height,
-               "Actualizezi parola pentru Player_One?", "Ctrl+S Salveaza", "Ctrl+N Niciodata");
+               "Actualizezi parola salvata pentru Player_One?", "Ctrl+S Salveaza", "Ctrl+N Niciodata");
   ASSERT_TRUE(game.Romanian(false));
   ASSERT_TRUE(game.CtrlPress('S'));
   ExpectToastBox(game.Shot(Name("toast_saved_en"), &picture), &picture, size.width, size.height, "Saved");

@@ -26,7 +26,7 @@ TEST(SampLogTest, InitLineWithoutTheClient) {
   ASSERT_TRUE(game.Start()) << game.LastError();
   ASSERT_TRUE(game.Init()) << game.LastError();
   const std::string line = ReadLog(game);
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kestrovan=\d+\.\d+\.\d+(\+dirty)? stage=init_rw ver=0 )"
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kestrovan=\d+\.\d+\.\d+(\+dirty)? stage=init_rw ver=0 client=none )"
                                                 R"(input=0x00000000 cmds=-1 added=0 sendHook=0\r\n)")))
       << line;
   // The module's version as the build carries it, the same as in its version resource.
@@ -41,7 +41,7 @@ TEST(SampLogTest, InitLineNamesTheClientBuild) {
   ASSERT_TRUE(game.Load(Narrow(BenchFolder()) + "samp\\build5\\samp.dll")) << game.LastError();
   ASSERT_TRUE(game.Init()) << game.LastError();
   const std::string line = ReadLog(game);
-  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kestrovan=\d+\.\d+\.\d+(\+dirty)? stage=init_rw ver=5 )"
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kestrovan=\d+\.\d+\.\d+(\+dirty)? stage=init_rw ver=5 client=0\.3\.7-R4-2 )"
                                                 R"(input=0x00000000 cmds=-1 added=0 sendHook=0\r\n)")))
       << line;
   // The frame keeps the chat commands: the game runs on with the client's hooks.

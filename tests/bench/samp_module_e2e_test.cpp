@@ -162,7 +162,7 @@ TEST_P(SampModuleE2eTest, LogHoldsOnlyTheRegistrationLine) {
   char input[16];
   std::snprintf(input, sizeof input, "0x%08X", client.Object(standin_samp::kInputObject));
   const std::string pattern = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kestrovan=\d+\.\d+\.\d+(\+dirty)? stage=cmds_registered ver=)" +
-                              std::to_string(GetParam().build) + " input=" + input +
+                              std::to_string(GetParam().build) + R"( client=0\.3\.[0-9A-Z.-]+ input=)" + input +
                               R"( cmds=3 added=1 sendHook=1\r\n)";
   const std::string log = ReadText(game.Folder() + "\\Kestrovan.log");
   EXPECT_TRUE(std::regex_match(log, std::regex(pattern))) << log << "\nexpected: " << pattern;

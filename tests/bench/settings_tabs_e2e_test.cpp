@@ -19,7 +19,12 @@ std::vector<std::string> AccountLine(const std::string& vault, const std::string
   return SplitBars(vault.substr(at, vault.find("\r\n", at) - at));
 }
 
-float OptionRowY(int row) { return G::Top() + G::Px(200 + 52 * row + 24); }
+// The middle of an option row: at the bench's size each switch's explanation takes
+// two lines (a row of 66 units), the slider's row is 48; rows 4 apart.
+float OptionRowY(int row) {
+  constexpr float kMiddle[] = {200 + 33, 270 + 33, 340 + 24, 392 + 33, 462 + 33};
+  return G::Top() + G::Px(kMiddle[row]);
+}
 const float kTrackX = G::Px(274 + 0.54f * 457.88f);
 const float kTrackW = G::Px(0.46f * 457.88f);
 float SliderX(int ms) { return kTrackX + kTrackW * static_cast<float>(ms - 100) / 1400.0f; }
@@ -131,7 +136,7 @@ TEST(SettingsTabRoad, StatusPillFollowsTheAccountSwitchAndTheCardOpensAccounts) 
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
-TEST(SettingsTabRoad, CaptureCardSavesTheOfferOrMarksNeverAskAndHidesChatNotifications) {
+TEST(SettingsTabRoad, CaptureCardSavesTheOfferOrMarksNeverAskAndKeepsChatNotifications) {
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "Save" : "Never");
     SettingsGame game;
@@ -142,11 +147,13 @@ TEST(SettingsTabRoad, CaptureCardSavesTheOfferOrMarksNeverAskAndHidesChatNotific
     ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
     ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(1));
     const FrameCalls f = game.Frame();
-    EXPECT_TRUE(G::HasTextOrItsStart(f, "Captured login password ready"));  // fitted to its box
+    std::string drawn;  // the card's line, wrapped at this size, read back whole
+    for (const TextCall& t : f.texts) drawn += t.text + " ";
+    EXPECT_NE(drawn.find("Captured login password ready"), std::string::npos) << drawn;
     EXPECT_TRUE(G::HasText(f, "Capture Password on Login"));
-    EXPECT_FALSE(G::HasText(f, "Chat Notifications"));
+    EXPECT_TRUE(G::HasText(f, "Chat Notifications")) << "the panel grows for the card";
     ASSERT_TRUE(game.Click(G::Px(save ? 560 : 670), G::Y0() + G::Px(72 + 23)));
-    // The card is gone and the last option row is back.
+    // The card is gone; the options stay.
     EXPECT_TRUE(G::HasText(game.Frame(), "Chat Notifications"));
     const std::vector<std::string> account = AccountLine(game.Vault(), kNick);
     ASSERT_EQ(account.size(), 5u) << game.Vault();

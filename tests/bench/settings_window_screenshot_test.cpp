@@ -4,7 +4,12 @@
 // README); a few pixels whose colour and place the design fixes are checked.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "settings_window_support.h"
+#include "samp_standin.h"
+#include "ui/localization.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -58,10 +63,11 @@ TEST_P(SettingsScreenshotTest, WindowIsDrawnWhereTheDesignPutsIt) {
   // The window's backdrop darkens the game's clear colour left of the column.
   EXPECT_LT(picture.At(static_cast<int>(G::Px(250)), G::kHeight / 2) & 0xFF, 0x30u);
   if (scene.tab == 0) {
-    const char* pill = !scene.session || !scene.seeded ? (scene.romanian ? "Nesalvat" : "Not saved")
-                                                       : (scene.romanian ? "Salvat (DA)" : "Saved (ON)");
+    const char* pill = !scene.session || !scene.seeded ? (scene.romanian ? "Nesalvata" : "Not saved")
+                                                       : (scene.romanian ? "Salvata (DA)" : "Saved (ON)");
     EXPECT_TRUE(G::HasText(f, pill));
-    EXPECT_EQ(G::HasText(f, scene.romanian ? "Notificari in chat" : "Chat Notifications"), !scene.capture);
+    // With the capture card too: the panel grows for it.
+    EXPECT_TRUE(G::HasText(f, scene.romanian ? "Mesaje in chat" : "Chat Notifications"));
   } else {
     const int listed = scene.accounts + (scene.seeded ? 1 : 0);
     EXPECT_TRUE(G::HasText(f, std::to_string(listed)));
@@ -87,6 +93,62 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
     });
+
+// Both tabs in both languages at the smallest, a common and the largest screen,
+// the Settings tab with the capture card: every explanation, the card's line, the
+// security note and the buttons whole (wrapped where needed), nothing shortened
+// but names. Written as settings-<size>-<tab>-<language>.png.
+struct Size {
+  int width, height;
+};
+
+class SettingsScreenSizesTest : public testing::TestWithParam<Size> {};
+
+TEST_P(SettingsScreenSizesTest, BothTabsInBothLanguagesShowEveryTextWhole) {
+  const Size size = GetParam();
+  const std::vector<std::string> whole = {
+      "Fill or submit your saved password on login dialogs.", "Automatically press Login (OFF = Auto-Fill only).",
+      "Offer to save newly typed passwords after login.", "Show subtle chat notices when auto-login triggers."};
+  for (const bool romanian : {false, true}) {
+    SCOPED_TRACE(romanian ? "RO" : "EN");
+    SettingsGame game(kE2eClients[2]);
+    E2eOptions options;
+    options.otherAccounts = 2;
+    options.width = size.width;
+    options.height = size.height;
+    ASSERT_TRUE(game.StartRecorded(options) && game.Ok("foreground"));
+    ASSERT_TRUE(game.Romanian(romanian));
+    ASSERT_TRUE(game.Move(static_cast<float>(size.width - 4), static_cast<float>(size.height - 4)));
+    ASSERT_NE(game.Show(), 0u);
+    ASSERT_TRUE(game.Type(kPassword) && game.Press(1));
+    ASSERT_TRUE(game.FramesFor(2400));
+    ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
+    const std::string stem = "settings-" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    const char* language = romanian ? "-ro" : "-en";
+    Picture picture;
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(2));
+    const FrameCalls settings = game.Shot(stem + "-settings" + language, &picture);
+    // Each explanation's words all drawn, on one line or two.
+    std::string drawn;
+    for (const TextCall& t : settings.texts) drawn += t.text + " ";
+    for (const std::string& text : whole) {
+      const char* shown = romanian ? LookupRomanian(text.c_str()) : text.c_str();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_NE(drawn.find(shown), std::string::npos) << shown << " not drawn whole in: " << drawn;
+    }
+    EXPECT_TRUE(G::HasText(settings, romanian ? "Mesaje in chat" : "Chat Notifications"));
+    for (const TextCall& t : settings.texts) EXPECT_EQ(t.text.find("..."), std::string::npos) << t.text;
+    ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(2));
+    game.Shot(stem + "-accounts" + language, &picture);
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsScreenSizesTest,
+                         testing::Values(Size{800, 600}, Size{1280, 720}, Size{3840, 2160}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace kestrovan::bench

@@ -34,7 +34,9 @@ class SettingsGame : public OverlayGame {
   static float Px(float design) { return design * S(); }
   static float Top() { return 38 * S(); }
   static float Y0() { return Top() + 100 * S(); }
-  static float ButtonRow() { return Top() + 534 * S(); }
+  // The Settings tab's buttons: below five option rows, the four switches' with
+  // their explanations on two lines at this size (66 units), the slider's 48.
+  static float ButtonRow() { return Top() + 606 * S(); }
 
   bool Move(float x, float y) { return Ok("mouse move " + std::to_string(static_cast<int>(x)) + " " +
                                           std::to_string(static_cast<int>(y))); }

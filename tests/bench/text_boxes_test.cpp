@@ -1,5 +1,6 @@
 // Every text of every surface inside its box and clear of every other text and
-// control, in English and Romanian at 1280x720, 1600x900 and 1920x1080, checked
+// control, and none of the window's own texts shortened (only names may be), in
+// English and Romanian at 800x600, 1280x720, 1600x900, 1920x1080 and 3840x2160, checked
 // from what the module draws: each text's box and the pixels its glyphs cover (the
 // module's trace), and the solid shapes of its draw list. The surfaces of one game:
 // the save prompt, the Settings tab with the capture card and the options, a toast
@@ -14,6 +15,7 @@
 
 #include "settings_window_support.h"
 #include "samp_standin.h"
+#include "ui/localization.h"
 
 namespace kestrovan::bench {
 namespace {
@@ -27,6 +29,26 @@ std::string Describe(const TextCall& t) {
   return "\"" + t.text + "\" box " + std::to_string(t.left) + "," + std::to_string(t.top) + "-" +
          std::to_string(t.right) + "," + std::to_string(t.bottom) + " ink " + std::to_string(t.inkLeft) + "," +
          std::to_string(t.inkTop) + "-" + std::to_string(t.inkRight) + "," + std::to_string(t.inkBottom);
+}
+
+// A window's own text shortened with "...": the part before it begins one of the
+// module's texts (English or Romanian) without being all of it. Only names (a
+// nickname, a server, a member's label) may be shortened; a text of the table
+// that ends in "..." itself (a placeholder) is whole.
+bool IsCutOwnText(const std::string& drawn) {
+  const size_t dots = drawn.find("...");
+  if (dots == std::string::npos) return false;
+  const std::string before = drawn.substr(0, dots);
+  size_t count = 0;
+  const TranslationPair* pairs = TranslationPairs(&count);
+  for (size_t i = 0; i < count; ++i) {
+    for (const char* own : {pairs[i].english, pairs[i].romanian}) {
+      const std::string text = own;
+      if (text == drawn) return false;
+      if (before.size() >= 3 && text.size() > before.size() && text.compare(0, before.size(), before) == 0) return true;
+    }
+  }
+  return false;
 }
 
 // Overlap of more than a pixel each way.
@@ -52,6 +74,8 @@ void ExpectTextsApart(const FrameCalls& f, const Screen& run, const std::string&
     EXPECT_GE(t.inkLeft, 0) << Describe(t);
     EXPECT_LE(t.inkRight, run.width) << Describe(t);
     EXPECT_LE(t.inkBottom, run.height) << Describe(t);
+    // Shown whole: only names are shortened.
+    EXPECT_FALSE(IsCutOwnText(t.text)) << Describe(t) << " is cut";
   }
   for (size_t i = 0; i < inked.size(); ++i) {
     for (size_t j = i + 1; j < inked.size(); ++j) {
@@ -120,8 +144,10 @@ TEST_P(TextBoxesTest, EverySurfaceKeepsItsTextsInTheirBoxesAndApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextBoxesTest,
-                         testing::Values(Screen{1280, 720, false}, Screen{1280, 720, true}, Screen{1600, 900, false},
-                                         Screen{1600, 900, true}, Screen{1920, 1080, false}, Screen{1920, 1080, true}),
+                         testing::Values(Screen{800, 600, false}, Screen{800, 600, true}, Screen{1280, 720, false},
+                                         Screen{1280, 720, true}, Screen{1600, 900, false},
+                                         Screen{1600, 900, true}, Screen{1920, 1080, false}, Screen{1920, 1080, true},
+                                         Screen{3840, 2160, false}, Screen{3840, 2160, true}),
                          [](const testing::TestParamInfo<Screen>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
                                   (info.param.romanian ? "_ro" : "_en");

@@ -73,7 +73,7 @@ TEST_F(AccountsTabTest, NoAccountsShowsTheEmptyListTexts) {
   EXPECT_TRUE(Drew("0"));
   fakes::Storage().romanianUi = true;
   Frame();
-  EXPECT_TRUE(Drew("Nu exista conturi salvate inca."));
+  EXPECT_TRUE(Drew("Nu ai inca niciun cont salvat."));
   EXPECT_TRUE(Drew("CONTURI SALVATE"));
 }
 
@@ -97,7 +97,7 @@ TEST_F(AccountsTabTest, ServersWithALearnedLoginDialogAreMarked) {
   EXPECT_EQ(marks, 1);
   fakes::Storage().romanianUi = true;
   Frame();
-  EXPECT_TRUE(Drew("logare invatata"));
+  EXPECT_TRUE(Drew("logare retinuta"));
   // The server's last account deleted: the mark and the line go with it.
   fakes::Storage().romanianUi = false;
   ASSERT_TRUE(DeleteAccount("a.example:1", "one"));

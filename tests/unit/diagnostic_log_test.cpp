@@ -21,9 +21,9 @@ TEST(DiagnosticLogTest, LineFormat) {
     const char* line;
   } rows[] = {
       {{2024, 3, 7, 9, 5, 1}, "init_rw", BridgeStatus{}, 
-       "stage=init_rw ver=0 input=0x00000000 cmds=-1 added=0 sendHook=0\r\n"},
-      {{2025, 12, 31, 23, 59, 59}, "cmds_registered", BridgeStatus{3, 0x0A1B2C3D, 47, 1, 1},
-       "stage=cmds_registered ver=3 input=0x0A1B2C3D cmds=47 added=1 sendHook=1\r\n"},
+       "stage=init_rw ver=0 client=none input=0x00000000 cmds=-1 added=0 sendHook=0\r\n"},
+      {{2025, 12, 31, 23, 59, 59}, "cmds_registered", BridgeStatus{3, 0x0A1B2C3D, 47, 1, 1, "0.3.7-R3-1"},
+       "stage=cmds_registered ver=3 client=0.3.7-R3-1 input=0x0A1B2C3D cmds=47 added=1 sendHook=1\r\n"},
   };
   const std::string dates[] = {"2024-03-07 09:05:01", "2025-12-31 23:59:59"};
   for (size_t i = 0; i < std::size(rows); ++i) {

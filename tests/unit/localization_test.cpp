@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fakes/storage_fakes.h"
 #include "ui/localization.h"
@@ -10,82 +17,193 @@
 namespace kestrovan {
 namespace {
 
-// The module's own texts as the product lists them; the dictionary must hold each
-// pair exactly.
-const TranslationPair kExpected[] = {
-    {"Back to game", "Inapoi in joc"},
-    {"ON", "DA"},
-    {"OFF", "NU"},
-    {"Close", "Inchide"},
-    {"Saved", "Salvat"},
-    {"Reset to Defaults", "Revino la setarile initiale"},
-    {"Reset!", "Resetat!"},
-    {"Save", "Salveaza"},
-    {"Save failed", "Salvarea a esuat"},
-    {"ACTIVE", "ACTIV"},
-    {"Settings - Kestrovan", "Setari - Kestrovan"},
-    {"Kestrovan", "Kestrovan"},
-    {"Settings", "Setari"},
-    {"Accounts", "Conturi"},
-    {"Auto-Submit Login", "Autentificare automata"},
-    {"Submit Delay", "Intarziere trimitere"},
-    {"Capture Password on Login", "Salveaza parola la logare"},
-    {"Suggest Copy for Alt Accounts", "Sugereaza copiere pentru conturi secundare"},
-    {"Chat Notifications", "Notificari in chat"},
-    {"Fill or submit your saved password on login dialogs.", "Completeaza sau trimite parola salvata la conectare."},
-    {"Automatically press Login (OFF = Auto-Fill only).", "Trimite automat parola (NU = doar completare automata)."},
-    {"Offer to save newly typed passwords after login.", "Propune salvarea parolei introduse manual dupa logare."},
-    {"Offer copying password from another account on the same server.", "Propune copierea parolei de la alt cont de pe acelasi server."},
-    {"Show subtle chat notices when auto-login triggers.", "Afiseaza mesaje scurte in chat la autentificare."},
-    {"Not saved", "Nesalvat"},
-    {"Saved (ON)", "Salvat (DA)"},
-    {"Saved (OFF)", "Salvat (NU)"},
-    {"Paused", "Oprit temporar"},
-    {"Captured login password ready", "Parola detectata pregatita de salvare"},
-    {"Never", "Niciodata"},
-    {"Copy password", "Copiaza parola"},
-    {"Show", "Arata"},
-    {"Hide", "Ascunde"},
-    {"Delete", "Sterge"},
-    {"Confirm?", "Confirmi?"},
-    {"No saved accounts yet.", "Nu exista conturi salvate inca."},
-    {"Log into a server or enter your password above.", "Logheaza-te pe un server sau introdu parola mai sus."},
-    {"Account deleted", "Cont sters"},
-    {"Connect to a server first", "Conecteaza-te mai intai la un server"},
-    {"Enter a password first", "Introdu mai intai o parola"},
-    {"Kestrovan OK", "Autentificat automat"},
-    {"Password filled", "Parola completata"},
-    {"Kestrovan paused (check password)", "Kestrovan oprit (verifica parola)"},
-    {"Won't ask for this account", "Nu va mai intreba pentru acest cont"},
-    {"Dismissed", "Ignorat"},
-    {"Kestrovan ON", "Kestrovan activat"},
-    {"Kestrovan OFF", "Kestrovan dezactivat"},
-    {"Filled", "Completat"},
-    {"Ctrl+L fills your saved password", "Ctrl+L completeaza parola salvata"},
-    {"Login remembered", "Logare retinuta"},
-    {"Login dialogs forgotten", "Dialoguri de logare uitate"},
-    {"OPTIONS", "OPTIUNI"},
-    {"STATUS", "STARE"},
-    {"ACTION", "ACTIUNE"},
-    {"Auto-saved to .ini | /kestrovan  /mods", "Salvat automat in .ini | /kestrovan  /mods"},
-    // The suite sidebar's entries of the manager's pages.
-    {"Winter & snow", "Iarna si zapada"},
-    {"Fixes & Anti-AFK", "Remedieri si Anti-AFK"},
-    {"Low FPS?", "FPS scazut?"},
+// The texts the sources show, read from the sources themselves: every string
+// literal handed to Translate or UiText or to a call that translates what it draws
+// (a widget, a toast, the sidebar's text), adjacent literals joined. Also every
+// literal with a letter handed straight to a call that shows it as it is (drawn
+// raw, written to the chat) outside such a call: a text that bypasses the table.
+struct ShownTexts {
+  std::map<std::string, std::string> texts;  // text -> where it is first seen
+  std::vector<std::string> bypassing;        // "file: text"
 };
 
-TEST(LocalizationTest, DictionaryHoldsExactlyTheModulesPairs) {
+const std::set<std::string>& TranslatingCalls() {
+  static const std::set<std::string> calls = {"Translate", "UiText",   "DrawTextTr", "PostToast", "Button",
+                                              "RowButton", "ToggleRowAt", "SliderRow", "TabBar",    "Text"};
+  return calls;
+}
+const std::set<std::string>& RawCalls() {
+  static const std::set<std::string> calls = {"DrawTextRaw", "NotifyChat", "AddChatMessage", "FormatWithNickname",
+                                              "FitText"};
+  return calls;
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The shown texts of one source: a small tokenizer (comments, character literals
+// and preprocessor lines skipped) that tracks which calls' parentheses it is in.
+void ScanSource(const std::string& file, const std::string& code, ShownTexts& out) {
+  struct Open {
+    bool translating;
+    bool raw;
+  };
+  std::vector<Open> stack;
+  std::string lastIdentifier;
+  bool lastWasIdentifier = false;
+  auto inTranslating = [&] {
+    return std::any_of(stack.begin(), stack.end(), [](const Open& o) { return o.translating; });
+  };
+  auto inRaw = [&] { return std::any_of(stack.begin(), stack.end(), [](const Open& o) { return o.raw; }); };
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+      i = code.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (c == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+      i = code.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      ++i;
+      continue;
+    }
+    if (c == '#' ) {  // an include or a definition line
+      i = code.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (c == '\'') {
+      i = code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2));
+      if (i == std::string::npos) break;
+      lastWasIdentifier = false;
+      continue;
+    }
+    if (c == '"') {
+      std::string literal;
+      for (;;) {
+        for (++i; i < code.size() && code[i] != '"'; ++i) {
+          if (code[i] == '\\' && i + 1 < code.size()) {
+            ++i;
+            literal += code[i] == 'n' ? '\n' : code[i] == 'r' ? '\r' : code[i];
+          } else {
+            literal += code[i];
+          }
+        }
+        size_t next = i + 1;
+        while (next < code.size() && std::isspace(static_cast<unsigned char>(code[next]))) ++next;
+        if (next < code.size() && code[next] == '"') {
+          i = next;
+          continue;
+        }
+        break;
+      }
+      const bool hasLetter = std::any_of(literal.begin(), literal.end(),
+                                         [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; });
+      if (inTranslating()) {
+        if (hasLetter) out.texts.emplace(literal, file);
+      } else if (inRaw() && hasLetter) {
+        out.bypassing.push_back(file + ": \"" + literal + "\"");
+      }
+      lastWasIdentifier = false;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t end = i;
+      while (end < code.size() && (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_')) ++end;
+      lastIdentifier = code.substr(i, end - i);
+      lastWasIdentifier = true;
+      i = end - 1;
+      continue;
+    }
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    if (c == '(') {
+      const bool call = lastWasIdentifier;
+      stack.push_back({call && TranslatingCalls().count(lastIdentifier) != 0,
+                       call && RawCalls().count(lastIdentifier) != 0});
+    } else if (c == ')' && !stack.empty()) {
+      stack.pop_back();
+    }
+    lastWasIdentifier = false;
+  }
+}
+
+const ShownTexts& SourcesShownTexts() {
+  static const ShownTexts shown = [] {
+    ShownTexts found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KV_SOURCE_DIR "/src")) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      const std::string name = std::filesystem::relative(entry.path(), KV_SOURCE_DIR).generic_string();
+      if (name == "src/ui/localization.cpp") continue;  // the table itself
+      ScanSource(name, ReadWhole(entry.path()), found);
+    }
+    return found;
+  }();
+  return shown;
+}
+
+// The printf conversions of a text, in order ("%%" is none).
+std::string Conversions(const std::string& text) {
+  std::string found;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    found += text[i + 1];
+  }
+  return found;
+}
+
+// The scanner on a few lines of its own: what it counts as shown, and what bypasses.
+TEST(TextTableTest, TheSourceScanFindsShownAndBypassingTexts) {
+  ShownTexts found;
+  ScanSource("a.cpp",
+             "// PostToast(\"In a comment\", 1);\n"
+             "void F() {\n"
+             "  PostToast(on ? \"First\" : \"Second\", 1200);\n"
+             "  DrawTextTr(font, \"Joined \"\n    \"text\", 0, 0);\n"
+             "  Trace(\"login: not shown\");\n"
+             "  DrawTextRaw(font, Translate(\"Inner\"), 0, 0);\n"
+             "  DrawTextRaw(font, \"Raw words\", 0, 0);\n"
+             "  const char* kept = UiText(\"Kept\");\n"
+             "  FormatWithNickname(line, \"%s bypasses\", nick);\n"
+             "  Button(device, 0, f(1), \"+\", colours);\n"
+             "}\n",
+             found);
+  std::set<std::string> texts;
+  for (const auto& [text, file] : found.texts) texts.insert(text);
+  EXPECT_EQ(texts, (std::set<std::string>{"First", "Second", "Joined text", "Inner", "Kept"}));
+  EXPECT_EQ(found.bypassing, (std::vector<std::string>{"a.cpp: \"Raw words\"", "a.cpp: \"%s bypasses\""}));
+}
+
+// Every text the sources show has its Romanian in the table, and every entry of the
+// table is shown somewhere: a text changed in one place and not the other fails here.
+TEST(TextTableTest, EveryShownTextHasItsRomanianAndEveryEntryIsShown) {
+  const ShownTexts& shown = SourcesShownTexts();
+  ASSERT_GE(shown.texts.size(), 60u) << "the scan found too few texts to be reading the sources";
+  EXPECT_TRUE(shown.bypassing.empty()) << "shown without the table: " << ::testing::PrintToString(shown.bypassing);
+  for (const auto& [text, file] : shown.texts) {
+    EXPECT_NE(LookupRomanian(text.c_str()), nullptr) << "\"" << text << "\" (" << file << ") has no Romanian";
+  }
   size_t count = 0;
   const TranslationPair* pairs = TranslationPairs(&count);
-  ASSERT_EQ(count, sizeof kExpected / sizeof kExpected[0]);
   std::set<std::string> keys;
-  for (size_t i = 0; i < count; ++i) keys.insert(pairs[i].english);
-  EXPECT_EQ(keys.size(), count) << "a key repeats";
-  for (const TranslationPair& pair : kExpected) {
-    SCOPED_TRACE(pair.english);
-    const char* romanian = LookupRomanian(pair.english);
-    ASSERT_NE(romanian, nullptr);
-    EXPECT_STREQ(romanian, pair.romanian);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string english = pairs[i].english, romanian = pairs[i].romanian;
+    SCOPED_TRACE(english);
+    EXPECT_TRUE(keys.insert(english).second) << "repeated";
+    EXPECT_EQ(shown.texts.count(english), 1u) << "never shown";
+    // The Romanian takes the same names in the same places, and is plain ASCII.
+    EXPECT_EQ(Conversions(romanian), Conversions(english));
+    EXPECT_FALSE(romanian.empty());
+    for (char ch : romanian) EXPECT_TRUE(ch >= 0x20 && ch <= 0x7E) << romanian;
   }
 }
 
@@ -110,6 +228,7 @@ TEST_F(TranslateTest, RomanianFindsWholeCaseSensitiveTexts) {
   fakes::Storage().romanianUi = true;
   EXPECT_STREQ(Translate("Settings"), "Setari");
   EXPECT_STREQ(Translate("STATUS"), "STARE");
+  EXPECT_STREQ(Translate("Remember this login for %s?"), "Retin logarea pentru %s?");
   EXPECT_STREQ(Translate("Auto-saved to .ini | /kestrovan  /mods"),
                "Salvat automat in .ini | /kestrovan  /mods");
   // Not in the dictionary: the very pointer given comes back.

@@ -218,11 +218,10 @@ TEST_F(AutoLoginTest, RomanianLines) {
   ShowLogin();
   TickAt(submitted + 15060);
   EXPECT_EQ(Chat(), (std::vector<std::string>{
-                        "[Kestrovan] {E8E8F0}Autentificat automat ca Nick.",
-                        "[Kestrovan] {E8E8F0}Autentificarea s-a redeschis - auto-login oprit "
-                        "temporar. Introdu parola sau actualizeaz-o in /kestrovan.",
-                        "[Kestrovan] {E8E8F0}Parola completata automat. Apasa Enter pentru "
-                        "autentificare."}));
+                        "[Kestrovan] {E8E8F0}Te-am logat automat ca Nick.",
+                        "[Kestrovan] {E8E8F0}Serverul a cerut din nou parola - logarea automata e in "
+                        "pauza. Scrie parola sau schimb-o in /kestrovan.",
+                        "[Kestrovan] {E8E8F0}Parola a fost completata. Apasa Enter ca sa te loghezi."}));
   // Toasts stay English; they are translated when drawn.
   EXPECT_EQ(g_toast.text, "Password filled");
 }

@@ -400,8 +400,7 @@ TEST_F(CaptureTest, SaveMessageLanguageAndChatSwitch) {
   } rows[] = {
       {false, true, {kSavedLine}},
       {true, true,
-       {"[Kestrovan] {E8E8F0}Parola salvata criptat pentru Nick. Pentru detalii foloseste "
-        "/kestrovan."}},
+       {"[Kestrovan] {E8E8F0}Parola pentru Nick a fost salvata criptat. Detalii in /kestrovan."}},
       {false, false, {}},
   };
   for (const auto& row : rows) {
@@ -437,8 +436,8 @@ TEST_F(CaptureTest, ASaveTheVaultDidNotTakeIsReportedAsFailed) {
        {"[Kestrovan] {E8E8F0}Could not write the password for Nick. It will be forgotten when "
         "the game closes."}},
       {true, true,
-       {"[Kestrovan] {E8E8F0}Parola pentru Nick nu a putut fi scrisa. Va fi uitata la "
-        "inchiderea jocului."}},
+       {"[Kestrovan] {E8E8F0}Parola pentru Nick nu a putut fi scrisa pe disc. Se pierde cand "
+        "inchizi jocul."}},
       {false, false, {}},
   };
   for (const auto& row : rows) {

@@ -172,7 +172,7 @@ TEST_F(OverlayFrameTest, ToastIsTranslatedWhenDrawnAndLastsToItsDeadline) {
   PostToast("Kestrovan paused (check password)", 2500);
   fakes::Storage().romanianUi = true;
   ComposeOverlay(&device);
-  EXPECT_EQ(device.Calls("DrawText")[0]->text, "Kestrovan oprit (verifica parola)");
+  EXPECT_EQ(device.Calls("DrawText")[0]->text, "Kestrovan in pauza (verifica parola)");
   fakes::Storage().romanianUi = false;
   fake::g_world.tick = kNow + 2500;  // the deadline millisecond still shows it
   device.Clear();
@@ -303,7 +303,7 @@ TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
       {false, false, "Save password for Nick?", "Ctrl+S Save", "Ctrl+N Never"},
       {true, false, "Update saved password for Nick?", "Ctrl+S Save", "Ctrl+N Never"},
       {false, true, "Salvezi parola pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
-      {true, true, "Actualizezi parola pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
+      {true, true, "Actualizezi parola salvata pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -335,7 +335,7 @@ TEST_F(OverlayFrameTest, TheRememberPromptShowsOnlyWithoutASaveOffer) {
     ComposeOverlay(&device);
     const auto texts = device.Calls("DrawText");
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0]->text, romanian ? "Tii minte logarea pentru Test Server?" : "Remember this login for Test Server?");
+    EXPECT_EQ(texts[0]->text, romanian ? "Retin logarea pentru Test Server?" : "Remember this login for Test Server?");
     EXPECT_EQ(texts[1]->text, romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
     EXPECT_EQ(texts[2]->text, romanian ? "Ctrl+N Nu" : "Ctrl+N No");
     // A save offer, shown or waiting, hides it.
@@ -357,7 +357,7 @@ TEST_F(OverlayFrameTest, LongNicknameIsCutAtTheBufferAndFittedSoTheBarStaysOnScr
   FormatSavePromptMessage(false, false, nick.c_str(), out);
   EXPECT_EQ(std::string(out), ("Save password for " + nick).substr(0, 159));
   FormatSavePromptMessage(true, true, "", out);
-  EXPECT_STREQ(out, "Actualizezi parola pentru ?");
+  EXPECT_STREQ(out, "Actualizezi parola salvata pentru ?");
 
   for (const uint32_t width : {800u, 1920u}) {
     SCOPED_TRACE(width);

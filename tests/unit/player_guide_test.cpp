@@ -482,7 +482,7 @@ TEST(PlayerGuideFileTest, FilesAndOptionsAreTheModules) {
 TEST(PlayerGuideFileTest, ExampleLogLineIsTheModulesFormat) {
   char line[kLogLineBuffer];
   const size_t n = FormatLogLine(LogTime{2026, 1, 2, 20, 15, 0}, "cmds_registered",
-                                 BridgeStatus{5, 0x0A1B2C3D, 47, 1, 1}, line);
+                                 BridgeStatus{5, 0x0A1B2C3D, 47, 1, 1, "0.3.7-R4-2"}, line);
   ASSERT_GT(n, 2u);
   const std::string expected(line, n - 2);
   for (const char* part : {kEnglishPart, kRomanianPart}) {

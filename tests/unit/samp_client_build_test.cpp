@@ -7,22 +7,50 @@
 #include <vector>
 
 #include "fakes/fake_samp_client.h"
+#include "samp/chat.h"
 
 namespace kestrovan {
 namespace {
 
 using fake::kClientBase;
 
-TEST(ClientBuildTest, EntryPointsMapToBuilds) {
+TEST(ClientBuildTest, EntryPointsMapToBuildsAndTheirPublicVersions) {
   const struct {
     uint32_t entryPoint;
     ClientBuild build;
-  } rows[] = {{0x31DF13, 1}, {0x3195DD, 2}, {0xCC490, 3}, {0xCC4D0, 3}, {0xCBCB0, 4},
-              {0xCBCD0, 5},  {0xCBC90, 6},  {0xFDB60, 7}, {0xCC491, 0}, {0, 0},
-              {0xFFFFFFFF, 0}};
+    const char* version;
+  } rows[] = {{0x31DF13, 1, "0.3.7-R1"}, {0x3195DD, 2, "0.3.7-R2"}, {0xCC490, 3, "0.3.7-R3"},
+              {0xCC4D0, 3, "0.3.7-R3-1"}, {0xCBCB0, 4, "0.3.7-R4"},  {0xCBCD0, 5, "0.3.7-R4-2"},
+              {0xCBC90, 6, "0.3.7-R5"},  {0xFDB60, 7, "0.3.DL-R1"}, {0xCC491, 0, nullptr},
+              {0, 0, nullptr},           {0xFFFFFFFF, 0, nullptr}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.entryPoint);
     EXPECT_EQ(BuildFromEntryPoint(row.entryPoint), row.build);
+    if (row.version == nullptr) {
+      EXPECT_EQ(ClientVersionName(row.entryPoint), nullptr);
+    } else {
+      EXPECT_STREQ(ClientVersionName(row.entryPoint), row.version);
+    }
+  }
+}
+
+// The status the log line is made of names the client version that was found:
+// each of build 3's two files by its own name.
+TEST(ClientBuildTest, TheStatusNamesTheDetectedClientVersion) {
+  const struct {
+    uint32_t entryPoint;
+    const char* version;
+  } rows[] = {{0xCC490, "0.3.7-R3"}, {0xCC4D0, "0.3.7-R3-1"}, {0xFDB60, "0.3.DL-R1"}, {0xCC491, nullptr}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.entryPoint);
+    fake::LoadFakeClient(row.entryPoint);
+    DetectClientBuild();
+    const BridgeStatus status = GetBridgeStatus();
+    if (row.version == nullptr) {
+      EXPECT_EQ(status.client, nullptr);
+    } else {
+      EXPECT_STREQ(status.client, row.version);
+    }
   }
 }
 

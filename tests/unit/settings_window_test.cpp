@@ -187,9 +187,9 @@ TEST_F(SettingsTabTest, WithoutASessionTheCardSaysNotConnectedInTheUiLanguage) {
   EXPECT_TRUE(Drew("Not saved"));
   fakes::Storage().romanianUi = true;
   Frame();
-  EXPECT_TRUE(Drew("Neconectat la server"));
+  EXPECT_TRUE(Drew("Neconectat"));
   EXPECT_TRUE(Drew("Setari - Kestrovan"));
-  EXPECT_TRUE(Drew("Nesalvat"));
+  EXPECT_TRUE(Drew("Nesalvata"));
   EXPECT_TRUE(Drew("DA"));
 }
 
@@ -215,7 +215,7 @@ TEST_F(SettingsTabTest, TheTabBarSwitchesAtItsMiddleAndKeepsTheTab) {
   EXPECT_EQ(g_settingsWindow.selectedTab, 0);
 }
 
-TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndPushesChatNotificationsOut) {
+TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndKeepsChatNotifications) {
   for (const bool save : {true, false}) {
     SCOPED_TRACE(save ? "Save" : "Never");
     ResetAll();
@@ -227,7 +227,7 @@ TEST_F(SettingsTabTest, CaptureCardSavesOrNeverAndPushesChatNotificationsOut) {
     Frame();
     EXPECT_TRUE(Drew("Captured login password ready"));
     EXPECT_TRUE(Drew("Capture Password on Login"));
-    EXPECT_FALSE(Drew("Chat Notifications"));
+    EXPECT_TRUE(Drew("Chat Notifications")) << "the panel grows for the capture card";
     Click(save ? 560 : 670, 210 + 20);
     EXPECT_FALSE(g_loginEngine.offer.exists);
     if (save) {
@@ -498,7 +498,8 @@ TEST_F(SettingsWindowTest, ScaleFollowsTheSmallerSide) {
 TEST(OptionTooltips, KnownLabelsOnlyExactCase) {
   EXPECT_STREQ(OptionTooltip("Kestrovan"), "Fill or submit your saved password on login dialogs.");
   EXPECT_STREQ(OptionTooltip("Chat Notifications"), "Show subtle chat notices when auto-login triggers.");
-  EXPECT_NE(OptionTooltip("Suggest Copy for Alt Accounts"), nullptr);
+  EXPECT_STREQ(OptionTooltip("Capture Password on Login"), "Offer to save newly typed passwords after login.");
+  EXPECT_EQ(OptionTooltip("Suggest Copy for Alt Accounts"), nullptr);  // no such option
   EXPECT_EQ(OptionTooltip("kestrovan"), nullptr);
   EXPECT_EQ(OptionTooltip("Submit Delay"), nullptr);
   EXPECT_EQ(OptionTooltip(nullptr), nullptr);

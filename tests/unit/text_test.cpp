@@ -632,6 +632,26 @@ TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
   EXPECT_TRUE(device.calls.empty()) << "fitting made a device call";
 }
 
+// A line breaks at its last space that keeps it within the width; what follows
+// the space is the next line's.
+TEST_F(TextTest, WrapLengthBreaksAtTheLastSpaceThatFits) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;
+  const char* text = "Save the password now";
+  const float whole = MeasureTextWidth(font, text);
+  const float upToNow = MeasureTextWidth(font, "Save the password");
+  const float upToThe = MeasureTextWidth(font, "Save the");
+  EXPECT_EQ(WrapLength(font, text, whole), std::strlen(text));
+  EXPECT_EQ(WrapLength(font, text, whole - 1), std::strlen("Save the password"));
+  EXPECT_EQ(WrapLength(font, text, upToNow), std::strlen("Save the password"));
+  EXPECT_EQ(WrapLength(font, text, upToNow - 1), std::strlen("Save the"));
+  EXPECT_EQ(WrapLength(font, text, upToThe - 1), std::strlen("Save"));
+  EXPECT_EQ(WrapLength(font, text, 1), std::strlen("Save")) << "a first word wider than the line goes whole";
+  EXPECT_EQ(WrapLength(font, "Unbroken", 1), std::strlen("Unbroken"));
+  EXPECT_EQ(WrapLength(nullptr, text, 1), std::strlen(text));
+  EXPECT_EQ(WrapLength(font, nullptr, 10), 0u);
+}
+
 // The fit is found in one pass; it must keep what removing one byte at a time and
 // measuring again keeps, kerning (negative too, so widths are not monotonic) and
 // bytes beyond ASCII included.
