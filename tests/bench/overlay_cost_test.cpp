@@ -37,7 +37,7 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   const double idle = DrawingMicroseconds(game);
 
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 400"));
+  ASSERT_TRUE(game.UntilLoggedIn("until response 400"));
   ASSERT_TRUE(game.Frames(20));  // fonts made, caches warm
   const double toast = DrawingMicroseconds(game);
   const double toastDrained = DrawingMicroseconds(game, true);
