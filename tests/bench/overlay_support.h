@@ -194,8 +194,8 @@ class OverlayGame : public E2eGame {
   }
   // The auto-submit sent, then frames until its "Kestrovan OK" is posted; the calls
   // taken next are those of the frame that posted it.
-  bool UntilLoggedIn(const std::string& response = "until response 200") {
-    if (!Ok(response) || !Wait(2450)) return false;
+  bool UntilLoggedIn() {
+    if (!Ok("until response 200") || !Wait(2450)) return false;
     for (int i = 0; i < 200; ++i) {
       TakeCalls();
       if (!Frames(1)) return false;
