@@ -40,6 +40,7 @@ constexpr TranslationPair kPairs[] = {
     {"Paused", "Oprit temporar"},
     {"Captured login password ready", "Parola detectata pregatita de salvare"},
     {"Never", "Niciodata"},
+    {"Dismiss", "Renunta"},
     {"Copy password", "Copiaza parola"},
     {"Show", "Arata"},
     {"Hide", "Ascunde"},

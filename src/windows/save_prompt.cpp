@@ -66,8 +66,10 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   formatQuestion(name, message);
   const char* saveHint = saveOffer ? (romanian ? "Ctrl+S Salveaza" : "Ctrl+S Save")
                                    : (romanian ? "Ctrl+S Retine" : "Ctrl+S Remember");
-  const char* neverHint = saveOffer ? (romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never")
-                                    : (romanian ? "Ctrl+N Nu" : "Ctrl+N No");
+  // On an update Ctrl+N only dismisses the offer: the key says so.
+  const char* neverHint = !saveOffer     ? (romanian ? "Ctrl+N Nu" : "Ctrl+N No")
+                          : offer.isUpdate ? (romanian ? "Ctrl+N Renunta" : "Ctrl+N Dismiss")
+                                           : (romanian ? "Ctrl+N Niciodata" : "Ctrl+N Never");
 
   // Design lengths are multiplied by s; measured widths are pixels already.
   float m = MeasureTextWidth(body, message);

@@ -491,10 +491,10 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
   ASSERT_TRUE(game.FramesFor(2400));
   ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
   ExpectPrompt(game.Shot(Name("prompt_update_en"), &picture), picture, size.width, size.height,
-               "Update saved password for Player_One?", "Ctrl+S Save", "Ctrl+N Never");
+               "Update saved password for Player_One?", "Ctrl+S Save", "Ctrl+N Dismiss");
   ASSERT_TRUE(game.Romanian(true));
   ExpectPrompt(game.Shot(Name("prompt_update_ro"), &picture), picture, size.width, size.height,
-               "Actualizezi parola pentru Player_One?", "Ctrl+S Salveaza", "Ctrl+N Niciodata");
+               "Actualizezi parola pentru Player_One?", "Ctrl+S Salveaza", "Ctrl+N Renunta");
   ASSERT_TRUE(game.Romanian(false));
   ASSERT_TRUE(game.CtrlPress('S'));
   ExpectToastBox(game.Shot(Name("toast_saved_en"), &picture), &picture, size.width, size.height, "Saved");

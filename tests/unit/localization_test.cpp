@@ -43,6 +43,7 @@ const TranslationPair kExpected[] = {
     {"Paused", "Oprit temporar"},
     {"Captured login password ready", "Parola detectata pregatita de salvare"},
     {"Never", "Niciodata"},
+    {"Dismiss", "Renunta"},
     {"Copy password", "Copiaza parola"},
     {"Show", "Arata"},
     {"Hide", "Ascunde"},
