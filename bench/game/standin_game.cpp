@@ -661,7 +661,8 @@ std::string FileName(const std::string& path) {
 
 // Loads one module; on failure the text says why.
 bool LoadModule(const std::string& path, std::string* why) {
-  HMODULE handle = LoadLibraryA(path.c_str());
+  // Wide: an installation folder may be longer than the ANSI calls take.
+  HMODULE handle = LoadLibraryW(std::wstring(path.begin(), path.end()).c_str());
   if (handle == nullptr) {
     *why = FileName(path) + ":" + std::to_string(GetLastError());
     return false;
@@ -676,12 +677,17 @@ bool LoadModule(const std::string& path, std::string* why) {
 // Every *.asi of the folder, in alphabetical order (ignoring case).
 std::string LoadAsiFolder(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*.asi").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const std::string pattern = folder + "\\*.asi";
+  HANDLE search = FindFirstFileW(std::wstring(pattern.begin(), pattern.end()).c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        std::string name;
+        for (const wchar_t* c = found.cFileName; *c != 0; ++c) name.push_back(static_cast<char>(*c));
+        names.push_back(name);
+      }
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
   auto lower = [](std::string s) {

@@ -63,10 +63,21 @@ uint64_t DialogTextHash(const char* caption, const char* body) {
 }
 
 // The saved password goes into the client's edit box and, when present, into
-// Vorlets.asi's own field; the plain copy is wiped by the caller.
-void WritePassword(uint32_t dialog, const PlainPassword& plain) {
-  services::SetInputText(dialog, plain.bytes);
+// Vorlets.asi's own field; the plain copy is wiped by the caller. True only when
+// the whole password is in the client's box, which is what the client sends.
+bool WritePassword(uint32_t dialog, const PlainPassword& plain) {
+  const bool written = services::SetInputText(dialog, plain.bytes);
   services::VorletsSetInputText(plain.bytes);
+  return written;
+}
+
+// A fill whose password is not in the box: noted in the diagnostic log the first
+// time for this dialog, never announced.
+void NoteFillFailed(int32_t id, bool* noted) {
+  Trace("login: fill of dialog %d not written", static_cast<int>(id));
+  if (*noted) return;
+  *noted = true;
+  services::NoteStage("fill_failed");
 }
 
 // The account a fill may use: this session's server and nickname, a saved password
@@ -177,8 +188,14 @@ void Submit(uint32_t now) {
     ResetCurrentLogin();
     return;
   }
-  WritePassword(current.dialog, plain);
+  const bool written = WritePassword(current.dialog, plain);
   plain.Wipe();
+  // The box lost the password since the fill: nothing is sent; filled again later.
+  if (!written) {
+    current.filled = false;
+    NoteFillFailed(current.id, &current.fillFailureNoted);
+    return;
+  }
   current.submitted = true;
   e.lastAutoSubmitTick = now;
   e.lastAutoSubmitKey = AccountKeyText(current.identity);
@@ -193,8 +210,22 @@ void Submit(uint32_t now) {
   }
   Trace("login: submitted dialog %d (%s)", static_cast<int>(current.id), closed ? "closed" : "left open");
   ResetCurrentLogin();
-  // A faulted Close sent nothing: no success is reported for it.
+  // A faulted Close sent nothing: no success is reported for it. A sent one is
+  // reported once the server has not shown its login dialog again for a while.
   if (!closed) return;
+  e.confirm.exists = true;
+  e.confirm.submitTick = now;
+  e.confirm.nickname = nickname;
+}
+
+// "Logged in" once the login dialog has stayed away after the submit for as long
+// as a captured password waits: a refused password brings it back sooner.
+void ConfirmLoginStep(uint32_t now) {
+  LoginEngineState& e = g_loginEngine;
+  if (!e.confirm.exists || now - e.confirm.submitTick < kLoginConfirmMs) return;
+  const std::string nickname = std::move(e.confirm.nickname);
+  e.confirm = PendingLoginConfirm();
+  Trace("login: accepted");
   char line[kNicknameMessageBytes];
   FormatWithNickname(line, Translate("Logged in as %s."), nickname);
   LoginEngine::NotifyChat(line, kLoginChatColour);
@@ -222,8 +253,14 @@ void FillAndSubmit(uint32_t now) {
       current.eligible = false;
       return;
     }
-    WritePassword(current.dialog, plain);
+    const bool written = WritePassword(current.dialog, plain);
     plain.Wipe();
+    // Not in the box: not filled, so neither announced nor submitted; a later tick
+    // tries again while the dialog is shown.
+    if (!written) {
+      NoteFillFailed(current.id, &current.fillFailureNoted);
+      return;
+    }
     current.filled = true;
     Trace("login: filled dialog %d", static_cast<int>(current.id));
     if (!settings.AutoSubmit) {
@@ -249,21 +286,22 @@ void SampleKeys(bool* s, bool* n) {
   *n = nDown;
 }
 
-void SaveOfferStep(uint32_t now) {
+// True when the save prompt acted on a key press this tick: the press is spent.
+bool SaveOfferStep(uint32_t now) {
   LoginEngineState& e = g_loginEngine;
   SaveOffer& offer = e.offer;
   if (!offer.exists) {
     e.sLatch = e.nLatch = false;
-    return;
+    return false;
   }
   if (!offer.shown) {
     if (now - offer.createdTick < kOfferDelayMs) {
       e.sLatch = e.nLatch = false;
-      return;
+      return false;
     }
     if (offer.autoSave) {
       LoginEngine::AcceptSaveOffer();
-      return;
+      return false;
     }
     offer.shown = true;
     offer.shownTick = now;
@@ -272,7 +310,7 @@ void SaveOfferStep(uint32_t now) {
   if (now - offer.shownTick >= kOfferLifetimeMs) {
     LoginEngine::DiscardSaveOffer();
     Trace("offer: expired");
-    return;
+    return false;
   }
   bool s = false, n = false;
   SampleKeys(&s, &n);
@@ -281,12 +319,16 @@ void SaveOfferStep(uint32_t now) {
   e.sLatch = s;
   e.nLatch = n;
   // The keys belong to what the user is typing into; a press made now is lost.
-  if (services::IsClientInputBusy() || services::IsSettingsWindowOpen()) return;
+  if (services::IsClientInputBusy() || services::IsSettingsWindowOpen()) return false;
   if (sPressed) {
     LoginEngine::AcceptSaveOffer();
-  } else if (nPressed) {
-    LoginEngine::DeclineSaveOffer(true);
+    return true;
   }
+  if (nPressed) {
+    LoginEngine::DeclineSaveOffer(true);
+    return true;
+  }
+  return false;
 }
 
 // Ctrl+L: the saved password into the dialog kept by NoteFillableDialog, never submitted.
@@ -320,8 +362,13 @@ void FillOnRequestStep() {
   if (account == nullptr) return;
   PlainPassword plain;
   if (!UnsealPassword(account->sealedPassword, plain)) return;
-  WritePassword(r.dialog, plain);
+  const bool written = WritePassword(r.dialog, plain);
   plain.Wipe();
+  // Not in the box: no "Filled"; another Ctrl+L tries again.
+  if (!written) {
+    NoteFillFailed(r.id, &r.fillFailureNoted);
+    return;
+  }
   r.filled = true;
   r.serverKey = serverKey;
   e.fillHintDone = true;
@@ -330,8 +377,8 @@ void FillOnRequestStep() {
 }
 
 // The remember prompt: the save offer's wait, lifetime and keys; it waits while a
-// save offer exists.
-void LearnOfferStep(uint32_t now) {
+// save offer exists. `keySpent`: the save prompt answered a press in this tick.
+void LearnOfferStep(uint32_t now, bool keySpent) {
   LoginEngineState& e = g_loginEngine;
   LearnOffer& offer = e.learn;
   if (!offer.exists) {
@@ -357,7 +404,7 @@ void LearnOfferStep(uint32_t now) {
     Trace("learn: expired");
     return;
   }
-  if (e.offer.exists || services::IsClientInputBusy() || services::IsSettingsWindowOpen()) return;
+  if (keySpent || e.offer.exists || services::IsClientInputBusy() || services::IsSettingsWindowOpen()) return;
   if (sPressed) {
     LoginEngine::AcceptLearnOffer();
   } else if (nPressed) {
@@ -422,6 +469,12 @@ void OnDialogShown(uint32_t dialog, int32_t id, int32_t style, const char* capti
   if (!IsLoginDialog(words) && !IsLearnedLogin(identity, id, words, caption, firstButton)) {
     NoteFillableDialog(dialog, id, words, caption, body, firstButton, identity);
     return;
+  }
+  // The login dialog back after an auto-submit: the server did not take it, and the
+  // pause (below) is what the player reads.
+  if (e.confirm.exists) {
+    e.confirm = PendingLoginConfirm();
+    Trace("login: not accepted, the login dialog came back");
   }
   // A login dialog while the offer still waits: the typed password was refused.
   if (e.offer.exists && !e.offer.shown) {
@@ -553,9 +606,11 @@ void Tick() {
   PollIdentity(now);
   PollDialogs();
   FillAndSubmit(now);
+  ConfirmLoginStep(now);
   FillOnRequestStep();
-  SaveOfferStep(now);
-  LearnOfferStep(now);
+  // One key press answers one prompt: the save prompt comes first.
+  const bool keySpent = SaveOfferStep(now);
+  LearnOfferStep(now, keySpent);
 }
 
 void Shutdown() {
@@ -564,6 +619,7 @@ void Shutdown() {
   DiscardSaveOffer();
   g_loginEngine.onRequest = FillOnRequest();
   g_loginEngine.learn = LearnOffer();
+  g_loginEngine.confirm = PendingLoginConfirm();
 }
 
 //-----------------------------------------------------------------------------

@@ -17,6 +17,9 @@ inline constexpr uint32_t kReopenWindowMs = 15000;   // a login dialog back this
 inline constexpr uint32_t kIdentityPollMs = 2000;    // polled once more than 1999 ms passed
 inline constexpr uint32_t kOfferDelayMs = 2500;      // offer acted on once more than 2499 ms passed
 inline constexpr uint32_t kOfferLifetimeMs = 18000;  // visible offer dropped after 17999 ms
+// An auto-submit is reported as a login once the login dialog has not come back
+// for this long (more than 2499 ms), the wait a captured password gets too.
+inline constexpr uint32_t kLoginConfirmMs = kOfferDelayMs;
 inline constexpr size_t kMaxTypedPassword = 128;
 inline constexpr size_t kCaptureBufferBytes = 256;
 inline constexpr uint32_t kLoginChatColour = 0xFFFF505E;
@@ -32,8 +35,16 @@ struct CurrentLogin {
   bool filled = false;
   bool submitted = false;
   bool eligible = false;        // a usable saved password and no pause
+  bool fillFailureNoted = false;  // a fill not written was put in the diagnostic log
   std::string sealedPassword;   // sealed form only
   SessionIdentity identity;
+};
+
+// An auto-submit the server has not answered with its login dialog yet.
+struct PendingLoginConfirm {
+  bool exists = false;
+  uint32_t submitTick = 0;
+  std::string nickname;
 };
 
 // A captured password waiting for the user's answer.
@@ -58,6 +69,7 @@ struct FillOnRequest {
   uint64_t hash = 0;      // LearnedDialogHash of its caption and first button
   uint64_t textHash = 0;  // its caption and body as shown, to tell it from another under its id
   bool filled = false;    // Ctrl+L wrote the saved password into it
+  bool fillFailureNoted = false;
   std::string serverKey;  // the account store's key of the filled account's server
   SessionIdentity identity;
 };
@@ -86,6 +98,7 @@ struct LoginEngineState {
   bool paused = false;
   uint32_t lastAutoSubmitTick = 0;  // 0 = never or cleared
   std::string lastAutoSubmitKey;
+  PendingLoginConfirm confirm;
   SaveOffer offer;
   bool sLatch = false;  // S and N as seen on the previous tick
   bool nLatch = false;

@@ -26,6 +26,8 @@ bool HasCloseRoutine();
 // Calls the client's Close on the dialog with the button; false when it faulted.
 bool CloseDialog(uint32_t dialog, int32_t button);
 bool AddChatMessage(const char* text, uint32_t colour);
+// Rewrites the diagnostic log with this stage.
+void NoteStage(const char* stage);
 // Chat input, a dialog, the SAMPFUNCS console, the game's pause or menu.
 bool IsClientInputBusy();
 // The SA-MP chat input alone (a dialog on screen does not count).

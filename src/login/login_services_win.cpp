@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/loaded_modules.h"
+#include "plugin/diagnostic_log.h"
 #include "samp/chat.h"
 #include "samp/client_input.h"
 #include "samp/dialog_hooks.h"
@@ -47,6 +48,7 @@ bool CloseDialog(uint32_t dialog, int32_t button) { return CloseDialogWithButton
 bool AddChatMessage(const char* text, uint32_t colour) {
   return kestrovan::AddChatMessage(text, colour);
 }
+void NoteStage(const char* stage) { LogStage(stage); }
 bool IsClientInputBusy() { return kestrovan::IsClientInputBusy(); }
 bool IsChatInputOpen() { return kestrovan::IsChatInputOpen(); }
 

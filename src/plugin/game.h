@@ -19,6 +19,9 @@ uint32_t ReadGameWindowHandle();
 // Puts the overlay's window procedure on the window (SetWindowLongA, GWL_WNDPROC);
 // the previous procedure, 0 when the call failed.
 uintptr_t ReplaceGameWindowProc(uint32_t window);
+// Puts `previous` back while the window's procedure is still the overlay's; one set
+// after ours stays, and the overlay's entry it calls passes every message on to
+// `previous` from then on (it outlives the module).
 void RestoreGameWindowProc(uint32_t window, uintptr_t previous);
 
 }  // namespace kestrovan

@@ -172,8 +172,11 @@ bool SetDialogInputText(uint32_t dialog, const char* text) {
     return GuardedWrite(buffer, wide.units, static_cast<size_t>(written) * 2) &&
            GuardedWrite(buffer + (capacity - 1) * 2u, &wide.units[capacity - 1], 2);
   }
+  // Too long for the box: it is left empty rather than holding a cut or an older
+  // text, and the text is not in it.
   const uint16_t empty = 0;
-  return GuardedWrite(buffer, &empty, 2);
+  GuardedWrite(buffer, &empty, 2);
+  return false;
 }
 
 uint32_t GetDialogCloseRoutine() {

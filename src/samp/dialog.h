@@ -35,6 +35,7 @@ bool IsDialogActive();
 int32_t GetActiveDialogId();
 bool PollDialog(DialogSnapshot* out);
 bool GetDialogInputText(uint32_t dialog, char* buffer, int size);
+// True only when the whole text is in the box; a text too long for it leaves it empty.
 bool SetDialogInputText(uint32_t dialog, const char* text);
 // dialogClose, 0 when unknown; a thiscall method of the dialog taking the button.
 uint32_t GetDialogCloseRoutine();

@@ -21,6 +21,9 @@ void SetDialogEventSink(const DialogEventSink& sink);
 void UpkeepDialogHooks();
 void RemoveDialogHooks();
 bool AreDialogHooksInstalled();
+// Hooks kept after a re-hook or a removal (another module's jump may lead through
+// them), over all three routines.
+size_t RetiredDialogHookCount();
 
 // What a hook check does with the first 5 bytes found at a hooked routine.
 enum class HookCheck : uint8_t { Unchanged, Rehook, Accept };

@@ -9,6 +9,8 @@
 #include "platform/guarded_memory.h"
 #include "platform/inline_hook.h"
 #include "platform/thread_value_win.h"
+#include "platform/trace.h"
+#include "plugin/diagnostic_log.h"
 #include "samp/client_build.h"
 #include "samp/client_platform.h"
 #include "samp/dialog.h"
@@ -20,6 +22,9 @@ namespace {
 
 constexpr uint32_t kHookCheckMs = 250;
 constexpr size_t kEntryBytes = 5;
+// A re-hook that cannot be made is tried this many times, at the checks, then the
+// routine's jump is taken as it is (our older hook still lies on its way).
+constexpr int kMostRehookTries = 3;
 
 enum HookIndex { kShow, kClose, kHide, kHookCount };
 
@@ -29,7 +34,9 @@ struct DialogHooks {
   uint8_t saved[kHookCount][kEntryBytes] = {};
   InlineHook hooks[kHookCount];
   uint32_t lastCheckMs = 0;
+  int rehookFailures[kHookCount] = {};
 };
+bool g_rehookFailureLogged = false;  // once a run
 
 DialogHooks g_hooks;
 // Hooks replaced by a re-hook stay installed: samp.asi's jump leads through them.
@@ -168,9 +175,23 @@ void CheckDialogHook(int index) {
     case HookCheck::Unchanged:
       return;
     case HookCheck::Rehook: {
-      g_retiredHooks[index].push_back(std::move(g_hooks.hooks[index]));
       InlineHook hook = InlineHook::Create(AsPointer(target), kDetours[index]);
-      if (!hook.Valid()) return;  // saved bytes unchanged: the next check retries
+      if (!hook.Valid()) {
+        // Saved bytes unchanged: the next check retries, a few times.
+        if (++g_hooks.rehookFailures[index] < kMostRehookTries) return;
+        std::memcpy(g_hooks.saved[index], current, kEntryBytes);
+        g_hooks.rehookFailures[index] = 0;
+        Trace("dialog hooks: re-hook of routine %d failed, jump kept", index);
+        if (!g_rehookFailureLogged) {
+          g_rehookFailureLogged = true;
+          LogStage("dialog_rehook_failed");
+        }
+        return;
+      }
+      g_hooks.rehookFailures[index] = 0;
+      // The replaced hook stays: samp.asi's jump leads through it. An invalid one
+      // (never made) holds nothing to keep.
+      if (g_hooks.hooks[index].Trampoline() != 0) g_retiredHooks[index].push_back(std::move(g_hooks.hooks[index]));
       g_hooks.hooks[index] = std::move(hook);
       GuardedRead(target, g_hooks.saved[index], kEntryBytes);
       return;
@@ -200,6 +221,7 @@ void UpkeepDialogHooks() {
   const uint32_t targets[kHookCount] = {a.dialogShow, a.dialogClose, a.dialogHide};
   for (int i = 0; i < kHookCount; ++i) {
     g_hooks.targets[i] = targets[i];
+    g_hooks.rehookFailures[i] = 0;
     std::memset(g_hooks.saved[i], 0, kEntryBytes);
     if (targets[i] == 0) continue;
     // An invalid hook is kept as it is and not retried.
@@ -220,5 +242,11 @@ void RemoveDialogHooks() {
 }
 
 bool AreDialogHooksInstalled() { return g_hooks.installed; }
+
+size_t RetiredDialogHookCount() {
+  size_t count = 0;
+  for (int i = 0; i < kHookCount; ++i) count += g_retiredHooks[i].size();
+  return count;
+}
 
 }  // namespace kestrovan

@@ -7,6 +7,7 @@ namespace kestrovan {
 namespace {
 
 constexpr DWORD kModulePathChars = 260;
+constexpr size_t kLongestPathChars = 32768;  // the longest path Windows has
 
 bool g_pathsComputed = false;
 StoragePathSet g_paths;
@@ -15,16 +16,25 @@ StoragePathSet g_paths;
 
 std::wstring OwnModuleFolder() {
   HMODULE self = nullptr;
+  // With no handle GetModuleFileNameW would name the executable, not this module.
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           reinterpret_cast<LPCWSTR>(&OwnModuleFolder), &self)) {
-    self = nullptr;
+    return std::wstring();
   }
-  wchar_t path[kModulePathChars] = {};
-  // With no handle GetModuleFileNameW would name the executable, not this module.
-  if (self != nullptr) GetModuleFileNameW(self, path, kModulePathChars);
-  path[kModulePathChars - 1] = L'\0';
-  return FolderOfPath(path);
+  // A path that fills the buffer may have been cut: read again into a longer one,
+  // so the files never land in a parent folder of a long installation path.
+  std::wstring path(kModulePathChars, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      return FolderOfPath(path);
+    }
+    if (path.size() >= kLongestPathChars) return std::wstring();
+    path.resize(path.size() * 2);
+  }
 }
 
 const StoragePathSet& StoragePaths() {

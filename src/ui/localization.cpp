@@ -74,6 +74,7 @@ constexpr TranslationPair kPairs[] = {
     {"Ctrl+N Never", "Ctrl+N Niciodata"},
     {"Ctrl+S Remember", "Ctrl+S Retine"},
     {"Ctrl+N No", "Ctrl+N Nu"},
+    {"Ctrl+N Dismiss", "Ctrl+N Renunta"},
     // Toasts.
     {"Saved", "Salvat"},
     {"Save failed", "Salvarea a esuat"},

@@ -72,7 +72,10 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   char message[kSavePromptMessageBytes];
   formatQuestion(name, message);
   const char* saveHint = Translate(saveOffer ? UiText("Ctrl+S Save") : UiText("Ctrl+S Remember"));
-  const char* neverHint = Translate(saveOffer ? UiText("Ctrl+N Never") : UiText("Ctrl+N No"));
+  // On an update Ctrl+N only dismisses the offer: the key says so.
+  const char* neverHint = Translate(!saveOffer       ? UiText("Ctrl+N No")
+                                    : offer.isUpdate ? UiText("Ctrl+N Dismiss")
+                                                     : UiText("Ctrl+N Never"));
 
   // Design lengths are multiplied by s; measured widths are pixels already.
   float m = MeasureTextWidth(body, message);

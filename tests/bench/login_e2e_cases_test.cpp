@@ -169,6 +169,7 @@ TEST_P(LoginCaseTest, WithoutTheShowHookARefusedLoginBackAfter16sIsFilledAgain) 
   ASSERT_EQ(responses.size(), 2u);
   EXPECT_EQ(responses[1].id, kLoginId);
   EXPECT_EQ(responses[1].text, kPassword);
+  ASSERT_NE(game.UntilLoggedIn(), 0u);
   EXPECT_EQ(Count(game.Toasts(), "Kestrovan OK (1400 ms)"), 2u) << Joined(game.Toasts());
 }
 
@@ -558,7 +559,11 @@ TEST(LoginRealClockTest, SavedPasswordIsFilledAndSubmitted) {
   EXPECT_GE(ClockOf(reply) - before, 300u);
   ASSERT_EQ(game.Responses().size(), 1u);
   EXPECT_EQ(game.Responses()[0].text, kPassword);
-  ASSERT_TRUE(game.Frames(1));
+  // Reported once the login dialog has stayed away for 2500 ms of the system's clock.
+  for (int i = 0; i < 400 && !game.Traced("login: accepted"); ++i) {
+    Sleep(20);
+    ASSERT_TRUE(game.Frames(1));
+  }
   EXPECT_EQ(Count(game.Toasts(), "Kestrovan OK (1400 ms)"), 1u) << Joined(game.Toasts());
   ExpectNoModuleCopies(game, kPassword);
 }

@@ -275,6 +275,13 @@ class E2eGame {
     return 0;
   }
 
+  // After an auto-submit: frames until the login is reported (the login dialog has
+  // stayed away for 2500 ms); the clock of that frame, or 0.
+  uint32_t UntilLoggedIn() {
+    if (!Wait(2450)) return 0;
+    return FrameUntilTrace("login: accepted", 200);
+  }
+
   // The server shows a dialog (the login dialog by default); the clock then.
   uint32_t Show(int id = kLoginId, const char* dialog = kLoginDialog, int style = kStylePassword) {
     if (!Ok("samp show " + std::to_string(id) + " " + std::to_string(style) + " " + dialog)) return 0;

@@ -112,7 +112,13 @@ TEST_P(LoginRoadTest, SavedPasswordIsFilledAndSubmitted) {
   EXPECT_EQ(responses[0].button, 1);
   EXPECT_EQ(responses[0].text, kPassword);
 
+  // Reported once the server has not shown its login dialog again for 2500 ms.
   ASSERT_TRUE(game.Frames(1));
+  EXPECT_TRUE(game.Chat().empty()) << Joined(game.ChatTexts());
+  const uint32_t reportedAt = game.UntilLoggedIn();
+  ASSERT_NE(reportedAt, 0u);
+  EXPECT_GE(reportedAt - submittedAt, 2500u);
+  EXPECT_LE(reportedAt - submittedAt, 2500u + game.FrameMs());
   const std::vector<ChatLine> chat = game.Chat();
   ASSERT_EQ(chat.size(), 1u);
   EXPECT_EQ(chat[0].text, std::string(kChatPrefix) + "Logged in as Player_One.");
@@ -126,6 +132,35 @@ TEST_P(LoginRoadTest, SavedPasswordIsFilledAndSubmitted) {
   ExpectThroughTheLaterModsHooks(game);
 }
 
+// The saved password is wrong: the server refuses it and shows its login dialog
+// again at once. The player never reads "Logged in", only the pause.
+TEST_P(LoginRoadTest, AWrongSavedPasswordIsNeverReportedAsLoggedIn) {
+  E2eGame game(GetParam());
+  E2eOptions options;
+  options.seedPassword = true;
+  options.seeded = "not-the-password";
+  ASSERT_TRUE(game.Start(options));
+  ASSERT_NE(game.Show(), 0u);
+  std::string reply;
+  ASSERT_TRUE(game.Ok("until response 200", &reply));
+  ASSERT_EQ(game.Responses().size(), 1u);
+  EXPECT_EQ(game.Responses()[0].text, "not-the-password");
+  ASSERT_TRUE(game.FramesFor(800));
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.FramesFor(6000));
+  EXPECT_EQ(game.Responses().size(), 1u);
+  EXPECT_EQ(game.EditBox(), "");
+  const std::vector<std::string> chat = game.ChatTexts();
+  EXPECT_EQ(chat, std::vector<std::string>{std::string(kChatPrefix) +
+                                           "Login reopened - auto-submit paused. Type your password or update it in "
+                                           "/kestrovan."})
+      << Joined(chat);
+  const std::vector<std::string> toasts = game.Toasts();
+  EXPECT_FALSE(Has(toasts, "Kestrovan OK (1400 ms)")) << Joined(toasts);
+  EXPECT_TRUE(Has(toasts, "Kestrovan paused (check password) (2500 ms)")) << Joined(toasts);
+  EXPECT_FALSE(game.Traced("login: accepted"));
+}
+
 TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
   E2eGame game(GetParam());
   E2eOptions options;
@@ -135,11 +170,10 @@ TEST_P(LoginRoadTest, RefusedLoginPausesUntilTheWindowEndsOrTheAccountChanges) {
   std::string reply;
   ASSERT_TRUE(game.Ok("until response 200", &reply));
   const uint32_t submittedAt = game.Clock();
-  ASSERT_TRUE(game.Frames(1));
-  const size_t chatBefore = game.Chat().size();
 
   // The server refuses: the login dialog is back 3 s later.
   ASSERT_TRUE(game.FramesUntilClock(submittedAt + 3000));
+  const size_t chatBefore = game.Chat().size();
   ASSERT_NE(game.Show(), 0u);
   ASSERT_TRUE(game.FramesFor(600));
   EXPECT_EQ(game.EditBox(), "");

@@ -38,6 +38,7 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
 
   ASSERT_NE(game.Show(), 0u);
   ASSERT_TRUE(game.Ok("until response 400"));
+  ASSERT_TRUE(game.Wait(2600));  // "Kestrovan OK" once the login dialog stayed away (no trace to wait on)
   ASSERT_TRUE(game.Frames(20));  // fonts made, caches warm
   const double toast = DrawingMicroseconds(game);
   const double toastDrained = DrawingMicroseconds(game, true);

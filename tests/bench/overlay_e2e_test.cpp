@@ -244,7 +244,7 @@ TEST(OverlayFrameTest, ToastFrameSavesTheGameStateDrawsTheBoxAndGivesTheStateBac
   options.height = 720;
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 200"));  // the submit posts "Kestrovan OK" in this frame
+  ASSERT_TRUE(game.UntilLoggedIn());  // "Kestrovan OK" posted in this frame
   const FrameCalls first = game.TakeCalls();
   EXPECT_EQ(Shortened(first.module),
             Concat(Concat(BracketStart(true), ToastCalls("Kestrovan OK", true)), {"StateBlock.Apply"}))
@@ -280,7 +280,7 @@ TEST(OverlayFrameTest, ToastEndsAtItsDeadlineAndTheFramesAreIdleAgain) {
   options.seedPassword = true;
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 200"));
+  ASSERT_TRUE(game.UntilLoggedIn());
   const uint32_t posted = game.Clock();
   ASSERT_FALSE(game.TakeCalls().draws.empty());
   ASSERT_TRUE(game.FramesUntilClock(posted + 1400));
@@ -297,7 +297,7 @@ TEST(OverlayFrameTest, ViewportOfExactly320x240DrawsAndOneLessDrawsNothing) {
   options.seedPassword = true;
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 200"));
+  ASSERT_TRUE(game.UntilLoggedIn());
   struct Case {
     uint32_t w, h;
     bool draws;
@@ -324,7 +324,7 @@ TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithANewAtlasFontsAndStateBlock) 
   options.seedPassword = true;
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 200"));
+  ASSERT_TRUE(game.UntilLoggedIn());
   ASSERT_EQ(game.TakeCalls().Named("CreateStateBlock").size(), 1u);
   game.TakeTrace();
 
@@ -359,7 +359,7 @@ TEST(OverlayDeviceTest, WithD3dxHiddenFromTheModuleEveryTextIsStillDrawn) {
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_EQ(game.Recording(), "no-d3dx");
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 200"));
+  ASSERT_TRUE(game.UntilLoggedIn());
   ASSERT_EQ(game.Responses().size(), 1u);
   EXPECT_EQ(game.Responses()[0].text, kPassword);
   const FrameCalls f = game.TakeCalls();
@@ -465,7 +465,7 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
 
   // An automatic login: "Kestrovan OK".
   ASSERT_NE(game.Show(), 0u);
-  ASSERT_TRUE(game.Ok("until response 200"));
+  ASSERT_TRUE(game.UntilLoggedIn());
   const uint32_t submitted = game.Clock();
   ExpectToastBox(game.Shot(Name("toast_ok_en"), &picture), &picture, size.width, size.height, "Kestrovan OK");
   ASSERT_TRUE(game.Romanian(true));
@@ -491,10 +491,10 @@ TEST_P(OverlayScreenTest, ToastsAndPromptsInEnglishAndRomanian) {
   ASSERT_TRUE(game.FramesFor(2400));
   ASSERT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
   ExpectPrompt(game.Shot(Name("prompt_update_en"), &picture), picture, size.width, size.height,
-               "Update saved password for Player_One?", "Ctrl+S Save", "Ctrl+N Never");
+               "Update saved password for Player_One?", "Ctrl+S Save", "Ctrl+N Dismiss");
   ASSERT_TRUE(game.Romanian(true));
   ExpectPrompt(game.Shot(Name("prompt_update_ro"), &picture), picture, size.width, size.height,
-               "Actualizezi parola salvata pentru Player_One?", "Ctrl+S Salveaza", "Ctrl+N Niciodata");
+               "Actualizezi parola salvata pentru Player_One?", "Ctrl+S Salveaza", "Ctrl+N Renunta");
   ASSERT_TRUE(game.Romanian(false));
   ASSERT_TRUE(game.CtrlPress('S'));
   ExpectToastBox(game.Shot(Name("toast_saved_en"), &picture), &picture, size.width, size.height, "Saved");

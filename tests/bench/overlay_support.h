@@ -192,6 +192,19 @@ class OverlayGame : public E2eGame {
     Ok("calls", &reply);
     return ParseCalls(reply);
   }
+  // The auto-submit sent, then frames until its "Kestrovan OK" is posted; the calls
+  // taken next are those of the frame that posted it.
+  bool UntilLoggedIn() {
+    if (!Ok("until response 200") || !Wait(2450)) return false;
+    for (int i = 0; i < 200; ++i) {
+      TakeCalls();
+      if (!Frames(1)) return false;
+      for (const std::string& line : TakeTrace()) {
+        if (line.find("login: accepted") != std::string::npos) return true;
+      }
+    }
+    return false;
+  }
   // Runs one frame and returns its calls.
   FrameCalls Frame() {
     TakeCalls();

@@ -26,6 +26,8 @@ const std::set<std::string> kUpwardIncludes = {
     "src/suite/mod_info_export_win.cpp -> windows/settings_window.h",
     "src/suite/suite_services_win.cpp -> windows/settings_window.h",
     "src/suite/suite_services_win.cpp -> plugin/diagnostic_log.h",
+    "src/login/login_services_win.cpp -> plugin/diagnostic_log.h",
+    "src/samp/dialog_hooks_win.cpp -> plugin/diagnostic_log.h",
 };
 
 int LayerOf(const std::string& folder) {

@@ -52,16 +52,23 @@ TEST_F(AutoLoginTest, FillsAfterMoreThan59MsAndSubmitsAfterTheClampedDelay) {
     TickAt(shown + row.delay);
     ASSERT_EQ(Buttons(), std::vector<int32_t>{1});
     EXPECT_EQ(g_login.closes[0].input, "hunter2");  // what the server receives
-    EXPECT_EQ(Chat(), std::vector<std::string>{kLoggedIn});
-    EXPECT_EQ(g_toast.text, "Kestrovan OK");
-    EXPECT_EQ(g_toast.until, shown + row.delay + 1400);
     EXPECT_FALSE(g_loginEngine.current.active);
     EXPECT_EQ(g_loginEngine.lastAutoSubmitTick, shown + row.delay);
     EXPECT_EQ(g_loginEngine.lastAutoSubmitKey, "play.example.ro:7777|nick");
     // The engine's own submit is not a typed password.
     EXPECT_FALSE(g_loginEngine.offer.exists);
+    // Reported once the server has not shown its login dialog again for 2500 ms.
+    const uint32_t submitted = shown + row.delay;
+    TickAt(submitted + 2499);
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_EQ(Toast(), "<none>");
+    TickAt(submitted + 2500);
+    EXPECT_EQ(Chat(), std::vector<std::string>{kLoggedIn});
+    EXPECT_EQ(g_toast.text, "Kestrovan OK");
+    EXPECT_EQ(g_toast.until, submitted + 2500 + 1400);
     // Nothing more happens on later frames.
-    TickUntil(shown + 3000, 50);
+    TickUntil(submitted + 6000, 50);
+    EXPECT_EQ(Chat().size(), 1u);
     EXPECT_EQ(g_login.closes.size(), 1u);
     EXPECT_EQ(g_login.inputWrites.size(), 2u);  // the fill and again before the submit
   }
@@ -87,6 +94,7 @@ TEST_F(AutoLoginTest, RefusedLoginPausesAutoSubmitInsideTheReopenWindow) {
     uint32_t reopenAfterSubmit;
     bool filledAgain;
   } rows[] = {{3000, false}, {14999, false}, {15000, true}, {16000, true}};
+  // (A dialog back within 2500 ms: ARefusedLoginIsNeverReportedAsLoggedIn.)
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "reopened " << row.reopenAfterSubmit << " ms after");
     ResetAll();
@@ -106,12 +114,14 @@ TEST_F(AutoLoginTest, RefusedLoginPausesAutoSubmitInsideTheReopenWindow) {
       EXPECT_EQ(g_login.inputWrites.size(), 2u);
       EXPECT_EQ(g_login.closes.size(), 2u);
       EXPECT_FALSE(LoginEngine::IsPaused());
-      EXPECT_EQ(Chat(), std::vector<std::string>{kLoggedIn});
+      TickUntil(Now() + 2600, 100);
+      EXPECT_EQ(Chat(), (std::vector<std::string>{kLoggedIn, kLoggedIn}));
     } else {
       EXPECT_TRUE(g_login.inputWrites.empty());
       EXPECT_EQ(g_login.closes.size(), 1u);
       EXPECT_TRUE(LoginEngine::IsPaused());
-      EXPECT_EQ(Chat(), std::vector<std::string>{kPausedLine});
+      // The dialog stayed away for more than 2500 ms first: the login was reported.
+      EXPECT_EQ(Chat(), (std::vector<std::string>{kLoggedIn, kPausedLine}));
       EXPECT_EQ(g_toast.text, "Kestrovan paused (check password)");
       EXPECT_EQ(g_toast.until, reopened + 2500);
       // The dialog is tracked for the user's own typing.
@@ -192,8 +202,9 @@ TEST_F(AutoLoginTest, ChatNotificationsOffKeepsTheToasts) {
   GetSettings().ChatNotifications = false;
   LoginAt(Now());
   EXPECT_EQ(Buttons(), std::vector<int32_t>{1});
-  EXPECT_EQ(g_toast.text, "Kestrovan OK");
   const uint32_t submitted = g_loginEngine.lastAutoSubmitTick;
+  TickUntil(submitted + 2600, 100);
+  EXPECT_EQ(g_toast.text, "Kestrovan OK");
   SetNow(submitted + 3000);
   ShowLogin();
   EXPECT_EQ(g_toast.text, "Kestrovan paused (check password)");
@@ -210,7 +221,8 @@ TEST_F(AutoLoginTest, RomanianLines) {
   fakes::Storage().romanianUi = true;
   LoginAt(Now());
   const uint32_t submitted = g_loginEngine.lastAutoSubmitTick;
-  SetNow(submitted + 1000);
+  TickUntil(submitted + 2600, 100);
+  SetNow(submitted + 2700);
   ShowLogin();
   GetSettings().AutoSubmit = false;
   g_login.dialogActive = false;
@@ -433,6 +445,7 @@ TEST_F(AutoLoginTest, LongNicknamesAreCutInTheMessageAndTheLine) {
   g_login.identity.nickname = nick;
   MutableAccountStore()[0].accounts[0].nickname = nick;
   LoginAt(Now());
+  TickUntil(Now() + 2600, 100);
   ASSERT_EQ(Chat().size(), 1u);
   const std::string line = Chat()[0];
   EXPECT_EQ(line.size(), 144u);
@@ -460,6 +473,69 @@ TEST_F(AutoLoginTest, CachedSessionAndClearPause) {
 TEST_F(AutoLoginTest, EveryTickKeepsTheDialogHooksUp) {
   TickUntil(Now() + 160);
   EXPECT_EQ(g_login.upkeepCalls, 10);
+}
+
+// The server refuses the saved password: its login dialog is back before the
+// login could be called accepted, and only the pause speaks.
+TEST_F(AutoLoginTest, ARefusedLoginIsNeverReportedAsLoggedIn) {
+  for (uint32_t back : {200u, 1500u, 2499u}) {
+    SCOPED_TRACE(testing::Message() << "back " << back << " ms after the submit");
+    ResetAll();
+    SaveAccount("wrong-one");
+    LoginAt(Now());
+    ASSERT_EQ(Buttons(), std::vector<int32_t>{1});
+    const uint32_t submitted = g_loginEngine.lastAutoSubmitTick;
+    TickUntil(submitted + back - 1, 50);
+    SetNow(submitted + back);
+    ShowLogin();
+    TickUntil(submitted + 8000, 100);
+    EXPECT_EQ(Chat(), std::vector<std::string>{kPausedLine});
+    EXPECT_EQ(g_toast.text, "Kestrovan paused (check password)");
+    EXPECT_TRUE(LoginEngine::IsPaused());
+  }
+}
+
+// A fill whose text the edit box did not take: nothing is marked, announced or
+// sent, the log has it once, and a later tick tries again while the dialog stays.
+TEST_F(AutoLoginTest, AFillTheBoxDidNotTakeIsNeitherAnnouncedNorSubmitted) {
+  for (bool autoSubmit : {true, false}) {
+    SCOPED_TRACE(autoSubmit ? "auto-submit" : "fill only");
+    ResetAll();
+    SaveAccount("hunter2");
+    GetSettings().AutoSubmit = autoSubmit;
+    g_login.inputWriteFails = true;
+    const uint32_t shown = Now();
+    ShowLogin();
+    TickUntil(shown + 5000, 16);
+    EXPECT_TRUE(g_login.closes.empty());
+    EXPECT_TRUE(Chat().empty());
+    EXPECT_EQ(Toast(), "<none>");
+    EXPECT_FALSE(g_loginEngine.current.filled);
+    EXPECT_GT(g_login.inputWriteCalls, 10);  // tried on later ticks
+    EXPECT_EQ(g_login.stages, std::vector<std::string>{"fill_failed"});
+    // The box takes it now: filled (and sent) as usual.
+    g_login.inputWriteFails = false;
+    TickAt(Now() + 16);
+    EXPECT_EQ(g_login.input, "hunter2");
+    TickAt(Now() + 400);
+    EXPECT_EQ(g_login.closes.size(), autoSubmit ? 1u : 0u);
+    EXPECT_EQ(g_login.stages.size(), 1u);
+  }
+}
+
+// The box lost the password between the fill and the submit (the write before
+// the Close is refused): nothing is sent.
+TEST_F(AutoLoginTest, ASubmitWhoseWriteFailsSendsNothing) {
+  const uint32_t shown = Now();
+  ShowLogin();
+  TickAt(shown + 60);
+  ASSERT_TRUE(g_loginEngine.current.filled);
+  g_login.inputWriteFails = true;
+  TickUntil(shown + 4000, 16);
+  EXPECT_TRUE(g_login.closes.empty());
+  EXPECT_TRUE(Chat().empty());
+  EXPECT_EQ(g_loginEngine.lastAutoSubmitTick, 0u);
+  EXPECT_EQ(g_login.stages, std::vector<std::string>{"fill_failed"});
 }
 
 }  // namespace

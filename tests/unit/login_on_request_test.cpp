@@ -485,5 +485,50 @@ TEST_F(OnRequestTest, FailedWritesSaySaveFailed) {
   EXPECT_EQ(Toast(), "Connect to a server first");
 }
 
+// The remember prompt is up when a typed password brings the save prompt in its
+// place: one Ctrl+S (or Ctrl+N) answers the save prompt only; the remember prompt
+// comes back and takes the next press.
+TEST_F(OnRequestTest, OneKeyPressAnswersOnePrompt) {
+  for (int key : {'S', 'N'}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    ResetAll();
+    SaveAccount("hunter2");
+    FillSubmitAndOffer();
+    fake::ShowDialog(kLoginId, kPasswordStyle, "Login", "Welcome back! Enter your password.", "Login");
+    SetNow(Now() + 100);
+    fake::UserCloses("other-pass", 1);
+    TickUntil(Now() + 2600);
+    ASSERT_TRUE(LoginEngine::IsSaveOfferVisible());
+    CtrlPress(key);
+    EXPECT_FALSE(g_loginEngine.offer.exists);
+    EXPECT_EQ(SavedPlain(), key == 'S' ? "other-pass" : "hunter2");
+    EXPECT_TRUE(g_loginEngine.learn.exists) << "the remember prompt was answered by the same press";
+    EXPECT_EQ(fakes::Storage().learnedWrites, 0);
+    EXPECT_TRUE(LoginEngine::IsLearnOfferVisible());
+    CtrlPress('S');
+    EXPECT_EQ(LearnedLine(), ExpectedLine());
+  }
+}
+
+// The box did not take the password: no "Filled", nothing to remember after the
+// player's answer, the log has it once; the next Ctrl+L fills it.
+TEST_F(OnRequestTest, ACtrlLTheBoxDidNotTakeSaysNothing) {
+  SaveAccount("hunter2");
+  ShowAccountDialog();
+  TickUntil(Now() + 200);
+  g_toast = ToastSlot();
+  g_login.inputWriteFails = true;
+  CtrlPress('L');
+  CtrlPress('L');
+  EXPECT_EQ(g_login.inputWriteCalls, 2);
+  EXPECT_EQ(Toast(), "<none>");
+  EXPECT_FALSE(g_loginEngine.onRequest.filled);
+  EXPECT_EQ(g_login.stages, std::vector<std::string>{"fill_failed"});
+  g_login.inputWriteFails = false;
+  CtrlPress('L');
+  EXPECT_EQ(Toast(), "Filled");
+  EXPECT_EQ(g_login.input, "hunter2");
+}
+
 }  // namespace
 }  // namespace kestrovan

@@ -301,9 +301,9 @@ TEST_F(OverlayFrameTest, PromptTextsByUpdateAndLanguage) {
   };
   const Case cases[] = {
       {false, false, "Save password for Nick?", "Ctrl+S Save", "Ctrl+N Never"},
-      {true, false, "Update saved password for Nick?", "Ctrl+S Save", "Ctrl+N Never"},
+      {true, false, "Update saved password for Nick?", "Ctrl+S Save", "Ctrl+N Dismiss"},
       {false, true, "Salvezi parola pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
-      {true, true, "Actualizezi parola salvata pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Niciodata"},
+      {true, true, "Actualizezi parola salvata pentru Nick?", "Ctrl+S Salveaza", "Ctrl+N Renunta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -88,8 +88,8 @@ TEST_F(DialogTest, EditBoxIsReadAndWritten) {
   EXPECT_TRUE(SetDialogInputText(dialog, long300.c_str()));
   EXPECT_EQ(resizes, std::vector<uint32_t>{512});
   EXPECT_EQ(Read(), long300);
-  // Too long even then: the field is left empty and the call still succeeds.
-  EXPECT_TRUE(SetDialogInputText(dialog, std::string(600, 'q').c_str()));
+  // Too long even then: the field is left empty and the call says the text is not in it.
+  EXPECT_FALSE(SetDialogInputText(dialog, std::string(600, 'q').c_str()));
   EXPECT_EQ(Read(), "");
 }
 

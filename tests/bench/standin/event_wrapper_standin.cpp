@@ -10,6 +10,11 @@
 // Close and Hide routines and its chat send routine the usual way, over the
 // module's hooks once they are in place, and calls through to them.
 //
+// Asked to (Sidewrap_SubclassGameWindow), it subclasses the game window the usual
+// way: SetWindowLongA with its own procedure, which counts the messages and calls
+// the procedure it replaced; at unload it puts that one back while the window's
+// procedure is still its own.
+//
 // At unload it puts back every site that still holds its patch; a site another
 // module patched over (and that module may still call our wrapper) keeps our
 // entry as a plain jump to the previous target. Its client hooks are removed too.
@@ -237,7 +242,53 @@ void UnwrapEverySite() {
   g_siteCount = 0;
 }
 
+HWND g_subclassed = nullptr;
+WNDPROC g_previousProc = nullptr;
+int g_windowMessages = 0;
+
+LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++g_windowMessages;
+  return CallWindowProcA(g_previousProc, window, message, wParam, lParam);
+}
+
+// The game window as the game keeps it: the RenderWare skeleton's platform block,
+// else the fallback cell.
+HWND GameWindow() {
+  const uint32_t platform = *reinterpret_cast<volatile uint32_t*>(0xC17040 + 0x14);
+  if (platform != 0) {
+    const uint32_t window = *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(platform));
+    if (window != 0) return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+  }
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(*reinterpret_cast<volatile uint32_t*>(0xC97C1C)));
+}
+
+void UnsubclassGameWindow() {
+  if (g_subclassed == nullptr) return;
+  if (reinterpret_cast<WNDPROC>(GetWindowLongA(g_subclassed, GWL_WNDPROC)) == &SubclassProc) {
+    SetWindowLongA(g_subclassed, GWL_WNDPROC, reinterpret_cast<LONG>(g_previousProc));
+  }
+  g_subclassed = nullptr;
+}
+
 }  // namespace
+
+// Subclasses the game window; 1 when done.
+extern "C" __declspec(dllexport) int __cdecl Sidewrap_SubclassGameWindow() {
+  const HWND window = GameWindow();
+  if (window == nullptr || g_subclassed != nullptr) return 0;
+  g_previousProc = reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(&SubclassProc)));
+  if (g_previousProc == nullptr) return 0;
+  g_subclassed = window;
+  return 1;
+}
+
+// How many messages its window procedure saw.
+extern "C" __declspec(dllexport) int __cdecl Sidewrap_WindowMessages() { return g_windowMessages; }
+
+// Sends the message to the game window (through whatever procedure it has); its result.
+extern "C" __declspec(dllexport) int __cdecl Sidewrap_SendToGameWindow(int message, int wParam) {
+  return static_cast<int>(SendMessageA(GameWindow(), static_cast<UINT>(message), static_cast<WPARAM>(wParam), 0));
+}
 
 // How often the hook over the client's routine ran: 0 Show, 1 Close, 2 Hide, 3 send.
 extern "C" __declspec(dllexport) int __cdecl Sidewrap_ClientHookRuns(int which) {
@@ -258,6 +309,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     WrapEverySite();
   } else if (reason == DLL_PROCESS_DETACH) {
     UnwrapEverySite();
+    if (reserved == nullptr) UnsubclassGameWindow();
     // Unloaded during the game (not at its exit): our code goes, so our jumps must.
     if (reserved == nullptr) {
       for (size_t i = 0; i < kClientHookCount; ++i) g_clientHooks[i].Reset();

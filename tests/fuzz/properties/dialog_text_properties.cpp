@@ -275,20 +275,24 @@ std::string CheckLoginClassifier(const uint8_t* data, size_t size) {
 
   // Ctrl+L: every login dialog's texts could be filled; a hint only where a fill may
   // go; a learned dialog only where the fill may go; an exclusion stops them all.
-  const bool fillable = IsFillableOnRequest(d.style, d.caption.c_str(), d.body.c_str());
   const DialogReadings words = ReadDialog(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str(),
                                           d.nickname.c_str());
+  auto fillableOnRequest = [](const DialogTexts& t) {
+    return IsFillableOnRequest(
+        ReadDialog(t.style, t.caption.c_str(), t.body.c_str(), t.button.c_str(), t.nickname.c_str()));
+  };
+  const bool fillable = fillableOnRequest(d);
   if (answer && !IsFillableOnRequest(words)) return "a login dialog cannot be filled on request: " + Describe(d);
   if (WantsFillHint(d.style, d.caption.c_str(), d.body.c_str(), d.button.c_str()) && !fillable) {
     return "a hint for a dialog Ctrl+L does not fill: " + Describe(d);
   }
-  if (AsksForAccountPassword(d.style, d.caption.c_str(), d.body.c_str(), d.nickname.c_str()) && !fillable) {
+  if (AsksForAccountPassword(words) && !fillable) {
     return "a learned dialog matches where Ctrl+L does not fill: " + Describe(d);
   }
   for (const DialogTexts* t : {&excluded, &secret, &secretInBody}) {
     // Another secret only mentioned in the body of a plain login dialog leaves it one.
     if (t == &secretInBody && Classify(*t)) continue;
-    if (IsFillableOnRequest(t->style, t->caption.c_str(), t->body.c_str())) {
+    if (fillableOnRequest(*t)) {
       return "an exclusion word is ignored by the fill on request in " + Describe(*t);
     }
   }

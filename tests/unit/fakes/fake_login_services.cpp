@@ -68,6 +68,8 @@ int32_t ActiveDialogId() { return g_login.dialogActive ? g_login.id : -1; }
 
 bool SetInputText(uint32_t dialog, const char* text) {
   if (dialog == 0 || dialog != g_login.dialog || text == nullptr) return false;
+  ++g_login.inputWriteCalls;
+  if (g_login.inputWriteFails) return false;
   g_login.input = text;
   g_login.inputWrites.emplace_back(text);
   return true;
@@ -97,6 +99,8 @@ bool AddChatMessage(const char* text, uint32_t colour) {
   g_login.chat.emplace_back(text, colour);
   return true;
 }
+
+void NoteStage(const char* stage) { g_login.stages.emplace_back(stage); }
 
 bool IsClientInputBusy() { return g_login.chatInputOpen || g_login.dialogActive; }
 bool IsChatInputOpen() { return g_login.chatInputOpen; }

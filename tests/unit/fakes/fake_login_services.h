@@ -34,7 +34,10 @@ struct LoginClient {
     std::string input;
   };
   std::vector<Close> closes;
-  std::vector<std::string> inputWrites;
+  std::vector<std::string> inputWrites;  // texts that went into the edit box
+  int inputWriteCalls = 0;
+  bool inputWriteFails = false;  // the box does not take the text (SetInputText false)
+  std::vector<std::string> stages;  // the diagnostic log's stages, in order
   std::vector<std::pair<std::string, uint32_t>> chat;
   int upkeepCalls = 0;
   int removeCalls = 0;
