@@ -48,6 +48,14 @@ write("login_classifier", "registered", dialog(1, b"Account", b"This account is 
 write("login_classifier", "romanian", dialog(1, b"Autentificare", b"{00FF00}Introdu parola contului", b"Logare", b"Andrei"))
 write("login_classifier", "nickname-greeting", dialog(1, b"Server", b"Salut Andrei_Pop!", b"", b"andrei_pop"))
 write("login_classifier", "list-style", dialog(2 | (10 << 2), b"Login", b"password", b"Login", b""))
+write("login_classifier", "russian-1251", dialog(1, "Авторизация".encode("cp1251"),
+      "Аккаунт зарегистрирован. Введите пароль:".encode("cp1251"), "Войти".encode("cp1251"), b"Nick"))
+write("login_classifier", "portuguese-utf8", dialog(1, b"Conta", "Sua conta não está registrada. Crie uma senha".encode(),
+      b"Registrar", b""))
+write("login_classifier", "polish-1250", dialog(0, "Logowanie".encode("cp1250"), "Podaj hasło:".encode("cp1250"),
+      b"Zaloguj", b""))
+write("login_classifier", "indonesian-not-registered", dialog(1, b"Akun", b"Akun kamu belum terdaftar, masukkan password",
+      b"Daftar", b""))
 write("login_classifier", "big-style", dialog(3, b"Login", b"password", b"", b"") [:1] + u32(0x80000001) +
       dialog(3, b"Login", b"password", b"", b"")[1:])
 
