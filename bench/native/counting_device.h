@@ -23,7 +23,6 @@ class CountingDevice final : public OverlayDevice {
     void Advances(uint8_t first, uint8_t last, int32_t* out) override {
       for (int i = first; i <= last; ++i) out[i - first] = FakeGlyphWidth(static_cast<unsigned char>(i));
     }
-    uint32_t KerningPairs(KerningPair*, uint32_t) override { return 0; }
     bool Rasterise(uint8_t byte, GlyphImage* out) override {
       *out = GlyphImage{};
       out->advance = FakeGlyphWidth(byte);

@@ -12,7 +12,8 @@ namespace kestrovan {
 constexpr int kAtlasWidth = 1024;
 constexpr int kAtlasHeight = 1024;
 constexpr int kAtlasWhiteSize = 4;     // the white block at (0, 0)
-constexpr int kAtlasBadgeX = 4;        // the badge at (4, 0), kBadgeSize square
+constexpr int kAtlasBadgeX = 8;        // the badge at (8, 0), kBadgeSize square: a gutter of
+                                       // empty texels round it, as it is filtered linearly
 constexpr int kAtlasBandTop = 98;      // glyph bands below the badge
 constexpr int kAtlasBands = 2;
 constexpr int kAtlasBandHeight = (kAtlasHeight - kAtlasBandTop) / kAtlasBands;
