@@ -43,7 +43,7 @@ class CountingDevice final : public OverlayDevice {
   struct Texture final : DeviceTexture {
     std::vector<uint32_t> texels;
     bool LockRect(uint32_t, OverlayLockedRect* out) override {
-      texels.resize(1024 * 1024);
+      texels.resize(static_cast<size_t>(kAtlasWidth) * kAtlasHeight);
       out->pitch = 1024 * 4;
       out->bits = texels.data();
       return true;

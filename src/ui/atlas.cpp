@@ -1,6 +1,7 @@
 // The overlay's texture: white block, badge, glyph bands.
 #include "ui/atlas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/renderer.h"
@@ -53,11 +54,15 @@ DeviceTexture* EnsureAtlas(OverlayDevice* device) {
 
 void ResetAtlasBand(int band) {
   AtlasBand& b = g_atlas.bands[band];
-  b.top = kAtlasBandTop + band * kAtlasBandHeight;
+  // What it held is cleared at the next lock (with what an earlier reset left).
+  const int top = b.stale ? std::min(b.staleTop, b.Top(band)) : b.Top(band);
+  const int bottom = b.stale ? std::max(b.staleBottom, b.Bottom(band)) : b.Bottom(band);
   b.shelfX = 0;
-  b.shelfY = b.top;
+  b.shelfY = band == 0 ? kAtlasBandTop : kAtlasHeight;
   b.shelfHeight = 0;
   b.stale = true;
+  b.staleTop = std::max(top, kAtlasBandTop);
+  b.staleBottom = std::min(bottom, kAtlasHeight);
 }
 
 const OverlayLockedRect* LockAtlas() {
@@ -84,16 +89,25 @@ void UnlockAtlas() {
 
 bool AllocateInBand(int band, int w, int h, int* x, int* y) {
   AtlasBand& b = g_atlas.bands[band];
+  const AtlasBand& other = g_atlas.bands[1 - band];
   const int W = w + 1, H = h + 1;  // one empty texel right of and below each image
   if (W > kAtlasWidth) return false;
-  if (b.shelfX + W > kAtlasWidth) {
-    b.shelfY += b.shelfHeight;
-    b.shelfX = 0;
-    b.shelfHeight = 0;
+  const bool newShelf = b.shelfX + W > kAtlasWidth;
+  if (band == 0) {
+    const int shelfY = newShelf ? b.shelfY + b.shelfHeight : b.shelfY;
+    const int height = newShelf ? H : std::max(b.shelfHeight, H);
+    if (shelfY + height > other.Top(1)) return false;
+    if (newShelf) b.shelfY = shelfY, b.shelfX = 0, b.shelfHeight = 0;
+    *y = b.shelfY;
+  } else {
+    // Shelves stacked upwards, each image on its shelf's bottom.
+    const int shelfY = newShelf ? b.shelfY - b.shelfHeight : b.shelfY;
+    const int height = newShelf ? H : std::max(b.shelfHeight, H);
+    if (shelfY - height < other.Bottom(0)) return false;
+    if (newShelf) b.shelfY = shelfY, b.shelfX = 0, b.shelfHeight = 0;
+    *y = b.shelfY - H;
   }
-  if (b.shelfY + H > b.top + kAtlasBandHeight) return false;
   *x = b.shelfX;
-  *y = b.shelfY;
   b.shelfX += W;
   if (H > b.shelfHeight) b.shelfHeight = H;
   return true;
@@ -108,8 +122,8 @@ void WriteCoverage(const OverlayLockedRect& locked, int x, int y, int w, int h, 
 }
 
 void ClearBand(const OverlayLockedRect& locked, int band) {
-  const int top = kAtlasBandTop + band * kAtlasBandHeight;
-  for (int y = top; y < top + kAtlasBandHeight; ++y) std::memset(Row(locked, y), 0, kAtlasWidth * 4);
+  const AtlasBand& b = g_atlas.bands[band];
+  for (int y = b.staleTop; y < b.staleBottom; ++y) std::memset(Row(locked, y), 0, kAtlasWidth * 4);
 }
 
 void ReleaseAtlas() {

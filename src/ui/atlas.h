@@ -10,25 +10,30 @@
 namespace kestrovan {
 
 constexpr int kAtlasWidth = 1024;
-constexpr int kAtlasHeight = 1024;
+constexpr int kAtlasHeight = 2048;
 constexpr int kAtlasWhiteSize = 4;     // the white block at (0, 0)
 constexpr int kAtlasBadgeX = 8;        // the badge at (8, 0), kBadgeSize square: a gutter of
                                        // empty texels round it, as it is filtered linearly
 constexpr int kAtlasBandTop = 98;      // glyph bands below the badge
 constexpr int kAtlasBands = 2;
-constexpr int kAtlasBandHeight = (kAtlasHeight - kAtlasBandTop) / kAtlasBands;
 
 // Where solid shapes sample: the middle of the white block.
 constexpr float kWhiteU = 2.0f / kAtlasWidth;
 constexpr float kWhiteV = 2.0f / kAtlasHeight;
 
-// A shelf packer over one band.
+// A shelf packer over one band. The glyph area below the badge is shared by the
+// two bands from its two ends: band 0's shelves go down from the top, band 1's up
+// from the bottom, so a set of a large scale takes what a small one leaves (the
+// window's at 5K beside the bars'). The band is full where they meet.
 struct AtlasBand {
-  int top = 0;
   int shelfX = 0;
-  int shelfY = 0;
+  int shelfY = 0;       // band 0: the current shelf's top; band 1: its bottom (exclusive)
   int shelfHeight = 0;
-  bool stale = false;  // emptied: its old texels are cleared at the next lock
+  bool stale = false;   // emptied: its old texels are cleared at the next lock
+  int staleTop = 0, staleBottom = 0;  // the rows to clear then
+  // The rows it holds glyphs in.
+  int Top(int band) const { return band == 0 ? kAtlasBandTop : shelfY - shelfHeight; }
+  int Bottom(int band) const { return band == 0 ? shelfY + shelfHeight : kAtlasHeight; }
 };
 
 struct OverlayAtlas {

@@ -84,71 +84,84 @@ void DrawFromBuffers(DeviceGeometry* geometry, const BuiltList& built, uint32_t 
   }
 }
 
-// The main list: drawn as kept, or built and handed over (kept for the next frame).
-void DrawMain(OverlayDevice* device, DrawList& main, OverlayDevice* notes) {
+void SwapInto(BuiltList& to, BuiltList& from) {
+  to.vertices.swap(from.vertices);
+  to.indices.swap(from.indices);
+  to.batches.swap(from.batches);
+  to.inks.swap(from.inks);
+  to.incomplete = from.incomplete;
+}
+
+void SwapInto(DrawList& to, DrawList& from) {
+  to.commands.swap(from.commands);
+  to.text.swap(from.text);
+}
+
+// Where a list is drawn from this frame: the kept frame's in the buffers, what
+// was built just now (written into the buffers, or drawn from memory).
+enum class Source { None, Kept, Written, Memory };
+
+// The main list: as kept, or built and written into the buffers with a discard
+// (then kept for the next frame), or built and drawn from memory (a shown
+// password, no buffers, a write that failed).
+Source PrepareMain(OverlayDevice* device, DeviceGeometry* geometry, DrawList& main, OverlayDevice* notes) {
   KeptFrame& k = g_keptFrame;
-  if (main.commands.empty()) return;
-  DeviceGeometry* geometry = GeometryFor(device);
+  if (main.commands.empty()) return Source::None;
   if (geometry != nullptr && k.valid && !main.secret && main.SameAs(k.commands)) {
     if (notes != nullptr) NoteTextsAsBuilt(main, k.built, notes);
-    DrawFromBuffers(geometry, k.built, 0, 0);
-    return;
+    return Source::Kept;
   }
   BuiltList& built = g_built;
   built.Clear();
   BuildDrawList(main, built, 0, SIZE_MAX, notes);
-  UnlockAtlas();  // the glyphs the list draws were written while it was locked
-  if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) SetStageStates(device, atlas);
-  if (main.secret || geometry == nullptr) {
-    // A shown password never reaches the buffers (what they hold stays the kept
-    // frame's); its triangles are wiped once drawn.
-    DrawFromMemory(device, built);
-    if (main.secret) built.Wipe();
-    return;
-  }
+  if (main.secret || geometry == nullptr) return Source::Memory;  // the buffers keep the kept frame
+  k.valid = k.topValid = false;
+  k.vertices = k.indices = 0;
   const auto vertexCount = static_cast<uint32_t>(built.vertices.size());
   const auto indexCount = static_cast<uint32_t>(built.indices.size());
-  k.valid = false;
-  k.vertices = k.indices = 0;
-  if (indexCount == 0) return;
+  if (indexCount == 0) return Source::None;
   if (!geometry->Write(0, built.vertices.data(), vertexCount, 0, built.indices.data(), indexCount, true)) {
-    DrawFromMemory(device, built);
-    return;
+    return Source::Memory;
   }
   k.vertices = vertexCount;
   k.indices = indexCount;
-  DrawFromBuffers(geometry, built, 0, 0);
-  // These commands are the kept frame's now (a build left incomplete is not kept:
-  // the same commands next frame build again).
-  k.valid = !built.incomplete;
-  k.commands.commands.swap(main.commands);
-  k.commands.text.swap(main.text);
-  k.built.vertices.swap(built.vertices);
-  k.built.indices.swap(built.indices);
-  k.built.batches.swap(built.batches);
-  k.built.inks.swap(built.inks);
-  k.built.incomplete = built.incomplete;
+  return Source::Written;
 }
 
-// The top list, after the main one: in the buffers after what they hold, not
-// overwriting it.
-void DrawTop(OverlayDevice* device, DrawList& top, OverlayDevice* notes) {
-  if (top.commands.empty()) return;
+// The top list, in the buffers after the main list when they hold one.
+Source PrepareTop(DeviceGeometry* geometry, DrawList& top, OverlayDevice* notes) {
+  KeptFrame& k = g_keptFrame;
+  if (top.commands.empty()) return Source::None;
+  const bool inBuffers = geometry != nullptr && k.indices > 0;
+  if (inBuffers && k.topValid && top.SameAs(k.topCommands)) return Source::Kept;
   BuiltList& built = g_topBuilt;
   built.Clear();
   BuildDrawList(top, built, 0, SIZE_MAX, notes);
-  UnlockAtlas();
-  if (built.indices.empty()) return;
-  if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) SetStageStates(device, atlas);
-  const KeptFrame& k = g_keptFrame;
-  DeviceGeometry* geometry = k.device == device->Identity() ? k.geometry : nullptr;
-  if (geometry != nullptr && k.indices > 0 &&
-      geometry->Write(k.vertices, built.vertices.data(), static_cast<uint32_t>(built.vertices.size()), k.indices,
-                      built.indices.data(), static_cast<uint32_t>(built.indices.size()), false)) {
-    DrawFromBuffers(geometry, built, k.vertices, k.indices);
-    return;
+  if (built.indices.empty()) return Source::None;
+  if (!inBuffers) return Source::Memory;
+  k.topValid = false;
+  if (!geometry->Write(k.vertices, built.vertices.data(), static_cast<uint32_t>(built.vertices.size()), k.indices,
+                       built.indices.data(), static_cast<uint32_t>(built.indices.size()), false)) {
+    return Source::Memory;
   }
-  DrawFromMemory(device, built);
+  return Source::Written;
+}
+
+// What was written this frame becomes the kept frame's (a build left incomplete is
+// not kept: the same commands next frame build again).
+void Keep(Source main, Source top) {
+  KeptFrame& k = g_keptFrame;
+  OverlayFrame& frame = g_overlayFrame;
+  if (main == Source::Written) {
+    k.valid = !g_built.incomplete;
+    SwapInto(k.commands, frame.main);
+    SwapInto(k.built, g_built);
+  }
+  if (top == Source::Written) {
+    k.topValid = !g_topBuilt.incomplete;
+    SwapInto(k.topCommands, frame.top);
+    SwapInto(k.topBuilt, g_topBuilt);
+  }
 }
 
 }  // namespace
@@ -163,13 +176,17 @@ void ReleaseOverlayGeometry() {
   k.vertices = k.indices = 0;
   k.commands.Clear();
   k.built.Clear();
+  k.topValid = false;
+  k.topCommands.Clear();
+  k.topBuilt.Clear();
 }
 
 void ForgetRecordedDrawing() {
   g_overlayFrame.main.Clear();
   g_overlayFrame.top.Clear();
   g_keptFrame.commands.Clear();
-  g_keptFrame.valid = false;
+  g_keptFrame.topCommands.Clear();
+  g_keptFrame.valid = g_keptFrame.topValid = false;
 }
 
 //-----------------------------------------------------------------------------
@@ -221,12 +238,26 @@ OverlayFrame& BeginOverlayDraw(OverlayDevice* device) {
 void DrawOverlayFrame(OverlayDevice* device) {
   OverlayFrame& frame = g_overlayFrame;
   UnlockAtlas();
-  DeviceTexture* atlas = CurrentAtlas(device);
-  // The atlas was made after BeginOverlayDraw (the frame's first font set).
-  if (atlas != g_boundTexture) SetStageStates(device, atlas);
   OverlayDevice* notes = device->NotesTexts() ? device : nullptr;
-  DrawMain(device, frame.main, notes);
-  DrawTop(device, frame.top, notes);
+  DeviceGeometry* geometry = GeometryFor(device);
+  // Built and written first, drawn after.
+  const Source main = PrepareMain(device, geometry, frame.main, notes);
+  const Source top = PrepareTop(geometry, frame.top, notes);
+  UnlockAtlas();  // the glyphs the lists draw were written while it was locked
+  // The atlas may have been made after BeginOverlayDraw (the frame's first font set).
+  if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) SetStageStates(device, atlas);
+  const KeptFrame& k = g_keptFrame;
+  if (main == Source::Kept || main == Source::Written) {
+    DrawFromBuffers(geometry, main == Source::Kept ? k.built : g_built, 0, 0);
+  }
+  if (main == Source::Memory) DrawFromMemory(device, g_built);
+  if (top == Source::Kept || top == Source::Written) {
+    DrawFromBuffers(geometry, top == Source::Kept ? k.topBuilt : g_topBuilt, k.vertices, k.indices);
+  }
+  if (top == Source::Memory) DrawFromMemory(device, g_topBuilt);
+  Keep(main, top);
+  // A shown password's triangles and bytes are wiped once drawn.
+  if (frame.main.secret) g_built.Wipe();
   frame.main.Clear();
   frame.top.Clear();
 }

@@ -11,9 +11,12 @@
 //   or handed over; else it is built and written into the buffers with a discard
 //   lock, and becomes the kept frame. A frame showing a password is built, drawn
 //   from memory and wiped, and the kept frame stays on the device as it was.
-// - the top list (the window's pointer) is built every frame and drawn after the
-//   main one, written after it in the buffers without overwriting what is drawn:
-//   a moving pointer does not make the main list differ.
+// - the top list (the window's pointer) is drawn after the main one from the
+//   buffers too, written after it without overwriting it when it changed: a moving
+//   pointer does not make the main list differ.
+// Everything a frame writes into the buffers is written before its first draw:
+// under Wine a lock, or a draw from memory, after a draw in the same frame waits
+// until the device has drawn it.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +52,10 @@ struct KeptFrame {
   const void* device = nullptr;
   bool tried = false;          // made, or refused, for this device
   uint32_t vertices = 0, indices = 0;  // what the buffers hold of the main list
+  // The top list the buffers hold after the main one (its commands and triangles).
+  DrawList topCommands;
+  BuiltList topBuilt;
+  bool topValid = false;
 };
 extern KeptFrame g_keptFrame;
 

@@ -388,6 +388,7 @@ void AbandonDeviceResources() {
   kept.device = nullptr;
   kept.tried = false;
   kept.valid = false;
+  kept.topValid = false;
   g_atlas = OverlayAtlas{};
   g_overlayFrame.main.device = g_overlayFrame.top.device = nullptr;
 }

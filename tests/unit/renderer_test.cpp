@@ -640,15 +640,18 @@ TEST_F(RendererTest, AFrameMakingTheCommandsOfTheKeptOneDrawsItUnbuilt) {
   // (no discard) and drawn after it.
   for (float pointer : {0.0f, 2.0f, 7.5f}) {
     EXPECT_EQ(frame(1, kColour, kColour, pointer),
-              (std::vector<std::string>{"Geometry.Draw", "Geometry.Append", "Geometry.Draw"}));
+              (std::vector<std::string>{"Geometry.Append", "Geometry.Draw", "Geometry.Draw"}));
     const auto draws = device.Calls("Geometry.Draw");
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[1]->c, first.a) << "the pointer's vertices come after the main list's";
     EXPECT_EQ(draws[1]->b, 1u);
     ExpectAt(draws[1]->vertices[0], pointer, 0, "the pointer's first corner");
   }
+  EXPECT_EQ(frame(1, kColour, kColour, 7.5f), (std::vector<std::string>{"Geometry.Draw", "Geometry.Draw"}))
+      << "the pointer where it was: nothing written";
+  // Everything a frame writes is written before its first draw.
   EXPECT_EQ(frame(2, kColour, kColour, 3),
-            (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw", "Geometry.Append", "Geometry.Draw"}));
+            (std::vector<std::string>{"Geometry.Upload", "Geometry.Append", "Geometry.Draw", "Geometry.Draw"}));
 
   // A reset forgets the kept commands with the buffers.
   EXPECT_EQ(frame(2).size(), 1u);
@@ -826,7 +829,7 @@ TEST_F(RendererTest, AtlasIsMadeOncePerDeviceAndReplacedForANewOne) {
   const auto made = device.Calls("CreateTexture");
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->a, 1024u);
-  EXPECT_EQ(made[0]->b, 1024u);
+  EXPECT_EQ(made[0]->b, 2048u);
   EXPECT_EQ(made[0]->c, 1u);               // levels
   EXPECT_EQ(made[0]->font.weight, 0u);     // usage
   EXPECT_EQ(made[0]->font.charSet, 21u);   // A8R8G8B8

@@ -544,25 +544,28 @@ TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
   EXPECT_EQ(Quads(shapes[0]).size(), 7u);
   EXPECT_EQ(Quads(shapes[1]).size(), 1u);
 
-  // Glyphs so tall that a band holds three shelves, the ASCII of the three fonts
-  // most of them: of the other bytes only a few find room, the rest are drawn with
-  // the '?' glyph and keep their own advance; nothing is rasterised twice.
+  // Glyphs so tall that the glyph area holds a few shelves, the ASCII of the three
+  // fonts most of them: of the other bytes only some find room, the rest are drawn
+  // with the '?' glyph and keep their own advance; nothing is rasterised twice. A
+  // space met once the band is full is still a space (it needs no room).
   ResetFakeWorld();
   FakeOverlayDevice big;
-  EnsureFonts(&big, 8.0f);
+  EnsureFonts(&big, 40.0f);
   const GlyphFont* huge = g_fontSet.title;
   ASSERT_NE(huge, nullptr);
   std::string all, ascii;
   for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
-  for (int c = 0x20; c <= 0x7E; ++c) ascii += static_cast<char>(c);
+  for (int c = 0x21; c <= 0x7E; ++c) ascii += static_cast<char>(c);
   BeginOverlayDraw(&big);
   for (const GlyphFont* f : {g_fontSet.title, g_fontSet.body, g_fontSet.small}) {
     DrawTextRaw(f, ascii.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
   }
   DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
   DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
+  DrawTextRaw(huge, "  ", 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);  // the first spaces, after
   EndOverlayDraw(&big);
   EXPECT_TRUE(huge->bandFull);
+  EXPECT_TRUE(Quads(big.Shapes().at(5)).empty()) << "a space drawn as the stand-in";
   const std::vector<Quad> quads = Quads(big.Shapes().at(3));
   ASSERT_EQ(quads.size(), 128u);
   const Glyph& standIn = huge->glyphs['?'];
