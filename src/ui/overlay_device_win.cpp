@@ -83,8 +83,9 @@ class D3d9Texture final : public DeviceTexture {
   IDirect3DTexture9* texture_;
 };
 
-// The overlay's vertex and index buffers: dynamic and write-only in the default
-// pool (as Dear ImGui's Direct3D 9 back end keeps its own), released with the
+// The overlay's vertex and index buffers: dynamic in the default pool (as Dear
+// ImGui's Direct3D 9 back end keeps its own; not write-only, so that what they hold
+// can be read back, as the bench's device recorder does), released with the
 // device's other objects before a reset and made again after it. A new list is
 // written with a discard lock, which never waits for the device to finish drawing
 // what the buffers held; what is drawn over the kept list is written after it with
@@ -132,10 +133,10 @@ class D3d9Geometry final : public DeviceGeometry {
  private:
   bool Make(uint32_t vertices, uint32_t indices) {
     ReleaseBuffers();
-    if (FAILED(device_->CreateVertexBuffer(vertices * sizeof(OverlayVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+    if (FAILED(device_->CreateVertexBuffer(vertices * sizeof(OverlayVertex), D3DUSAGE_DYNAMIC,
                                            D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_DEFAULT,
                                            &vertexBuffer_, nullptr)) ||
-        FAILED(device_->CreateIndexBuffer(indices * sizeof(uint16_t), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+        FAILED(device_->CreateIndexBuffer(indices * sizeof(uint16_t), D3DUSAGE_DYNAMIC,
                                           D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indexBuffer_, nullptr))) {
       ReleaseBuffers();
       return false;
