@@ -42,10 +42,10 @@ class CountingDevice final : public OverlayDevice {
   };
   struct Texture final : DeviceTexture {
     std::vector<uint32_t> texels;
-    bool LockRect(uint32_t, OverlayLockedRect* out) override {
+    bool LockRect(uint32_t, const OverlayRect* area, OverlayLockedRect* out) override {
       texels.resize(static_cast<size_t>(kAtlasWidth) * kAtlasHeight);
-      out->pitch = 1024 * 4;
-      out->bits = texels.data();
+      out->pitch = kAtlasWidth * 4;
+      out->bits = texels.data() + (area != nullptr ? static_cast<size_t>(area->top) * kAtlasWidth + area->left : 0);
       return true;
     }
     void UnlockRect(uint32_t) override {}

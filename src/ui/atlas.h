@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ui/pod_array.h"
 #include "ui/overlay_device.h"
 
 namespace kestrovan {
@@ -40,10 +41,15 @@ struct OverlayAtlas {
   DeviceTexture* texture = nullptr;
   const void* device = nullptr;
   AtlasBand bands[kAtlasBands];
-  // Glyphs are written while the texture is locked, once for all the glyphs a
-  // frame rasterises (each lock waits for the device under Wine).
-  bool locked = false;
-  OverlayLockedRect lockedRect;
+  // The glyphs rasterised since the last write, waiting to be written into the
+  // texture: one lock a frame (each lock waits for the device under Wine), of the
+  // rectangle they (and any band emptied since) cover, not the whole texture.
+  struct Staged {
+    int x, y, w, h;
+    size_t at;  // its coverage in `coverage`
+  };
+  PodArray<Staged> staged;
+  PodArray<uint8_t> coverage;
 };
 extern OverlayAtlas g_atlas;
 
@@ -55,18 +61,15 @@ DeviceTexture* CurrentAtlas(const OverlayDevice* device);
 // Empties a band (its glyphs are no longer drawn; its texels are cleared at the
 // next lock).
 void ResetAtlasBand(int band);
-// The atlas locked for writing glyphs (locked on the first call, stale bands
-// cleared); null when it cannot be locked.
-const OverlayLockedRect* LockAtlas();
-// Ends the writing (before the atlas is drawn from); nothing when not locked.
-void UnlockAtlas();
+// A glyph's coverage (0..255, rows `w` apart) to be written at (x, y) as white with
+// that alpha at the next WriteStagedGlyphs.
+void StageGlyph(int x, int y, int w, int h, const uint8_t* coverage);
+// Writes the staged glyphs, and clears the bands emptied since, under one lock of
+// the rectangle they cover (before the atlas is drawn from). False when it cannot
+// be locked: they stay staged for the next call.
+bool WriteStagedGlyphs();
 // Room for a w x h image in the band (a one-texel gap around it); false when full.
 bool AllocateInBand(int band, int w, int h, int* x, int* y);
-// Copies coverage (0..255, rows `w` apart) into the locked texture as white with
-// that alpha.
-void WriteCoverage(const OverlayLockedRect& locked, int x, int y, int w, int h, const uint8_t* coverage);
-// Clears a band's texels in the locked texture.
-void ClearBand(const OverlayLockedRect& locked, int band);
 void ReleaseAtlas();
 
 }  // namespace kestrovan

@@ -71,7 +71,8 @@ class DeviceStateBlock {
 
 class DeviceTexture {
  public:
-  virtual bool LockRect(uint32_t level, OverlayLockedRect* out) = 0;  // whole level, flags 0
+  // The level's rectangle (null: the whole level), flags 0; `bits` is its top left texel.
+  virtual bool LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) = 0;
   virtual void UnlockRect(uint32_t level) = 0;
   virtual void Release() = 0;
   // What SetTexture is given (the IDirect3DTexture9 on the module's side).

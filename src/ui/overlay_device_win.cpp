@@ -65,9 +65,11 @@ class D3d9StateBlock final : public DeviceStateBlock {
 class D3d9Texture final : public DeviceTexture {
  public:
   explicit D3d9Texture(IDirect3DTexture9* texture) : texture_(texture) {}
-  bool LockRect(uint32_t level, OverlayLockedRect* out) override {
+  bool LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) override {
     D3DLOCKED_RECT locked = {};
-    if (FAILED(texture_->LockRect(level, &locked, nullptr, 0))) return false;
+    RECT rect = {};
+    if (area != nullptr) rect = RECT{area->left, area->top, area->right, area->bottom};
+    if (FAILED(texture_->LockRect(level, &locked, area != nullptr ? &rect : nullptr, 0))) return false;
     out->pitch = locked.Pitch;
     out->bits = locked.pBits;
     return true;

@@ -205,7 +205,7 @@ OverlayFrame& BeginOverlayDraw(OverlayDevice* device) {
     sb.block = device->CreateStateBlock(d3d::kSbtAll);
   }
   if (sb.block != nullptr) sb.block->Capture();
-  UnlockAtlas();  // glyphs written outside a frame
+  WriteStagedGlyphs();  // glyphs rasterised outside a frame
 
   device->SetVertexShader(nullptr);
   device->SetPixelShader(nullptr);
@@ -237,13 +237,15 @@ OverlayFrame& BeginOverlayDraw(OverlayDevice* device) {
 
 void DrawOverlayFrame(OverlayDevice* device) {
   OverlayFrame& frame = g_overlayFrame;
-  UnlockAtlas();
   OverlayDevice* notes = device->NotesTexts() ? device : nullptr;
   DeviceGeometry* geometry = GeometryFor(device);
   // Built and written first, drawn after.
   const Source main = PrepareMain(device, geometry, frame.main, notes);
   const Source top = PrepareTop(geometry, frame.top, notes);
-  UnlockAtlas();  // the glyphs the lists draw were written while it was locked
+  // The glyphs the lists met for the first time, written before the atlas is drawn
+  // from; when it cannot be locked now they are written at the next frame, and
+  // this frame's lists are not kept (the next builds them again).
+  if (!WriteStagedGlyphs()) g_built.incomplete = g_topBuilt.incomplete = true;
   // The atlas may have been made after BeginOverlayDraw (the frame's first font set).
   if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) SetStageStates(device, atlas);
   const KeptFrame& k = g_keptFrame;

@@ -91,7 +91,7 @@ void PointSetAtCurrent() {
 }
 
 // Into the locked atlas; false when the band has no room left.
-bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
+bool PlaceGlyph(GlyphFont& f, uint8_t byte) {
   Glyph& g = f.glyphs[byte];
   g.tried = true;
   GlyphImage image;
@@ -99,7 +99,7 @@ bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
   if (image.width <= 0 || image.height <= 0 || image.coverage == nullptr) return true;  // a space
   int x = 0, y = 0;
   if (!AllocateInBand(f.band, image.width, image.height, &x, &y)) return false;
-  WriteCoverage(locked, x, y, image.width, image.height, image.coverage);
+  StageGlyph(x, y, image.width, image.height, image.coverage);
   g.left = static_cast<int16_t>(image.left);
   g.top = static_cast<int16_t>(image.top);
   g.width = static_cast<int16_t>(image.width);
@@ -184,17 +184,16 @@ const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
     g.tried = true;
     return g;
   }
-  // An atlas that cannot be locked now draws nothing of the glyph; it is tried again.
-  const OverlayLockedRect* locked = LockAtlas();
-  if (locked == nullptr) {
+  // Without the atlas nothing of the glyph is drawn; it is tried again.
+  if (g_atlas.texture == nullptr) {
     MarkBuildIncomplete();  // not kept: the next frame builds and tries again
     return g;
   }
   // The stand-in takes its room first: it is there for any byte that finds none.
-  if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn, *locked)) {
+  if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn)) {
     f.glyphs[kStandIn].noRoom = true;
   }
-  if (!PlaceGlyph(f, byte, *locked)) {
+  if (!PlaceGlyph(f, byte)) {
     g.noRoom = true;
     if (!f.bandFull) Trace("fonts: no room for byte 0x%02X of the %d px font; '?' is drawn instead", byte, f.height);
     f.bandFull = true;
@@ -389,7 +388,10 @@ void AbandonDeviceResources() {
   kept.tried = false;
   kept.valid = false;
   kept.topValid = false;
-  g_atlas = OverlayAtlas{};
+  g_atlas.texture = nullptr;
+  g_atlas.device = nullptr;
+  g_atlas.staged.clear();
+  g_atlas.coverage.clear();
   g_overlayFrame.main.device = g_overlayFrame.top.device = nullptr;
 }
 

@@ -222,8 +222,12 @@ TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
   EndOverlayDraw(&device);
   for (int c : {'H', 'e', 'l', 'o', 'p', '?'}) EXPECT_EQ(device.rasterised[c], 1u) << static_cast<char>(c);
   EXPECT_EQ(device.rasterised['a'], 0u);
-  EXPECT_EQ(device.Calls("LockRect").size(), 1u);
+  ASSERT_EQ(device.Calls("LockRect").size(), 1u);
   EXPECT_EQ(device.Calls("UnlockRect").size(), 1u);
+  // Only the rows the new glyphs are in, not the whole texture.
+  const OverlayRect locked = device.Calls("LockRect")[0]->rect;
+  EXPECT_EQ(locked.top, g_fontSet.body->glyphs['H'].atlasY);
+  EXPECT_LE(locked.bottom - locked.top, g_fontSet.body->lineHeight);
   const std::vector<std::string> lines = device.Lines();
   EXPECT_LT(std::find(lines.begin(), lines.end(), "UnlockRect") - lines.begin(),
             std::find(lines.begin(), lines.end(), "DrawIndexedPrimitiveUP 4 18") - lines.begin())
@@ -577,42 +581,46 @@ TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
   EXPECT_EQ(MeasureTextWidth(huge, all.c_str()), 128.0f * 7.0f);
 }
 
-TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsTriedAgainNextFrame) {
+// A glyph met for the first time is written into the atlas under one lock of the
+// rectangle the frame's new glyphs cover; when the atlas cannot be locked the
+// glyph is kept staged (not rasterised again), the frame is not kept, and its
+// texels are written at the next frame that can lock it, which then builds again.
+TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsWrittenAtTheNextFrameThatCan) {
   EnsureFonts(&device, 1.0f);
   const GlyphFont* font = g_fontSet.body;
-  const auto frame = [&] {
-    device.Clear();
-    BeginOverlayDraw(&device);
-    DrawTextRaw(font, "Hi", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
-    EndOverlayDraw(&device);
-    const auto shapes = device.Shapes();
-    return shapes.empty() ? 0u : static_cast<unsigned>(Quads(shapes[0]).size());
-  };
-  device.lockFails = true;
-  EXPECT_EQ(frame(), 0u);
-  EXPECT_EQ(device.rasterised['H'], 0u);
-  device.lockFails = false;
-  EXPECT_EQ(frame(), 2u);
-  EXPECT_EQ(device.rasterised['H'], 1u);
-
-  // Recorded (as in the game) and kept on the device: a frame without the glyph is
-  // not kept, so the same calls next frame are built and the glyph is tried again.
   device.keepsGeometry = true;
-  device.notesTexts = false;
-  ReleaseOverlayGeometry();  // asked of the device again
-  const auto kept = [&] {
+  const auto frame = [&](const char* text) {
     device.Clear();
     BeginOverlayDraw(&device);
-    DrawTextRaw(font, "Hi!", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
+    DrawTextRaw(font, text, 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
     EndOverlayDraw(&device);
-    return device.Calls("Geometry.Draw").empty() ? 0u : device.Calls("Geometry.Draw")[0]->b;
+    return device.Calls("Geometry.Upload").size();
   };
+  // The alpha of a glyph's first texel in the atlas.
+  const auto inked = [&](uint8_t byte) {
+    const Glyph& g = font->glyphs[byte];
+    const FakeTexture& t = *device.textures[0];
+    return t.bits[static_cast<size_t>(g.atlasY) * t.pitch + static_cast<size_t>(g.atlasX) * 4 + 3];
+  };
+  ASSERT_EQ(frame("Hi"), 1u);
+  EXPECT_EQ(inked('H'), 255);
   device.lockFails = true;
-  EXPECT_EQ(kept(), 4u) << "'H' and 'i' from the atlas, not '!'";
-  EXPECT_EQ(kept(), 4u);
-  device.lockFails = false;
-  EXPECT_EQ(kept(), 6u);
+  EXPECT_EQ(frame("Hi!"), 1u);
+  EXPECT_EQ(frame("Hi!"), 1u) << "not kept while the glyph is not in the atlas";
   EXPECT_EQ(device.rasterised['!'], 1u);
+  EXPECT_EQ(inked('!'), 0);
+  device.lockFails = false;
+  EXPECT_EQ(frame("Hi!"), 1u);
+  EXPECT_EQ(inked('!'), 255);
+  EXPECT_EQ(device.rasterised['!'], 1u) << "rasterised once";
+  const auto locks = device.Calls("LockRect");
+  ASSERT_EQ(locks.size(), 1u);
+  const Glyph& g = font->glyphs['!'];
+  EXPECT_EQ(locks[0]->rect.left, g.atlasX);
+  EXPECT_EQ(locks[0]->rect.top, g.atlasY);
+  EXPECT_EQ(locks[0]->rect.right, g.atlasX + g.width) << "only the new glyph's rectangle";
+  EXPECT_EQ(locks[0]->rect.bottom, g.atlasY + g.height);
+  EXPECT_EQ(frame("Hi!"), 0u) << "kept once complete";
 }
 
 TEST_F(TextTest, FitTextShortensWithAnEllipsis) {

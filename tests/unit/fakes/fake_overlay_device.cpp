@@ -90,13 +90,15 @@ FakeTexture::FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t heig
     : owner(owner), width(width), height(height), pitch(static_cast<int32_t>(width * 4 + 64)),
       bits(static_cast<size_t>(pitch) * height, 0xCD) {}
 
-bool FakeTexture::LockRect(uint32_t level, OverlayLockedRect* out) {
+bool FakeTexture::LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) {
   DeviceCall call("LockRect", level);
   call.object = this;
+  call.rect = area != nullptr ? *area
+                              : OverlayRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
   owner->Record(call);
   if (owner->lockFails) return false;
   out->pitch = pitch;
-  out->bits = bits.data();
+  out->bits = bits.data() + static_cast<size_t>(call.rect.top) * pitch + static_cast<size_t>(call.rect.left) * 4;
   return true;
 }
 

@@ -91,7 +91,8 @@ class FakeGeometry final : public DeviceGeometry {
 class FakeTexture final : public DeviceTexture {
  public:
   FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t height);
-  bool LockRect(uint32_t level, OverlayLockedRect* out) override;
+  // Recorded as "LockRect" with the rectangle (the whole level when none).
+  bool LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) override;
   void UnlockRect(uint32_t level) override;
   void Release() override;
   void* Native() override { return this; }
