@@ -203,9 +203,9 @@ HRESULT WINAPI DevDrawPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, U
 // triangle as DrawPrimitiveUP's is below: "v=x,y,AARRGGBB,u,v;..." in index order.
 std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t* indices);
 
-// A triangle list drawn from buffers: the bound stream 0 and indices read back (the
-// module keeps its list in the managed pool, which can be read), written out as a
-// list drawn from memory is: "DrawIndexedPrimitive type count stride vertices v=...".
+// A triangle list drawn from buffers: the bound stream 0 and indices read back (from
+// the base vertex on), written out as a list drawn from memory is:
+// "DrawIndexedPrimitive type count stride vertices v=...".
 std::string BufferedList(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, INT base, UINT start, UINT count,
                          UINT* stride) {
   IDirect3DVertexBuffer9* vb = nullptr;
@@ -218,10 +218,11 @@ std::string BufferedList(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, INT base
     D3DINDEXBUFFER_DESC desc = {};
     void* vertices = nullptr;
     void* indices = nullptr;
-    if (type == D3DPT_TRIANGLELIST && *stride == 28 && base == 0 && offset == 0 && SUCCEEDED(IDirect3DIndexBuffer9_GetDesc(ib, &desc)) &&
+    if (type == D3DPT_TRIANGLELIST && *stride == 28 && base >= 0 && offset == 0 && SUCCEEDED(IDirect3DIndexBuffer9_GetDesc(ib, &desc)) &&
         desc.Format == D3DFMT_INDEX16 && SUCCEEDED(IDirect3DVertexBuffer9_Lock(vb, 0, 0, &vertices, D3DLOCK_READONLY))) {
       if (SUCCEEDED(IDirect3DIndexBuffer9_Lock(ib, 0, 0, &indices, D3DLOCK_READONLY))) {
-        list = VertexList(vertices, *stride, count * 3, static_cast<const uint16_t*>(indices) + start);
+        list = VertexList(static_cast<const uint8_t*>(vertices) + static_cast<size_t>(base) * *stride, *stride, count * 3,
+                          static_cast<const uint16_t*>(indices) + start);
         IDirect3DIndexBuffer9_Unlock(ib);
       }
       IDirect3DVertexBuffer9_Unlock(vb);
@@ -273,8 +274,9 @@ std::string VertexList(const void* data, UINT stride, UINT count, const uint16_t
     std::memcpy(&colour, v + 16, 4);
     std::memcpy(&tu, v + 20, 4);
     std::memcpy(&tv, v + 24, 4);
+    // In eighths of a texel of the module's atlas (1024 x 2048).
     std::snprintf(one, sizeof one, "%s%.3f,%.3f,%08X,%.0f,%.0f", i ? ";" : "", x, y, colour, tu * 1024.0f * 8,
-                  tv * 1024.0f * 8);
+                  tv * 2048.0f * 8);
     list += one;
     if (z != 0.0f || rhw != 1.0f) list += "!zrhw";
   }

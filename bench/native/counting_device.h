@@ -23,7 +23,6 @@ class CountingDevice final : public OverlayDevice {
     void Advances(uint8_t first, uint8_t last, int32_t* out) override {
       for (int i = first; i <= last; ++i) out[i - first] = FakeGlyphWidth(static_cast<unsigned char>(i));
     }
-    uint32_t KerningPairs(KerningPair*, uint32_t) override { return 0; }
     bool Rasterise(uint8_t byte, GlyphImage* out) override {
       *out = GlyphImage{};
       out->advance = FakeGlyphWidth(byte);
@@ -43,10 +42,10 @@ class CountingDevice final : public OverlayDevice {
   };
   struct Texture final : DeviceTexture {
     std::vector<uint32_t> texels;
-    bool LockRect(uint32_t, OverlayLockedRect* out) override {
-      texels.resize(1024 * 1024);
-      out->pitch = 1024 * 4;
-      out->bits = texels.data();
+    bool LockRect(uint32_t, const OverlayRect* area, OverlayLockedRect* out) override {
+      texels.resize(static_cast<size_t>(kAtlasWidth) * kAtlasHeight);
+      out->pitch = kAtlasWidth * 4;
+      out->bits = texels.data() + (area != nullptr ? static_cast<size_t>(area->top) * kAtlasWidth + area->left : 0);
       return true;
     }
     void UnlockRect(uint32_t) override {}

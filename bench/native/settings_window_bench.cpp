@@ -66,15 +66,17 @@ void SettingsWindowFrame(benchmark::State& state, int tab, int accounts, double*
   CountingDevice device;
   OverlayViewport viewport;
   device.GetViewport(&viewport);
-  BeginOverlayDraw(&device);
-  DrawSettingsWindow(&device, viewport);  // fonts made once
+  OverlayFrame& frame = BeginOverlayDraw(&device);
+  frame.main.viewport = viewport;
+  DrawSettingsWindow(frame, viewport);  // fonts made once
   EndOverlayDraw(&device);
   device.ResetCounts();
   uint64_t frames = 0;
   const double start = NowNs();
   for (auto _ : state) {
-    BeginOverlayDraw(&device);
-    DrawSettingsWindow(&device, viewport);
+    OverlayFrame& each = BeginOverlayDraw(&device);
+    each.main.viewport = viewport;
+    DrawSettingsWindow(each, viewport);
     EndOverlayDraw(&device);
     ++frames;
   }

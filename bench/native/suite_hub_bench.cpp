@@ -36,8 +36,9 @@ void HubFrames(benchmark::State& state, bool siblings) {
   EnsureFonts(&device, 0.973f);
   for (auto _ : state) {
     fake::g_suite.tick += 16;  // the list refreshes every 2.5 s of frames
-    BeginOverlayDraw(&device);
-    DrawSuiteSidebar(&device, g_fontSet.body, g_fontSet.small, 14, 1500, 500, false, 0.973f, &CloseNothing, false,
+    OverlayFrame& frame = BeginOverlayDraw(&device);
+    device.GetViewport(&frame.main.viewport);
+    DrawSuiteSidebar(frame.main, g_fontSet.body, g_fontSet.small, 14, 1500, 500, false, 0.973f, &CloseNothing, false,
                      0);
     EndOverlayDraw(&device);
   }

@@ -29,14 +29,14 @@ constexpr uint32_t kLabelColour = 0xFFC7CAD4;
 
 // A design-unit box of the hub, drawn in pixels.
 struct HubFrame {
-  OverlayDevice* device;
+  DrawList& list;
   float s, xo;
   float mx, my;
   float X(float x) const { return (x + xo) * s; }
   float Y(float y) const { return y * s; }
   float L(float length) const { return length * s; }
   void Fill(float x, float y, float w, float h, uint32_t colour) const {
-    FillRect(device, X(x), Y(y), L(w), L(h), colour);
+    FillRect(list, X(x), Y(y), L(w), L(h), colour);
   }
   void Text(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
             uint32_t colour) const {
@@ -161,12 +161,12 @@ Navigation ActOnEntry(const SidebarEntry& e, int currentPage, bool viaManager, v
 // DrawSuiteSidebar
 //-----------------------------------------------------------------------------
 
-bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const GlyphFont* smallFont, int currentPage,
+bool DrawSuiteSidebar(DrawList& list, const GlyphFont* bodyFont, const GlyphFont* smallFont, int currentPage,
                       float mx, float my, bool click, float s, void (*closeOwner)(), bool viaManager,
                       float xOffset) {
-  if (device == nullptr || s <= 0) return false;
+  if (s <= 0) return false;
   SuiteHubState& hub = g_suiteHub;
-  const HubFrame f{device, s, xOffset, mx, my};
+  const HubFrame f{list, s, xOffset, mx, my};
 
   // 1.-3. The suite's per-frame duties.
   if (!hub.escGateTried) {
@@ -186,14 +186,13 @@ bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const Gl
     services::SetChatWindowHidden(true);  // closing the window gives it back
   }
 
-  OverlayViewport viewport;
-  if (!device->GetViewport(&viewport)) return false;
+  const OverlayViewport& viewport = list.viewport;
 
   // 4. Background and badge.
   const float Z = static_cast<float>(viewport.height) / s;
   f.Fill(0, 0, kSidebarWidth, Z, 0xFF0D0E13);
   f.Fill(231, 0, 1, Z, 0x1FFFFFFF);
-  DrawBadge(device, f.X(16) - 0.5f, f.Y(16) - 0.5f, f.L(28));
+  DrawBadge(list, f.X(16) - 0.5f, f.Y(16) - 0.5f, f.L(28));
 
   // 5.-6. Language switch and separator.
   DrawLanguageSwitch(f, smallFont, click);
@@ -252,7 +251,7 @@ bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const Gl
   band.top = static_cast<int32_t>(f.Y(kListTop));
   band.right = static_cast<int32_t>(f.X(231));
   band.bottom = static_cast<int32_t>(f.Y(bandBottom));
-  PushClipRect(device, band);
+  PushClipRect(list, band);
   const SidebarEntry* clicked = nullptr;
   const float r = layout.reserve;
   for (size_t j = 0; j < n; ++j) {
@@ -275,7 +274,7 @@ bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const Gl
     }
     if (hovered && click && !current) clicked = &e;
   }
-  PopClipRect(device);
+  PopClipRect(list);
   // The click acts once the clip is given back: it may close this window.
   if (clicked != nullptr && ActOnEntry(*clicked, currentPage, viaManager, closeOwner) == Navigation::Away) {
     return true;

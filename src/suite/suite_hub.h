@@ -26,7 +26,8 @@ extern SuiteHubState g_suiteHub;
 // Draws the hub for the calling window's page; (mx, my) in pixels, click on the
 // frame the left button went down. True when the user navigated away: the calling
 // window has been closed through closeOwner and must stop drawing this frame.
-bool DrawSuiteSidebar(OverlayDevice* device, const GlyphFont* bodyFont, const GlyphFont* smallFont, int currentPage,
+struct DrawList;
+bool DrawSuiteSidebar(DrawList& list, const GlyphFont* bodyFont, const GlyphFont* smallFont, int currentPage,
                       float mx, float my, bool click, float s, void (*closeOwner)(), bool viaManager,
                       float xOffset);
 

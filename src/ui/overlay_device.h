@@ -71,7 +71,8 @@ class DeviceStateBlock {
 
 class DeviceTexture {
  public:
-  virtual bool LockRect(uint32_t level, OverlayLockedRect* out) = 0;  // whole level, flags 0
+  // The level's rectangle (null: the whole level), flags 0; `bits` is its top left texel.
+  virtual bool LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) = 0;
   virtual void UnlockRect(uint32_t level) = 0;
   virtual void Release() = 0;
   // What SetTexture is given (the IDirect3DTexture9 on the module's side).
@@ -81,17 +82,21 @@ class DeviceTexture {
   ~DeviceTexture() = default;
 };
 
-// A triangle list kept on the device between frames (a vertex and an index buffer in
-// the managed pool, which outlives a reset). A frame that draws what the one before
-// drew hands nothing over: under Wine each lock, and each draw from the caller's
-// memory, first waits until the device has drawn everything before it.
+// The vertex and index buffers the overlay's lists are drawn from: dynamic, in the
+// default pool (made again after a reset), filled with discard locks the way a
+// frame's list is handed over each time it changes, and with no-overwrite locks
+// for what is drawn over the kept list.
 class DeviceGeometry {
  public:
-  // Replaces the kept list; false when the buffers cannot be made or written.
-  virtual bool Upload(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
-                      uint32_t indexCount) = 0;
-  // Draws the kept list (its first `vertexCount` vertices, `triangles` triangles).
-  virtual void Draw(uint32_t vertexCount, uint32_t triangles) = 0;
+  // Writes vertices from `firstVertex` and indices from `firstIndex` on. With
+  // `discard` what the buffers held is given up (grown when too small); without,
+  // what is before stays as the device may still be drawing it (false when it does
+  // not fit). False when the buffers cannot be made or written.
+  virtual bool Write(uint32_t firstVertex, const OverlayVertex* vertices, uint32_t vertexCount,
+                     uint32_t firstIndex, const uint16_t* indices, uint32_t indexCount, bool discard) = 0;
+  // Draws `triangles` triangles of a list from index `firstIndex`, each index added
+  // to `baseVertex` (the `vertexCount` vertices from there).
+  virtual void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) = 0;
   virtual void Release() = 0;
 
  protected:
@@ -116,12 +121,6 @@ struct GlyphImage {
   const uint8_t* coverage = nullptr;  // valid until the next call on the font
 };
 
-struct KerningPair {
-  uint8_t first = 0;
-  uint8_t second = 0;
-  int32_t amount = 0;  // added to the first's advance when the second follows
-};
-
 // A GDI font in a memory device context: everything the overlay's text needs of it.
 class DeviceFont {
  public:
@@ -130,8 +129,6 @@ class DeviceFont {
   // Under Wine each costs a glyph load, so a font asks for printable ASCII when it
   // is made and for any other byte when it first meets it.
   virtual void Advances(uint8_t first, uint8_t last, int32_t* out) = 0;
-  // Up to `capacity` pairs; returns how many the font has (may be more).
-  virtual uint32_t KerningPairs(KerningPair* out, uint32_t capacity) = 0;
   // False when GDI has no outline for the byte.
   virtual bool Rasterise(uint8_t byte, GlyphImage* out) = 0;
   virtual void Release() = 0;
@@ -206,6 +203,14 @@ constexpr uint32_t kRsAlphaBlendEnable = 27;
 constexpr uint32_t kRsFogEnable = 28;
 constexpr uint32_t kRsLighting = 137;
 constexpr uint32_t kRsScissorTestEnable = 174;
+constexpr uint32_t kRsFillMode = 8;
+constexpr uint32_t kRsStencilEnable = 52;
+constexpr uint32_t kRsColorWriteEnable = 168;
+constexpr uint32_t kRsBlendOp = 171;
+constexpr uint32_t kRsSrgbWriteEnable = 194;
+constexpr uint32_t kRsSeparateAlphaBlendEnable = 206;
+constexpr uint32_t kFillSolid = 3;
+constexpr uint32_t kBlendOpAdd = 1;
 
 constexpr uint32_t kShadeGouraud = 2;
 constexpr uint32_t kCullNone = 1;
@@ -218,6 +223,7 @@ constexpr uint32_t kTssColorArg2 = 3;
 constexpr uint32_t kTssAlphaOp = 4;
 constexpr uint32_t kTssAlphaArg1 = 5;
 constexpr uint32_t kTssAlphaArg2 = 6;
+constexpr uint32_t kTssTexCoordIndex = 11;
 constexpr uint32_t kTopDisable = 1;
 constexpr uint32_t kTopSelectArg1 = 2;
 constexpr uint32_t kTopModulate = 4;
@@ -231,6 +237,7 @@ constexpr uint32_t kSampMinFilter = 6;
 constexpr uint32_t kSampMipFilter = 7;
 constexpr uint32_t kTexfNone = 0;
 constexpr uint32_t kTexfPoint = 1;
+constexpr uint32_t kTexfLinear = 2;
 constexpr uint32_t kAddressClamp = 3;
 
 constexpr uint32_t kSbtAll = 1;         // D3DSBT_ALL

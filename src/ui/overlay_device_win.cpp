@@ -35,6 +35,12 @@ static_assert(d3d::kTssColorArg2 == D3DTSS_COLORARG2 && d3d::kTssAlphaArg2 == D3
 static_assert(d3d::kTriangleStrip == D3DPT_TRIANGLESTRIP && d3d::kTriangleFan == D3DPT_TRIANGLEFAN &&
               d3d::kFvfOverlay == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1) && d3d::kSbtAll == D3DSBT_ALL &&
               d3d::kFmtA8R8G8B8 == D3DFMT_A8R8G8B8 && d3d::kPoolManaged == D3DPOOL_MANAGED);
+static_assert(d3d::kRsFillMode == D3DRS_FILLMODE && d3d::kRsStencilEnable == D3DRS_STENCILENABLE &&
+              d3d::kRsColorWriteEnable == D3DRS_COLORWRITEENABLE && d3d::kRsBlendOp == D3DRS_BLENDOP &&
+              d3d::kRsSrgbWriteEnable == D3DRS_SRGBWRITEENABLE &&
+              d3d::kRsSeparateAlphaBlendEnable == D3DRS_SEPARATEALPHABLENDENABLE && d3d::kFillSolid == D3DFILL_SOLID &&
+              d3d::kBlendOpAdd == D3DBLENDOP_ADD && d3d::kTssTexCoordIndex == D3DTSS_TEXCOORDINDEX &&
+              d3d::kTexfLinear == D3DTEXF_LINEAR);
 
 namespace {
 
@@ -59,9 +65,11 @@ class D3d9StateBlock final : public DeviceStateBlock {
 class D3d9Texture final : public DeviceTexture {
  public:
   explicit D3d9Texture(IDirect3DTexture9* texture) : texture_(texture) {}
-  bool LockRect(uint32_t level, OverlayLockedRect* out) override {
+  bool LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) override {
     D3DLOCKED_RECT locked = {};
-    if (FAILED(texture_->LockRect(level, &locked, nullptr, 0))) return false;
+    RECT rect = {};
+    if (area != nullptr) rect = RECT{area->left, area->top, area->right, area->bottom};
+    if (FAILED(texture_->LockRect(level, &locked, area != nullptr ? &rect : nullptr, 0))) return false;
     out->pitch = locked.Pitch;
     out->bits = locked.pBits;
     return true;
@@ -77,53 +85,47 @@ class D3d9Texture final : public DeviceTexture {
   IDirect3DTexture9* texture_;
 };
 
-// The kept triangle list: a vertex and an index buffer in the managed pool (they
-// outlive a reset), grown to the largest list handed over.
+// The overlay's vertex and index buffers: dynamic in the default pool (as Dear
+// ImGui's Direct3D 9 back end keeps its own; not write-only, so that what they hold
+// can be read back, as the bench's device recorder does), released with the
+// device's other objects before a reset and made again after it. A new list is
+// written with a discard lock, which never waits for the device to finish drawing
+// what the buffers held; what is drawn over the kept list is written after it with
+// a no-overwrite lock.
 class D3d9Geometry final : public DeviceGeometry {
  public:
   explicit D3d9Geometry(IDirect3DDevice9* device) : device_(device) {}
-  bool Upload(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
-              uint32_t indexCount) override {
-    const UINT vertexBytes = vertexCount * sizeof(OverlayVertex), indexBytes = indexCount * sizeof(uint16_t);
-    if (vertexBytes == 0 || indexBytes == 0) return false;
-    if (vertexBytes > vertexCapacity_) {
-      ReleaseBuffers();
-      // Room for some growth: a list a little longer is not a new buffer.
-      const UINT vertexRoom = vertexBytes + vertexBytes / 4, indexRoom = indexBytes + indexBytes / 4;
-      if (FAILED(device_->CreateVertexBuffer(vertexRoom, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
-                                             D3DPOOL_MANAGED, &vertexBuffer_, nullptr)) ||
-          FAILED(device_->CreateIndexBuffer(indexRoom, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                            &indexBuffer_, nullptr))) {
-        ReleaseBuffers();
-        return false;
-      }
-      vertexCapacity_ = vertexRoom;
-      indexCapacity_ = indexRoom;
+  bool Write(uint32_t firstVertex, const OverlayVertex* vertices, uint32_t vertexCount, uint32_t firstIndex,
+             const uint16_t* indices, uint32_t indexCount, bool discard) override {
+    if (vertexCount == 0 || indexCount == 0) return false;
+    const uint32_t vertexEnd = firstVertex + vertexCount, indexEnd = firstIndex + indexCount;
+    if (vertexEnd > vertexCapacity_ || indexEnd > indexCapacity_) {
+      if (!discard) return false;
+      // Room for some growth, and for what is drawn over the list.
+      if (!Make(vertexEnd + vertexEnd / 4 + 1024, indexEnd + indexEnd / 4 + 2048)) return false;
     }
-    if (indexBytes > indexCapacity_) {
-      if (indexBuffer_ != nullptr) indexBuffer_->Release();
-      indexBuffer_ = nullptr;
-      indexCapacity_ = 0;
-      if (FAILED(device_->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                            &indexBuffer_, nullptr))) {
-        ReleaseBuffers();
-        return false;
-      }
-      indexCapacity_ = indexBytes;
-    }
+    const DWORD flags = discard ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
     void* at = nullptr;
-    if (FAILED(vertexBuffer_->Lock(0, vertexBytes, &at, 0)) || at == nullptr) return false;
-    std::memcpy(at, vertices, vertexBytes);
+    if (FAILED(vertexBuffer_->Lock(firstVertex * sizeof(OverlayVertex), vertexCount * sizeof(OverlayVertex), &at,
+                                   flags)) ||
+        at == nullptr) {
+      return false;
+    }
+    std::memcpy(at, vertices, vertexCount * sizeof(OverlayVertex));
     vertexBuffer_->Unlock();
-    if (FAILED(indexBuffer_->Lock(0, indexBytes, &at, 0)) || at == nullptr) return false;
-    std::memcpy(at, indices, indexBytes);
+    if (FAILED(indexBuffer_->Lock(firstIndex * sizeof(uint16_t), indexCount * sizeof(uint16_t), &at, flags)) ||
+        at == nullptr) {
+      return false;
+    }
+    std::memcpy(at, indices, indexCount * sizeof(uint16_t));
     indexBuffer_->Unlock();
     return true;
   }
-  void Draw(uint32_t vertexCount, uint32_t triangles) override {
+  void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) override {
     device_->SetStreamSource(0, vertexBuffer_, 0, sizeof(OverlayVertex));
     device_->SetIndices(indexBuffer_);
-    device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, triangles);
+    device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(baseVertex), 0, vertexCount, firstIndex,
+                                  triangles);
   }
   void Release() override {
     ReleaseBuffers();
@@ -131,6 +133,20 @@ class D3d9Geometry final : public DeviceGeometry {
   }
 
  private:
+  bool Make(uint32_t vertices, uint32_t indices) {
+    ReleaseBuffers();
+    if (FAILED(device_->CreateVertexBuffer(vertices * sizeof(OverlayVertex), D3DUSAGE_DYNAMIC,
+                                           D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, D3DPOOL_DEFAULT,
+                                           &vertexBuffer_, nullptr)) ||
+        FAILED(device_->CreateIndexBuffer(indices * sizeof(uint16_t), D3DUSAGE_DYNAMIC,
+                                          D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indexBuffer_, nullptr))) {
+      ReleaseBuffers();
+      return false;
+    }
+    vertexCapacity_ = vertices;
+    indexCapacity_ = indices;
+    return true;
+  }
   void ReleaseBuffers() {
     if (vertexBuffer_ != nullptr) vertexBuffer_->Release();
     if (indexBuffer_ != nullptr) indexBuffer_->Release();
@@ -142,8 +158,8 @@ class D3d9Geometry final : public DeviceGeometry {
   IDirect3DDevice9* device_;
   IDirect3DVertexBuffer9* vertexBuffer_ = nullptr;
   IDirect3DIndexBuffer9* indexBuffer_ = nullptr;
-  UINT vertexCapacity_ = 0;
-  UINT indexCapacity_ = 0;
+  uint32_t vertexCapacity_ = 0;  // vertices
+  uint32_t indexCapacity_ = 0;   // indices
 };
 
 // A GDI font selected into a memory DC of its own. Glyphs are GGO_GRAY4_BITMAP
@@ -189,19 +205,6 @@ class GdiFont final : public DeviceFont {
       for (int i = 0; i < n; ++i) widths[i] = 0;
     }
     for (int i = 0; i < n; ++i) out[i] = widths[i];
-  }
-  uint32_t KerningPairs(KerningPair* out, uint32_t capacity) override {
-    const DWORD n = GetKerningPairsA(dc_, 0, nullptr);
-    if (n == 0) return 0;
-    std::vector<KERNINGPAIR> pairs(n);
-    const DWORD got = GetKerningPairsA(dc_, n, pairs.data());
-    uint32_t kept = 0;
-    for (DWORD i = 0; i < got && kept < capacity; ++i) {
-      if (pairs[i].wFirst > 255 || pairs[i].wSecond > 255 || pairs[i].iKernAmount == 0) continue;
-      out[kept++] = KerningPair{static_cast<uint8_t>(pairs[i].wFirst), static_cast<uint8_t>(pairs[i].wSecond),
-                                pairs[i].iKernAmount};
-    }
-    return kept;
   }
   bool Rasterise(uint8_t byte, GlyphImage* out) override {
     static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};

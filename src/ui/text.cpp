@@ -91,7 +91,7 @@ void PointSetAtCurrent() {
 }
 
 // Into the locked atlas; false when the band has no room left.
-bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
+bool PlaceGlyph(GlyphFont& f, uint8_t byte) {
   Glyph& g = f.glyphs[byte];
   g.tried = true;
   GlyphImage image;
@@ -99,7 +99,7 @@ bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
   if (image.width <= 0 || image.height <= 0 || image.coverage == nullptr) return true;  // a space
   int x = 0, y = 0;
   if (!AllocateInBand(f.band, image.width, image.height, &x, &y)) return false;
-  WriteCoverage(locked, x, y, image.width, image.height, image.coverage);
+  StageGlyph(x, y, image.width, image.height, image.coverage);
   g.left = static_cast<int16_t>(image.left);
   g.top = static_cast<int16_t>(image.top);
   g.width = static_cast<int16_t>(image.width);
@@ -110,7 +110,7 @@ bool PlaceGlyph(GlyphFont& f, uint8_t byte, const OverlayLockedRect& locked) {
   return true;
 }
 
-// GDI's line, advances and kerning; the glyphs are rasterised when first drawn.
+// GDI's line and advances; the glyphs are rasterised when first drawn.
 void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weight, int band) {
   f = GlyphFont{};
   f.gdi = gdi;
@@ -122,22 +122,8 @@ void MakeGlyphFont(GlyphFont& f, DeviceFont* gdi, int32_t height, uint32_t weigh
   f.ascent = metrics.ascent;
   std::fill(std::begin(f.advance), std::end(f.advance), kUnknownAdvance);
   gdi->Advances(kFirstAsked, kLastAsked, &f.advance[kFirstAsked]);
-  KerningPair pairs[512];
-  const uint32_t n = std::min<uint32_t>(gdi->KerningPairs(pairs, 512), 512);
-  f.kerning.assign(pairs, pairs + n);
-  std::sort(f.kerning.begin(), f.kerning.end(), [](const KerningPair& a, const KerningPair& b) {
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
-  });
-  for (const KerningPair& p : f.kerning) {
-    f.kernsAfter[p.first] = true;
-    const int a = p.first - GlyphFont::kFirstDirect, b = p.second - GlyphFont::kFirstDirect;
-    if (a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount && p.amount >= -128 &&
-        p.amount <= 127) {
-      f.directKerning[a][b] = static_cast<int8_t>(p.amount);
-    } else {
-      f.pairsBeyondTable = true;
-    }
-  }
+  static uint32_t madeFonts = 0;
+  f.serial = ++madeFonts;
 }
 
 // A slot's three fonts at this scale, their glyphs in the slot's band.
@@ -158,29 +144,6 @@ void BuildSlot(OverlayDevice* device, int index, float scale) {
   }
 }
 
-// Pairs some of which are not in the font's table.
-int KerningBeyondTable(const GlyphFont& f, uint8_t first, uint8_t second) {
-  if (!f.kernsAfter[first]) return 0;
-  const int a = first - GlyphFont::kFirstDirect, b = second - GlyphFont::kFirstDirect;
-  const bool direct = a >= 0 && a < GlyphFont::kDirectCount && b >= 0 && b < GlyphFont::kDirectCount;
-  if (direct && f.directKerning[a][b] != 0) return f.directKerning[a][b];
-  const auto it = std::lower_bound(f.kerning.begin(), f.kerning.end(), KerningPair{first, second, 0},
-                                   [](const KerningPair& a, const KerningPair& b) {
-                                     return a.first != b.first ? a.first < b.first : a.second < b.second;
-                                   });
-  return it != f.kerning.end() && it->first == first && it->second == second ? it->amount : 0;
-}
-
-// When every pair is in the table (the rest of it zero), a byte outside printable
-// ASCII, the end of the text included, kerns with nothing.
-inline int Kerning(const GlyphFont& f, uint8_t first, uint8_t second) {
-  if (f.pairsBeyondTable) return KerningBeyondTable(f, first, second);
-  const unsigned a = first - 32u, b = second - 32u;
-  return a < static_cast<unsigned>(GlyphFont::kDirectCount) && b < static_cast<unsigned>(GlyphFont::kDirectCount)
-             ? f.directKerning[a][b]
-             : 0;
-}
-
 // A byte's advance, asked of GDI the first time a byte beyond printable ASCII is met.
 int FetchAdvance(const GlyphFont& font, uint8_t byte) {
   auto& f = const_cast<GlyphFont&>(font);
@@ -196,7 +159,7 @@ inline int AdvanceOf(const GlyphFont& f, uint8_t byte) {
 
 int LineWidth(const GlyphFont& f, const unsigned char* text) {
   int width = 0;
-  for (const unsigned char* p = text; *p != 0; ++p) width += AdvanceOf(f, *p) + Kerning(f, p[0], p[1]);
+  for (const unsigned char* p = text; *p != 0; ++p) width += AdvanceOf(f, *p);
   return width;
 }
 
@@ -205,31 +168,35 @@ int LineWidth(const GlyphFont& f, const unsigned char* text) {
 // rasterised then if it was not yet), and the font says so once.
 const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte);
 
-// The common case inline: a glyph already tried, in the atlas or with room left.
+// The common case inline: a glyph already tried that found its room (or needs none).
 inline const Glyph& KnownGlyphFor(const GlyphFont& font, uint8_t byte) {
   const Glyph& g = font.glyphs[byte];
-  return g.tried && (g.inAtlas || !font.bandFull) ? g : GlyphFor(font, byte);
+  return g.tried && !g.noRoom ? g : GlyphFor(font, byte);
 }
 
 const Glyph& GlyphFor(const GlyphFont& font, uint8_t byte) {
   auto& f = const_cast<GlyphFont&>(font);
   Glyph& g = f.glyphs[byte];
-  if (g.tried) return g.inAtlas || !f.bandFull || byte == kStandIn ? g : GlyphFor(font, kStandIn);
-  if (f.bandFull || byte < 32) {
+  // A glyph's fate is decided once: what it was when first met it stays (a space
+  // stays a space however full the band gets), so a list built again is the same.
+  if (g.tried) return g.noRoom && byte != kStandIn ? GlyphFor(font, kStandIn) : g;
+  if (byte < 32) {
     g.tried = true;
-    return f.bandFull && byte >= 32 && byte != kStandIn ? GlyphFor(font, kStandIn) : g;
+    return g;
   }
-  // An atlas that cannot be locked now draws nothing of the glyph; it is tried again.
-  const OverlayLockedRect* locked = LockAtlas();
-  if (locked == nullptr) {
-    MarkFrameIncomplete();  // not kept: the next frame builds and tries again
+  // Without the atlas nothing of the glyph is drawn; it is tried again.
+  if (g_atlas.texture == nullptr) {
+    MarkBuildIncomplete();  // not kept: the next frame builds and tries again
     return g;
   }
   // The stand-in takes its room first: it is there for any byte that finds none.
-  if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn, *locked)) f.bandFull = true;
-  if (f.bandFull || !PlaceGlyph(f, byte, *locked)) {
+  if (byte != kStandIn && !f.glyphs[kStandIn].tried && !PlaceGlyph(f, kStandIn)) {
+    f.glyphs[kStandIn].noRoom = true;
+  }
+  if (!PlaceGlyph(f, byte)) {
+    g.noRoom = true;
+    if (!f.bandFull) Trace("fonts: no room for byte 0x%02X of the %d px font; '?' is drawn instead", byte, f.height);
     f.bandFull = true;
-    Trace("fonts: no room for byte 0x%02X of the %d px font; '?' is drawn instead", byte, f.height);
     return byte != kStandIn ? GlyphFor(font, kStandIn) : g;
   }
   return g;
@@ -326,7 +293,6 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   FontSet& fs = g_fontSet;
   const void* identity = device->Identity();
   if (fs.device != nullptr && fs.device != identity) {
-    DrawInputsChanging();
     // A block already made for this device belongs to the frame's open bracket
     // (BeginOverlayDraw released the old one); dropping it would leave the game's
     // state unrestored at the end of the frame.
@@ -357,7 +323,6 @@ void EnsureFonts(OverlayDevice* device, float scale) {
   // Only the body font decides whether the set is current.
   const int other = 1 - g_current;
   if (fs.body != nullptr && std::fabs(scale - fs.scale) < kRebuildScaleDelta) return;
-  DrawInputsChanging();  // another set from here on
   if (g_slots[other].made[kBody] && std::fabs(scale - g_slots[other].scale) < kRebuildScaleDelta) {
     g_current = other;
     PointSetAtCurrent();
@@ -392,7 +357,6 @@ DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight)
 
 void ReleaseDeviceResources() {
   FontSet& fs = g_fontSet;
-  DrawInputsChanging();
   for (int i = 0; i < kAtlasBands; ++i) ReleaseSlot(i);
   g_current = 0;
   PointSetAtCurrent();
@@ -403,8 +367,10 @@ void ReleaseDeviceResources() {
   fs.device = nullptr;
   g_overlayStateBlock.device = nullptr;
   fs.scale = 0.0f;
-  g_drawList.device = nullptr;
-  g_drawList.boundTexture = nullptr;
+}
+
+void EnsureFonts(DrawList& list, float scale) {
+  if (list.device != nullptr) EnsureFonts(list.device, scale);
 }
 
 void AbandonDeviceResources() {
@@ -416,10 +382,17 @@ void AbandonDeviceResources() {
   fs.device = nullptr;
   fs.scale = 0.0f;
   g_overlayStateBlock = OverlayStateBlock{};
-  g_overlayGeometry = OverlayGeometry{};
-  g_atlas = OverlayAtlas{};
-  g_drawList.device = nullptr;
-  g_drawList.boundTexture = nullptr;
+  KeptFrame& kept = g_keptFrame;
+  kept.geometry = nullptr;
+  kept.device = nullptr;
+  kept.tried = false;
+  kept.valid = false;
+  kept.topValid = false;
+  g_atlas.texture = nullptr;
+  g_atlas.device = nullptr;
+  g_atlas.staged.clear();
+  g_atlas.coverage.clear();
+  g_overlayFrame.main.device = g_overlayFrame.top.device = nullptr;
 }
 
 //-----------------------------------------------------------------------------
@@ -442,19 +415,16 @@ struct TextLine {
 int LayOutGlyphs(const GlyphFont& font, const unsigned char* bytes, size_t length, int pen, const TextLine& line,
                  OverlayRect* ink, bool onlyKnown, bool* allKnown) {
   const OverlayRect& rect = line.rect;
-  // The room first: making it may draw the list so far.
   GlyphQuads quads = BeginGlyphQuads(length);
-  BeginShape(quads);
   size_t left = length;
   for (const unsigned char* p = bytes; *p != 0; ++p, --left) {
     if (quads.vertex == quads.first + 4 * quads.room) {  // a text longer than one room
       EndGlyphQuads(quads);
       quads = BeginGlyphQuads(left);
-      if (g_drawList.shapeStarts.empty()) BeginShape(quads);
     }
     if (onlyKnown) {
       const Glyph& known = font.glyphs[*p];
-      if (!known.tried || (!known.inAtlas && font.bandFull)) {
+      if (!known.tried || known.noRoom) {
         *allKnown = false;
         break;
       }
@@ -475,69 +445,94 @@ int LayOutGlyphs(const GlyphFont& font, const unsigned char* bytes, size_t lengt
                            std::max(ink->bottom, y1)};
       }
     }
-    pen += AdvanceOf(font, *p) + Kerning(font, p[0], p[1]);
+    pen += AdvanceOf(font, *p);
   }
   EndGlyphQuads(quads);
   return pen;
 }
 
-void NoteLine(const TextLine& line, OverlayRect ink, uint32_t format, const char* text) {
-  OverlayDevice* device = DrawListDevice();
-  if (device == nullptr) return;
-  // What shows of the glyphs: within the clip rectangle, when one is set.
-  if (g_drawList.clipped) {
-    const OverlayRect& c = g_drawList.clip;
+// What shows of the glyphs: within the clip rectangle, when one is set; empty when none.
+OverlayRect ShownInk(OverlayRect ink) {
+  OverlayRect c;
+  if (BuildingClip(&c)) {
     ink = OverlayRect{std::max(ink.left, c.left), std::max(ink.top, c.top), std::min(ink.right, c.right),
                       std::min(ink.bottom, c.bottom)};
   }
   if (ink.left >= ink.right || ink.top >= ink.bottom) ink = OverlayRect{};
-  device->NoteText(line.rect, ink, format, line.colour, text);
+  return ink;
 }
 
 constexpr OverlayRect kNoInk{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+// A text command's line: its box (truncated to whole pixels) and where its glyphs sit.
+TextLine LineOf(const GlyphFont& font, const DrawCommand& c) {
+  TextLine line;
+  OverlayRect& rect = line.rect;
+  const float x = c.f[0], y = c.f[1], w = c.f[2], h = c.f[3];
+  rect.left = static_cast<int32_t>(x);
+  rect.top = static_cast<int32_t>(y);
+  rect.right = static_cast<int32_t>(x + w);
+  rect.bottom = static_cast<int32_t>(y + h);
+  line.top = rect.top;
+  if ((c.extra & text_format::kVCentreFlag) != 0) line.top = rect.top + (rect.bottom - rect.top - font.lineHeight) / 2;
+  line.clip = (c.extra & text_format::kNoClipFlag) == 0;
+  line.colour = c.colour;
+  return line;
+}
+
+// Gives a copy's storage back with its bytes wiped (a shown password's).
+void WipeString(std::string& s) {
+  if (!s.empty()) WipeBytes(s.data(), s.size());
+  s.clear();
+  s.shrink_to_fit();
+}
 
 }  // namespace
 
 void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour) {
   if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
-  if (RecordText(font, text, x, y, w, h, format, colour)) return;  // laid out at the bracket's end
-  TextLine line;
-  OverlayRect& rect = line.rect;
-  rect.left = static_cast<int32_t>(x);
-  rect.top = static_cast<int32_t>(y);
-  rect.right = static_cast<int32_t>(x + w);
-  rect.bottom = static_cast<int32_t>(y + h);
-  line.top = rect.top;
-  if ((format & text_format::kVCentreFlag) != 0) line.top = rect.top + (rect.bottom - rect.top - font->lineHeight) / 2;
-  line.clip = (format & text_format::kNoClipFlag) == 0;
-  line.colour = colour;
+  AddText(CurrentDrawList(), font, font->serial, text, x, y, w, h, format, colour);
+}
+
+OverlayRect LayOutTextCommand(const DrawList& list, const DrawCommand& c, OverlayDevice* notes) {
+  const auto* font = static_cast<const GlyphFont*>(c.font);
+  // A font made again since (another scale in its slot) is not the one recorded.
+  if (font == nullptr || font->serial != c.fontSerial) {
+    MarkBuildIncomplete();
+    return OverlayRect{};
+  }
+  const char* text = list.text.data() + c.textStart;
+  const uint32_t format = c.extra;
+  const TextLine line = LineOf(*font, c);
+  const OverlayRect& rect = line.rect;
   const int boxWidth = rect.right - rect.left;
   const auto fitsBox = [boxWidth](int width) { return width <= boxWidth || boxWidth <= 8; };
+  const auto noted = [&](OverlayRect ink, const char* shown) {
+    ink = ShownInk(ink);
+    if (notes != nullptr) notes->NoteText(line.rect, ink, format, line.colour, shown);
+    return ink;
+  };
 
   // A line from the box's left edge is laid out as it is measured: only a text
   // found too wide for its box, or one meeting a glyph not made yet, is laid out
   // again below (what was appended for it taken back).
-  size_t length = std::char_traits<char>::length(text);
-  DrawList& list = g_drawList;
+  size_t length = c.textLength;
+  BuiltList& built = *BuildingList();
   bool measured = false;  // `width` is the text's, found as it was laid out
   int width = 0;
-  if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) == 0 && length <= kMaxGlyphQuads &&
-      list.vertices.size() + 4 * length <= 0xFFFF) {
-    const size_t vertices = list.vertices.size(), indices = list.indices.size(), shapes = list.shapeStarts.size();
+  if ((format & (text_format::kCentreFlag | text_format::kRightFlag)) == 0 && length <= kMaxGlyphQuads) {
+    const size_t vertices = built.vertices.size(), indices = built.indices.size(), batches = built.batches.size();
     OverlayRect ink = kNoInk;
     bool allKnown = true;
     const int pen = LayOutGlyphs(*font, reinterpret_cast<const unsigned char*>(text), length, rect.left, line, &ink,
                                  true, &allKnown);
-    if (allKnown && fitsBox(pen - rect.left)) {
-      NoteLine(line, ink, format, text);
-      return;
-    }
+    if (allKnown && fitsBox(pen - rect.left)) return noted(ink, text);
     measured = allKnown;
     width = pen - rect.left;
-    list.vertices.Truncate(vertices);
-    list.indices.Truncate(indices);
-    list.shapeStarts.resize(shapes);
+    built.vertices.Truncate(vertices);
+    built.indices.Truncate(indices);
+    built.batches.Truncate(batches);
   }
 
   // A text wider than its box is shortened to it with "...": nothing runs out of
@@ -557,12 +552,28 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   }
   OverlayRect ink = kNoInk;
   LayOutGlyphs(*font, reinterpret_cast<const unsigned char*>(text), length, pen, line, &ink, false, nullptr);
-  NoteLine(line, ink, format, text);
+  const OverlayRect shown = noted(ink, text);
+  if ((format & text_format::kSecret) != 0) WipeString(fitted);
+  return shown;
 }
 
-void DrawRecordedText(const void* font, const char* text, float x, float y, float w, float h, uint32_t format,
-                      uint32_t colour) {
-  DrawTextRaw(static_cast<const GlyphFont*>(font), text, x, y, w, h, format, colour);
+void NoteTextsAsBuilt(const DrawList& list, const BuiltList& built, OverlayDevice* notes) {
+  size_t k = 0;
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const DrawCommand& c = list.commands[i];
+    if (c.op != DrawOp::Text) continue;
+    const OverlayRect ink = k < built.inks.size() ? built.inks[k] : OverlayRect{};
+    ++k;
+    const auto* font = static_cast<const GlyphFont*>(c.font);
+    if (font == nullptr) continue;
+    const TextLine line = LineOf(*font, c);
+    const char* text = list.text.data() + c.textStart;
+    const int boxWidth = line.rect.right - line.rect.left;
+    const int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+    std::string fitted;
+    if (width > boxWidth && boxWidth > 8) fitted = FitText(font, text, static_cast<float>(boxWidth));
+    notes->NoteText(line.rect, ink, c.extra, line.colour, fitted.empty() ? text : fitted.c_str());
+  }
 }
 
 void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
@@ -580,21 +591,18 @@ size_t FitLength(const GlyphFont* font, const char* text, size_t length, float m
   if (font == nullptr || text == nullptr || length == 0 || maxWidth <= 8.0f) return length;
   const GlyphFont& f = *font;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  // A prefix of k bytes measures as a text of its own: its advances, the kerning
-  // between its bytes, and its last byte's kerning with the end. Kerning can be
-  // negative, so a shorter prefix is not always narrower: the longest that fits wins.
+  // A prefix of k bytes measures as its advances.
   const float ellipsis = MeasureTextWidth(font, kEllipsis);
-  int inner = 0;  // the prefix's advances and the kerning between its bytes
+  int inner = 0;  // the prefix's advances
   size_t fits = 0;
   for (size_t k = 1; k <= length; ++k) {
     inner += AdvanceOf(f, bytes[k - 1]);
-    const int width = inner + Kerning(f, bytes[k - 1], 0);
+    const int width = inner;
     if (k == length) {
       if (maxWidth >= static_cast<float>(width)) return length;
     } else if (static_cast<float>(width) + ellipsis <= maxWidth) {
       fits = k;
     }
-    if (k < length) inner += Kerning(f, bytes[k - 1], bytes[k]);
   }
   // Only prefixes shorter than the whole text are tried with "...".
   return fits;

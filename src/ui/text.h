@@ -41,11 +41,12 @@ struct Glyph {
   uint16_t atlasY = 0;
   bool tried = false;    // rasterised (or found to have no outline, or no room)
   bool inAtlas = false;  // has texels to draw
+  bool noRoom = false;   // has ink but found no room: the stand-in is drawn for it
 };
 
-// A font drawn from the atlas: GDI's line, advances and kerning pairs, and the
-// glyphs rasterised so far (printable ASCII when the font is made, any other byte
-// on first use).
+// A font drawn from the atlas: GDI's line and advances, and the glyphs rasterised
+// so far (on first use). The embedded Inter has no kerning table (nor does GDI
+// report pairs for it under Wine), so a pen moves by the advances alone.
 inline constexpr int32_t kUnknownAdvance = INT32_MIN;
 
 struct GlyphFont {
@@ -57,14 +58,8 @@ struct GlyphFont {
   int32_t ascent = 0;
   int32_t advance[256] = {};  // kUnknownAdvance until asked for (printable ASCII at once)
   Glyph glyphs[256];
-  std::vector<KerningPair> kerning;  // sorted by first, then second byte
-  bool kernsAfter[256] = {};         // the byte starts a pair
-  // The pairs of printable ASCII looked up directly (what most texts are made of);
-  // others, and amounts beyond a byte, from `kerning`.
-  static constexpr int kFirstDirect = 32, kDirectCount = 95;
-  int8_t directKerning[kDirectCount][kDirectCount] = {};
-  bool pairsBeyondTable = false;  // some pair is only in `kerning` (false keeps the record all zero)
-  bool bandFull = false;             // a glyph found no room (traced once)
+  uint32_t serial = 0;        // which making of the font (recorded texts name it)
+  bool bandFull = false;      // a glyph found no room (traced once)
 };
 
 // The three fonts every overlay surface shares. Missing fonts mean no text.
@@ -106,6 +101,9 @@ std::vector<uint8_t> RenamedFont(const uint8_t* file, size_t size, const std::st
 // set first, a scale 0.01 or more away rebuilds it (its glyphs rasterised into the
 // atlas); the typeface is registered once per process.
 void EnsureFonts(OverlayDevice* device, float scale);
+// The same for the device of the frame the list belongs to (nothing without one).
+struct DrawList;
+void EnsureFonts(DrawList& list, float scale);
 // The GDI font of one font of the set: height = round(size x scale), at least 11
 // pixels; Inter when registered, "Segoe UI" when not or when Inter cannot be made.
 DeviceFont* CreateScaledFont(OverlayDevice* device, float size, uint32_t weight);
@@ -121,13 +119,14 @@ void AbandonDeviceResources();
 // and the text is laid out in it as DrawText does: one line, left, centred or right,
 // centred vertically on the font's line, clipped to the box unless kNoClip; glyphs
 // on whole pixels. A text wider than a box of more than 8 pixels is first shortened
-// to it as FitText does. The glyph quads join the frame's draw list.
+// to it as FitText does. The text joins the frame's draw list (CurrentDrawList),
+// laid out when the list is built.
 void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour);
 // The same with Translate(text).
 void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                 uint32_t colour);
-// Width of one line: the sum of the cached advances and kerning; 0 for a missing
+// Width of one line: the sum of the cached advances; 0 for a missing
 // font, a null or an empty text. No device call.
 float MeasureTextWidth(const GlyphFont* font, const char* text);
 // The text when it fits in maxWidth (or the font is missing, the text empty, the width
@@ -140,5 +139,10 @@ size_t WrapLength(const GlyphFont* font, const char* text, float maxWidth);
 // How many bytes of `text` FitText keeps before its "...", found in one pass over
 // the text; `length` when it fits whole (or is not fitted, as above).
 size_t FitLength(const GlyphFont* font, const char* text, size_t length, float maxWidth);
+
+// The developer trace's note of each text of a list drawn as it was built before
+// (the ink each text's glyphs covered then): the same notes as when it was built.
+struct BuiltList;
+void NoteTextsAsBuilt(const DrawList& list, const BuiltList& built, OverlayDevice* notes);
 
 }  // namespace kestrovan

@@ -29,6 +29,7 @@ bool IsToastVisible();
 float BottomBarScale(float viewportHeight);
 // Draws the toast at the bottom centre while it is visible: a dark rounded box with
 // an accent outline and the translated text centred in the small font.
-void DrawToast(OverlayDevice* device, const OverlayViewport& viewport);
+struct DrawList;
+void DrawToast(DrawList& list, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

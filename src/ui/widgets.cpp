@@ -41,8 +41,8 @@ bool InsideInclusive(const MouseInput& m, float x, float y, float w, float h) {
 }
 
 // A box given by its corners.
-void FillCorners(OverlayDevice* device, float x0, float y0, float x1, float y1, uint32_t colour) {
-  FillRect(device, x0, y0, x1 - x0, y1 - y0, colour);
+void FillCorners(DrawList& list, float x0, float y0, float x1, float y1, uint32_t colour) {
+  FillRect(list, x0, y0, x1 - x0, y1 - y0, colour);
 }
 
 }  // namespace
@@ -51,16 +51,16 @@ void FillCorners(OverlayDevice* device, float x0, float y0, float x1, float y1, 
 // Row frame and row button
 //-----------------------------------------------------------------------------
 
-void DrawRowFrame(OverlayDevice* device, float x, float y, float w, float h, bool hovered) {
-  if (hovered) FillRect(device, x, y, w, h, kHoverTint);
+void DrawRowFrame(DrawList& list, float x, float y, float w, float h, bool hovered) {
+  if (hovered) FillRect(list, x, y, w, h, kHoverTint);
   const float unit = g_widgetStyle.uiScale;
-  FillCorners(device, x, y + h - unit, x + w, y + h, kSeparator);
+  FillCorners(list, x, y + h - unit, x + w, y + h, kSeparator);
 }
 
-bool RowButton(OverlayDevice* device, float x, float y, float w, float h, const char* label, uint32_t dangerKey,
+bool RowButton(DrawList& list, float x, float y, float w, float h, const char* label, uint32_t dangerKey,
                const MouseInput& mouse) {
   const bool hovered = InsideInclusive(mouse, x, y, w, h);
-  DrawRowFrame(device, x, y, w, h, hovered);
+  DrawRowFrame(list, x, y, w, h, hovered);
   uint32_t colour = kRowButtonText;
   if (hovered) colour = dangerKey == kDangerKey ? kDangerHoverText : kPrimaryText;
   if (g_fontSet.body != nullptr && label != nullptr) {
@@ -73,13 +73,13 @@ bool RowButton(OverlayDevice* device, float x, float y, float w, float h, const 
 // Rounded button
 //-----------------------------------------------------------------------------
 
-bool Button(OverlayDevice* device, float x, float y, float w, float h, float scale, const char* label,
+bool Button(DrawList& list, float x, float y, float w, float h, float scale, const char* label,
             const ButtonColours& c, const MouseInput& mouse) {
   const bool hovered = InsideInclusive(mouse, x, y, w, h);
   const float radius = 4.5f * scale;
-  FillRoundRect(device, x, y, w, h, radius, hovered ? c.hoverFill : c.fill);
+  FillRoundRect(list, x, y, w, h, radius, hovered ? c.hoverFill : c.fill);
   const uint32_t outline = hovered && c.hoverBorder != 0 ? c.hoverBorder : c.border;
-  if (outline != 0) StrokeRoundRect(device, x, y, w, h, radius, scale, outline);
+  if (outline != 0) StrokeRoundRect(list, x, y, w, h, radius, scale, outline);
   const uint32_t text = hovered && c.hoverText != 0 ? c.hoverText : c.text;
   if (g_fontSet.small != nullptr && label != nullptr) {
     DrawTextTr(g_fontSet.small, label, x, y, w, h, text_format::kCentreNoClip, text);
@@ -91,7 +91,7 @@ bool Button(OverlayDevice* device, float x, float y, float w, float h, float sca
 // Slider row
 //-----------------------------------------------------------------------------
 
-float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label, const char* valueText, float x,
+float SliderRow(DrawList& list, const GlyphFont* font, const char* label, const char* valueText, float x,
                 float y, float w, float h, float value, const MouseInput& mouse, int32_t& activeId, int32_t myId,
                 int32_t noneId) {
   const float trackX = x + 0.54f * w;
@@ -105,7 +105,7 @@ float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label,
   if (activeId == myId && (mouse.down || mouse.pressed)) {
     value = std::clamp((mouse.x - trackX) / trackW, 0.0f, 1.0f);
   }
-  DrawRowFrame(device, x, y, w, h, hovered);
+  DrawRowFrame(list, x, y, w, h, hovered);
   // The value ends 16 units before the track; the label has the row up to 10 units
   // before the value's text (a long label in Romanian ran into "1500 ms").
   const float valueRight = trackX - 16 * s;
@@ -119,10 +119,10 @@ float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label,
     DrawTextTr(font, valueText, valueLeft, y, valueRight - valueLeft, h, text_format::kRight, kSecondaryText);
   }
   const float cy = y + 0.5f * h;
-  FillCorners(device, trackX, cy - s, trackX + trackW, cy + s, kSliderTrack);
-  if (value > 0) FillCorners(device, trackX, cy - s, trackX + trackW * value, cy + s, kAccent);
+  FillCorners(list, trackX, cy - s, trackX + trackW, cy + s, kSliderTrack);
+  if (value > 0) FillCorners(list, trackX, cy - s, trackX + trackW * value, cy + s, kAccent);
   const float kx = trackX + trackW * value - 2 * s;
-  FillCorners(device, kx, cy - 10 * s, kx + 4 * s, cy + 10 * s, kPrimaryText);
+  FillCorners(list, kx, cy - 10 * s, kx + 4 * s, cy + 10 * s, kPrimaryText);
   return value;
 }
 
@@ -130,7 +130,7 @@ float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label,
 // Tab bar
 //-----------------------------------------------------------------------------
 
-uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, float w, const char* label0,
+uint8_t TabBar(DrawList& list, const GlyphFont* font, float x, float y, float w, const char* label0,
                const char* label1, const MouseInput& mouse, float scale, uint8_t& selectedTab) {
   g_widgetStyle.captionFont = font;
   g_widgetStyle.uiScale = scale;
@@ -140,12 +140,12 @@ uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, f
   if (mouse.pressed && x <= mouse.x && mouse.x < x + w && y <= mouse.y && mouse.y < y + barH) {
     selectedTab = mouse.x >= x + half ? 1 : 0;
   }
-  FillRect(device, x, y, w, barH, kTabBarFill);
-  FillCorners(device, x, y, x + w, y + scale, kTabBarBorder);
-  FillCorners(device, x, y + barH - scale, x + w, y + barH, kTabBarBorder);
-  FillCorners(device, x, y, x + scale, y + barH, kTabBarBorder);
-  FillCorners(device, x + w - scale, y, x + w, y + barH, kTabBarBorder);
-  FillCorners(device, x + half - 0.5f * scale, y + 6 * scale, x + half + 0.5f * scale, y + barH - 6 * scale,
+  FillRect(list, x, y, w, barH, kTabBarFill);
+  FillCorners(list, x, y, x + w, y + scale, kTabBarBorder);
+  FillCorners(list, x, y + barH - scale, x + w, y + barH, kTabBarBorder);
+  FillCorners(list, x, y, x + scale, y + barH, kTabBarBorder);
+  FillCorners(list, x + w - scale, y, x + w, y + barH, kTabBarBorder);
+  FillCorners(list, x + half - 0.5f * scale, y + 6 * scale, x + half + 0.5f * scale, y + barH - 6 * scale,
               kTabDivider);
   const char* labels[2] = {label0, label1};
   for (uint8_t i = 0; i < 2; ++i) {
@@ -154,11 +154,11 @@ uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, f
     const bool hovered = tabX <= mouse.x && mouse.x < tabR && y <= mouse.y && mouse.y < y + barH;
     uint32_t text = kSecondaryText;
     if (selectedTab == i) {
-      FillCorners(device, tabX + scale, y + scale, tabR - scale, y + barH - scale, kSelectedTabFill);
-      FillCorners(device, tabX, y + barH - 2 * scale, tabR, y + barH, kAccent);
+      FillCorners(list, tabX + scale, y + scale, tabR - scale, y + barH - scale, kSelectedTabFill);
+      FillCorners(list, tabX, y + barH - 2 * scale, tabR, y + barH, kAccent);
       text = kPrimaryText;
     } else if (hovered) {
-      FillCorners(device, tabX + scale, y + scale, tabR - scale, y + barH - scale, kHoveredTabFill);
+      FillCorners(list, tabX + scale, y + scale, tabR - scale, y + barH - scale, kHoveredTabFill);
       text = kPrimaryText;
     }
     if (font != nullptr && labels[i] != nullptr) {
@@ -181,11 +181,11 @@ bool ToggleRowWrapsExplanation(const GlyphFont* captionFont, const char* explana
 bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char* explanation, bool isOn,
                float rowH) {
   const float k = c.scale;
-  OverlayDevice* device = c.device;
+  DrawList& list = *c.list;
   const float cy = y + 0.5f * rowH;
   const bool hovered = c.left * k <= c.mouseX && c.mouseX < c.right * k && y * k <= c.mouseY &&
                        c.mouseY < (y + rowH) * k;
-  if (hovered) FillCorners(device, (c.left - 12) * k, y * k, (c.right + 12) * k, (y + rowH - 1) * k, kHoverTint);
+  if (hovered) FillCorners(list, (c.left - 12) * k, y * k, (c.right + 12) * k, (y + rowH - 1) * k, kHoverTint);
   // An explanation too long for one line goes on two under the label (the row is
   // made taller for it: ToggleRowWrapsExplanation).
   const char* shown = explanation != nullptr ? Translate(explanation) : nullptr;
@@ -208,21 +208,21 @@ bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char
     DrawTextRaw(c.captionFont, shown, c.left * k, (y + 0.48f * rowH) * k, explanationW, 0.45f * rowH * k,
                 text_format::kLeft, kSecondaryText);
   }
-  FillCorners(device, c.left * k, (y + rowH - 1) * k, c.right * k, (y + rowH) * k, kSeparator);
+  FillCorners(list, c.left * k, (y + rowH - 1) * k, c.right * k, (y + rowH) * k, kSeparator);
   if (c.captionFont != nullptr) {
     DrawTextTr(c.captionFont, isOn ? "ON" : "OFF", (c.right - 112) * k, y * k, 46 * k, rowH * k, text_format::kRight,
                isOn ? kPrimaryText : kSecondaryText);
   }
-  FillPill(device, (c.right - 48) * k, (cy - 13) * k, 48 * k, 26 * k, 13 * k, isOn ? kAccent : kSwitchOff);
+  FillPill(list, (c.right - 48) * k, (cy - 13) * k, 48 * k, 26 * k, 13 * k, isOn ? kAccent : kSwitchOff);
   const float knobX = isOn ? c.right - 23 : c.right - 45;
-  FillPill(device, knobX * k, (cy - 10) * k, 20 * k, 20 * k, 10 * k, kPrimaryText);
+  FillPill(list, knobX * k, (cy - 10) * k, 20 * k, 20 * k, 10 * k, kPrimaryText);
   return hovered && c.pressed;
 }
 
 void ToggleRowAt(OptionRowsLayout& layout, const char* label, const char* explanation, bool& option) {
   const float scale = g_widgetStyle.uiScale;
   ToggleRowContext c;
-  c.device = layout.device;
+  c.list = layout.list;
   c.labelFont = g_fontSet.body;
   c.captionFont = g_widgetStyle.captionFont;
   c.scale = scale;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/overlay_device.h"
+#include "ui/draw_list.h"
 #include "ui/text.h"
 
 namespace kestrovan {
@@ -27,9 +27,9 @@ struct WidgetStyle {
 extern WidgetStyle g_widgetStyle;
 
 // Hover tint and a one-unit separator at the bottom inside the row.
-void DrawRowFrame(OverlayDevice* device, float x, float y, float w, float h, bool hovered);
+void DrawRowFrame(DrawList& list, float x, float y, float w, float h, bool hovered);
 // A full-width row button; `dangerKey` red (0xFFEF4444) makes its hover text light red.
-bool RowButton(OverlayDevice* device, float x, float y, float w, float h, const char* label, uint32_t dangerKey,
+bool RowButton(DrawList& list, float x, float y, float w, float h, const char* label, uint32_t dangerKey,
                const MouseInput& mouse);
 
 struct ButtonColours {
@@ -41,23 +41,23 @@ struct ButtonColours {
   uint32_t hoverText = 0;    // 0: the text keeps `text`
 };
 // A small rounded button with its label in the small font.
-bool Button(OverlayDevice* device, float x, float y, float w, float h, float scale, const char* label,
+bool Button(DrawList& list, float x, float y, float w, float h, float scale, const char* label,
             const ButtonColours& colours, const MouseInput& mouse);
 
 // A label, a value text and a track over the right 46 % of the row. Returns the new
 // position in 0..1; `activeId` is the slider being dragged (noneId: none).
-float SliderRow(OverlayDevice* device, const GlyphFont* font, const char* label, const char* valueText, float x,
+float SliderRow(DrawList& list, const GlyphFont* font, const char* label, const char* valueText, float x,
                 float y, float w, float h, float value, const MouseInput& mouse, int32_t& activeId, int32_t myId,
                 int32_t noneId);
 
 inline constexpr float kTabBarHeight = 36.0f;  // design units
 // Two tabs; a press on a half selects it at once. Returns the selected tab.
-uint8_t TabBar(OverlayDevice* device, const GlyphFont* font, float x, float y, float w, const char* label0,
+uint8_t TabBar(DrawList& list, const GlyphFont* font, float x, float y, float w, const char* label0,
                const char* label1, const MouseInput& mouse, float scale, uint8_t& selectedTab);
 
 // One option row; lengths in design units, scaled here.
 struct ToggleRowContext {
-  OverlayDevice* device = nullptr;
+  DrawList* list = nullptr;
   const GlyphFont* labelFont = nullptr;
   const GlyphFont* captionFont = nullptr;
   float scale = 1.0f;
@@ -75,7 +75,7 @@ bool ToggleRowWrapsExplanation(const GlyphFont* captionFont, const char* explana
 
 // The settings window's running layout of option rows (pixels).
 struct OptionRowsLayout {
-  OverlayDevice* device = nullptr;
+  DrawList* list = nullptr;
   float contentLeft = 0;
   float contentWidth = 0;
   float y = 0;  // top of the next row; advanced by each row

@@ -49,13 +49,13 @@ void FitInPlace(const GlyphFont* font, char* text, size_t capacity, float maxWid
 }
 
 void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool known) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   PasswordEntry& entry = g_settingsWindow.entry;
   const float x = f.X(kContentLeft), y0 = f.y0, w = f.X(kContentRight) - x;
-  FillRoundRect(device, x, y0, w, 84 * s, 6 * s, kCardFill);
-  StrokeRoundRect(device, x, y0, w, 84 * s, 6 * s, s, entry.focused ? 0x88FF505E : 0x24FFFFFF);
-  FillRect(device, x, y0 + 10 * s, 3 * s, 64 * s, palette::kAccent);
+  FillRoundRect(list, x, y0, w, 84 * s, 6 * s, kCardFill);
+  StrokeRoundRect(list, x, y0, w, 84 * s, 6 * s, s, entry.focused ? 0x88FF505E : 0x24FFFFFF);
+  FillRect(list, x, y0 + 10 * s, 3 * s, 64 * s, palette::kAccent);
   std::string header;
   if (known) {
     // The names go in after the format is chosen: a "%" in a name stays as it is.
@@ -73,8 +73,8 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
   // The entry: a click anywhere gives or takes its focus.
   const float ex = f.X(286), ey = y0 + 36 * s, ew = 283.88f * s, eh = 36 * s;
   if (f.mouse.pressed) entry.focused = f.Hit(ex, ey, ew, eh);
-  FillRoundRect(device, ex, ey, ew, eh, 5 * s, 0xEE0B0D14);
-  StrokeRoundRect(device, ex, ey, ew, eh, 5 * s, 1.1f * s, entry.focused ? palette::kAccent : 0x26FFFFFF);
+  FillRoundRect(list, ex, ey, ew, eh, 5 * s, 0xEE0B0D14);
+  StrokeRoundRect(list, ex, ey, ew, eh, 5 * s, 1.1f * s, entry.focused ? palette::kAccent : 0x26FFFFFF);
 
   // What the entry shows, in a fixed buffer wiped after drawing.
   char display[kPasswordEntryCapacity + 4] = {};
@@ -99,11 +99,11 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
   SecureZero(display, sizeof display);
 
   ButtonColours show{0xFF1A1D29, 0xFF262A3B, palette::kSoft, 0x28FFFFFF, 0x44FFFFFF, palette::kText};
-  if (Button(device, f.X(576.88f), ey, 62 * s, eh, s, entry.showPlain ? "Hide" : "Show", show, f.mouse)) {
+  if (Button(list, f.X(576.88f), ey, 62 * s, eh, s, entry.showPlain ? "Hide" : "Show", show, f.mouse)) {
     entry.showPlain = !entry.showPlain;
   }
   ButtonColours save{palette::kAccent, palette::kAccentLight, 0xFFFFFFFF, 0, 0, 0};
-  if (Button(device, f.X(645.88f), ey, 74 * s, eh, s, "Save", save, f.mouse)) SaveTypedPassword();
+  if (Button(list, f.X(645.88f), ey, 74 * s, eh, s, "Save", save, f.mouse)) SaveTypedPassword();
 }
 
 //-----------------------------------------------------------------------------
@@ -143,11 +143,11 @@ struct PendingAction {
 };
 
 void DrawListHeader(const WindowFrame& f, float L, size_t n) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   const float x = f.X(kContentLeft), w = f.X(kContentRight) - x;
-  FillTopRoundRect(device, x, L, w, 36 * s, 6 * s, 0xFF161824);
-  FillRect(device, x + 1, L + 36 * s, w - 2, 1, 0x22FFFFFF);
+  FillTopRoundRect(list, x, L, w, 36 * s, 6 * s, 0xFF161824);
+  FillRect(list, x + 1, L + 36 * s, w - 2, 1, 0x22FFFFFF);
   const char* title = Translate("SAVED ACCOUNTS");
   const float titleW = MeasureTextWidth(g_fontSet.small, title);
   DrawTextRaw(g_fontSet.small, title, f.X(286), L, titleW + 8 * s, 36 * s, text_format::kLeftNoClip, palette::kSoft);
@@ -155,7 +155,7 @@ void DrawListHeader(const WindowFrame& f, float L, size_t n) {
   std::snprintf(count, sizeof count, "%d", static_cast<int>(n));
   const float badgeW = std::max(MeasureTextWidth(g_fontSet.small, count) + 14 * s, 24 * s);
   const float bx = f.X(286) + titleW + 10 * s, by = L + 8 * s;
-  FillRoundRect(device, bx, by, badgeW, 20 * s, 10 * s, n > 0 ? 0x33FF505E : 0x22FFFFFF);
+  FillRoundRect(list, bx, by, badgeW, 20 * s, 10 * s, n > 0 ? 0x33FF505E : 0x22FFFFFF);
   DrawTextRaw(g_fontSet.small, count, bx, by, badgeW, 20 * s, text_format::kCentreNoClip,
               n > 0 ? palette::kAccentLight : palette::kMuted);
   // The column heads centred over the switch and Delete, in boxes as wide as the columns allow.
@@ -168,7 +168,7 @@ void DrawListHeader(const WindowFrame& f, float L, size_t n) {
 // One visible row; a click records what the list does once every row is drawn.
 void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n, float yi, float B, float E,
              float r, uint32_t now, PendingAction* action) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   const AccountRecord& account = *row.account;
   const bool on = account.loginEnabled;
@@ -179,19 +179,19 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
                        f.mouse.y <= yi + rowH;
 
   if (row.isCurrent) {
-    FillRect(device, left, yi, f.X(kContentWidth) - 2 - r, rowH, hovered ? 0x2022C55E : 0x1322C55E);
-    FillRect(device, left, yi + 8 * s, 3 * s, 40 * s, palette::kGreen);
+    FillRect(list, left, yi, f.X(kContentWidth) - 2 - r, rowH, hovered ? 0x2022C55E : 0x1322C55E);
+    FillRect(list, left, yi + 8 * s, 3 * s, 40 * s, palette::kGreen);
   } else if (hovered) {
-    FillRect(device, left, yi, f.X(kContentWidth) - 2 - r, rowH, 0x10FFFFFF);
+    FillRect(list, left, yi, f.X(kContentWidth) - 2 - r, rowH, 0x10FFFFFF);
   } else if (i % 2 == 1) {
-    FillRect(device, left, yi, f.X(kContentWidth) - 2 - r, rowH, 0x05FFFFFF);
+    FillRect(list, left, yi, f.X(kContentWidth) - 2 - r, rowH, 0x05FFFFFF);
   }
-  if (i + 1 < n) FillRect(device, f.X(286), yi + rowH - 1, 433.88f * s - r, 1, 0x1AFFFFFF);
+  if (i + 1 < n) FillRect(list, f.X(286), yi + rowH - 1, 433.88f * s - r, 1, 0x1AFFFFFF);
 
   // Avatar: the nickname's first letter.
   const uint32_t avatarFill = row.isCurrent ? 0x3322C55E : on ? 0x26FF505E : 0x1EFFFFFF;
   const uint32_t avatarText = row.isCurrent ? palette::kGreen : on ? palette::kAccentLight : palette::kMuted;
-  FillRoundRect(device, f.X(286), yi + 13 * s, 30 * s, 30 * s, 6 * s, avatarFill);
+  FillRoundRect(list, f.X(286), yi + 13 * s, 30 * s, 30 * s, 6 * s, avatarFill);
   char letter[2] = {'?', '\0'};
   if (!account.nickname.empty()) {
     const char c = account.nickname[0];
@@ -210,7 +210,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
               on ? palette::kText : palette::kMuted);
   if (row.isCurrent) {
     const float bx = tx + MeasureTextWidth(g_fontSet.body, nick.c_str()) + 7 * s, by = yi + 9.5f * s;
-    FillRoundRect(device, bx, by, activeW, 17 * s, 4 * s, 0x2E22C55E);
+    FillRoundRect(list, bx, by, activeW, 17 * s, 4 * s, 0x2E22C55E);
     DrawTextRaw(g_fontSet.small, activeLabel, bx, by, activeW, 17 * s, text_format::kCentreNoClip, palette::kGreen);
   }
   const std::string& serverLabel = row.server->label.empty() ? row.server->key : row.server->label;
@@ -223,7 +223,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
               on ? palette::kMuted : kDim);
   if (learned) {
     const float bx = tx + MeasureTextWidth(g_fontSet.small, label.c_str()) + 7 * s, by = yi + 31 * s;
-    FillRoundRect(device, bx, by, learnedW, 16 * s, 4 * s, 0x26FF505E);
+    FillRoundRect(list, bx, by, learnedW, 16 * s, 4 * s, 0x26FF505E);
     DrawTextRaw(g_fontSet.small, learnedLabel, bx, by, learnedW, 16 * s, text_format::kCentreNoClip,
                 palette::kAccentLight);
   }
@@ -232,8 +232,8 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
   const bool switchHovered = inBand && sw - 4 * s <= f.mouse.x && f.mouse.x <= sw + 48 * s &&
                              yi + 12 * s <= f.mouse.y && f.mouse.y <= yi + 44 * s;
   const uint32_t track = switchHovered ? (on ? palette::kAccentLight : 0xFF666A78) : (on ? palette::kAccent : 0xFF4F5360);
-  FillPill(device, sw, yi + 16 * s, 44 * s, 24 * s, 12 * s, track);
-  FillPill(device, sw + (on ? 23 : 3) * s, yi + 19 * s, 18 * s, 18 * s, 9 * s, palette::kText);
+  FillPill(list, sw, yi + 16 * s, 44 * s, 24 * s, 12 * s, track);
+  FillPill(list, sw + (on ? 23 : 3) * s, yi + 19 * s, 18 * s, 18 * s, 9 * s, palette::kText);
   if (switchHovered && f.mouse.pressed) {
     *action = {PendingAction::kSwitch, row.server->key, account.nickname, !on};
   }
@@ -250,7 +250,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
                                                       0xFFFFFFFF};
   MouseInput deleteMouse = f.mouse;
   if (!inBand) deleteMouse.x = deleteMouse.y = -1e9f;  // only inside the band
-  if (Button(device, d, yi + 14 * s, 72 * s, 28 * s, s, armed ? "Confirm?" : "Delete", colours, deleteMouse)) {
+  if (Button(list, d, yi + 14 * s, 72 * s, 28 * s, s, armed ? "Confirm?" : "Delete", colours, deleteMouse)) {
     if (armed) {
       *action = {PendingAction::kDelete, row.server->key, account.nickname, false};
       confirm.deadline = 0;
@@ -268,7 +268,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
 
 float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, const SessionIdentity& session,
                       bool known) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   const float H = static_cast<float>(viewport.height);
   SettingsWindowState& w = g_settingsWindow;
@@ -283,7 +283,7 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
   const float F2 = std::min(std::max(f.F, needed), std::max(H - 94 * s, f.F));
   const float x = f.X(kContentLeft), width = f.X(kContentRight) - x;
   const float panelH = std::max(F2 - 64 * s - f.noteExtra - L, 120 * s);
-  FillRoundRect(device, x, L, width, panelH, 6 * s, 0xD20E1018);
+  FillRoundRect(list, x, L, width, panelH, 6 * s, 0xD20E1018);
   DrawListHeader(f, L, n);
 
   // 6. Rows.
@@ -303,7 +303,7 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
     const float r = maxScroll > 1 ? 12 * s : 0;
 
     // Clip the band; rows outside it are not drawn at all.
-    PushClipRect(device, OverlayRect{static_cast<int32_t>(x + 1), static_cast<int32_t>(B),
+    PushClipRect(list, OverlayRect{static_cast<int32_t>(x + 1), static_cast<int32_t>(B),
                                      static_cast<int32_t>(f.X(kContentRight) - 1), static_cast<int32_t>(E)});
     const uint32_t now = TickCountMs();
     PendingAction action;
@@ -312,12 +312,12 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
       if (yi + rowH < B || yi > E) continue;
       DrawRow(f, rows[i], i, n, yi, B, E, r, now, &action);
     }
-    PopClipRect(device);
+    PopClipRect(list);
 
     if (maxScroll > 1) {
-      FillRect(device, f.X(727.88f), B, 4 * s, V, 0x1CFFFFFF);
+      FillRect(list, f.X(727.88f), B, 4 * s, V, 0x1CFFFFFF);
       const float thumb = std::max(V * V / total, 26 * s);
-      FillRect(device, f.X(727.88f), B + w.listScroll / maxScroll * (V - thumb), 4 * s, thumb, 0x66FFFFFF);
+      FillRect(list, f.X(727.88f), B + w.listScroll / maxScroll * (V - thumb), 4 * s, thumb, 0x66FFFFFF);
     }
     // The store changes only now, after every row that points into it is drawn.
     // A vault that was not written keeps the change for this run only: not a success.
@@ -337,7 +337,7 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
   }
 
   // 7. Panel outline.
-  StrokeRoundRect(device, x, L, width, panelH, 6 * s, s, 0x22FFFFFF);
+  StrokeRoundRect(list, x, L, width, panelH, 6 * s, s, 0x22FFFFFF);
   return F2;
 }
 

@@ -27,15 +27,18 @@ void ComposeOverlay(OverlayDevice* device) {
     return;
   }
 
-  BeginOverlayDraw(device);
+  // The device is met here, where the frame begins and ends (and through the
+  // list's device where the fonts are made); the surfaces append to the lists.
+  OverlayFrame& frame = BeginOverlayDraw(device);
+  frame.main.viewport = frame.top.viewport = viewport;
   HoldUiLanguage();
   if (windowDrawn) {
-    DrawSettingsWindow(device, viewport);
+    DrawSettingsWindow(frame, viewport);
   } else if (promptWanted) {
-    DrawSavePrompt(device, viewport);
+    DrawSavePrompt(frame.main, viewport);
   }
   // A toast posted while the main layer drew waits for the next frame.
-  if (toastVisible) DrawToast(device, viewport);
+  if (toastVisible) DrawToast(frame.main, viewport);
   ReleaseUiLanguage();
   EndOverlayDraw(device);
 }

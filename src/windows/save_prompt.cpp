@@ -46,14 +46,14 @@ void FormatLearnPromptMessage(bool romanian, const char* server, char (&out)[kSa
                 server != nullptr ? server : "");
 }
 
-void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
+void DrawSavePrompt(DrawList& list, const OverlayViewport& viewport) {
   // The save offer first; the remember question only ever shows without one.
   const bool saveOffer = LoginEngine::IsSaveOfferVisible();
   if (IsSettingsWindowOpen() || (!saveOffer && !LoginEngine::IsLearnOfferVisible())) return;
   const float W = static_cast<float>(viewport.width);
   const float H = static_cast<float>(viewport.height);
   const float s = BottomBarScale(H);
-  EnsureFonts(device, s);
+  EnsureFonts(list, s);
   const GlyphFont* body = g_fontSet.body;
   const GlyphFont* small = g_fontSet.small;
   if (body == nullptr || small == nullptr) return;
@@ -96,17 +96,17 @@ void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport) {
   const float barH = kBarHeight * s;
   const float x = (W - barW) * 0.5f;  // centred
   const float y = H - kBarLift * s;
-  FillRoundRect(device, x, y, barW, barH, 6.0f * s, kBarColour);
-  StrokeRoundRect(device, x, y, barW, barH, 6.0f * s, 1.2f * s, palette::kAccent);
+  FillRoundRect(list, x, y, barW, barH, 6.0f * s, kBarColour);
+  StrokeRoundRect(list, x, y, barW, barH, 6.0f * s, 1.2f * s, palette::kAccent);
   DrawTextRaw(body, message, x + kPadding * s, y, m + 8.0f * s, barH, text_format::kLeftNoClip, palette::kText);
 
   const float saveX = x + kPadding * s + m + kGap * s;
   const float badgeY = y + kBadgeTop * s;
   const float badgeH = kBadgeHeight * s;
-  FillRoundRect(device, saveX, badgeY, a, badgeH, 4.0f * s, palette::kAccent);
+  FillRoundRect(list, saveX, badgeY, a, badgeH, 4.0f * s, palette::kAccent);
   DrawTextRaw(small, saveHint, saveX, badgeY, a, badgeH, text_format::kCentreNoClip, 0xFFFFFFFF);
   const float neverX = saveX + a + kGap * s;
-  FillRoundRect(device, neverX, badgeY, b, badgeH, 4.0f * s, kNeverBadgeColour);
+  FillRoundRect(list, neverX, badgeY, b, badgeH, 4.0f * s, kNeverBadgeColour);
   DrawTextRaw(small, neverHint, neverX, badgeY, b, badgeH, text_format::kCentreNoClip, palette::kSoft);
 }
 

@@ -18,6 +18,7 @@ void FormatSavePromptMessage(bool isUpdate, bool romanian, const char* nickname,
 void FormatLearnPromptMessage(bool romanian, const char* server, char (&out)[kSavePromptMessageBytes]);
 // Draws the bar while an offer is visible and the settings window is closed: the
 // save offer, else the learn offer (Ctrl+S remember, Ctrl+N no).
-void DrawSavePrompt(OverlayDevice* device, const OverlayViewport& viewport);
+struct DrawList;
+void DrawSavePrompt(DrawList& list, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

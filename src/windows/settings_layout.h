@@ -23,7 +23,7 @@ inline constexpr float kBackdropSplit = kContentRight + 14;            // 745.88
 // One frame of the window: scale, the window top T, the first content row y0 and
 // the button row F (pixels), the mouse as read for the frame.
 struct WindowFrame {
-  OverlayDevice* device = nullptr;
+  DrawList* list = nullptr;  // the frame's
   float s = 1.0f;
   float T = 0, y0 = 0, F = 0;
   // How much taller than its one line each the security note is (its texts wrapped).

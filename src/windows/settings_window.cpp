@@ -135,7 +135,7 @@ void DrawLines(const GlyphFont* font, const std::vector<std::string>& lines, flo
 
 // The status card: who is playing and whether the password is saved. Returns its height.
 float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool known) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   const AccountRecord* account =
       known ? FindAccount(session.serverKey, session.altServerKey, session.nickname) : nullptr;
@@ -146,17 +146,17 @@ float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool 
   const float extra = hint.size() > 1 ? 19 * s * static_cast<float>(hint.size() - 1) : 0;
   const float x = f.X(274), y = f.y0, w = f.X(kContentRight) - x, h = 58 * s + extra;
   const bool hovered = f.Hit(x, y, w, h);
-  FillRoundRect(device, x, y, w, h, 6 * s, hovered ? kCardHoverFill : kCardFill);
-  StrokeRoundRect(device, x, y, w, h, 6 * s, s, hovered ? kCardHoverOutline : kCardOutline);
-  FillRect(device, x, y + 10 * s, 3 * s, 38 * s, palette::kAccent);
+  FillRoundRect(list, x, y, w, h, 6 * s, hovered ? kCardHoverFill : kCardFill);
+  StrokeRoundRect(list, x, y, w, h, 6 * s, s, hovered ? kCardHoverOutline : kCardOutline);
+  FillRect(list, x, y + 10 * s, 3 * s, 38 * s, palette::kAccent);
   // The Accounts tab is drawn from the next frame on.
   if (hovered && f.mouse.pressed) g_settingsWindow.selectedTab = 1;
 
   const StatusPill pill = PillFor(account);
-  FillPill(device, f.X(605.88f), y + 16 * s, 112 * s, 26 * s, 13 * s, pill.fill);
+  FillPill(list, f.X(605.88f), y + 16 * s, 112 * s, 26 * s, 13 * s, pill.fill);
   DrawTextTr(g_fontSet.small, pill.label, f.X(605.88f), y + 16 * s, 112 * s, 26 * s, text_format::kCentreNoClip,
              pill.colour);
-  FillRoundRect(device, f.X(292), y + 18 * s, 8 * s, 8 * s, 4 * s, pill.colour);
+  FillRoundRect(list, f.X(292), y + 18 * s, 8 * s, 8 * s, 4 * s, pill.colour);
 
   const char* name = known ? session.nickname.c_str() : Translate("Not connected");
   DrawFitted(g_fontSet.body, name, f.X(306), y + 8 * s, 285.88f * s, 26 * s, palette::kText);
@@ -177,14 +177,14 @@ float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool 
 
 // The captured password waiting for a decision, with Save and Never. Returns its height.
 float DrawCaptureCard(const WindowFrame& f, float y) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   const float x = f.X(274), w = f.X(kContentRight) - x;
   const std::vector<std::string> lines =
       WrappedLines(g_fontSet.body, Translate("Captured login password ready"), 225.88f * s);
   const float h = lines.size() > 1 ? (12 + 24 * static_cast<float>(lines.size())) * s : 46 * s;
-  FillRoundRect(device, x, y, w, h, 6 * s, 0x2222C55E);
-  StrokeRoundRect(device, x, y, w, h, 6 * s, s, 0x5522C55E);
+  FillRoundRect(list, x, y, w, h, 6 * s, 0x2222C55E);
+  StrokeRoundRect(list, x, y, w, h, 6 * s, s, 0x5522C55E);
   if (lines.size() > 1) {
     DrawLines(g_fontSet.body, lines, f.X(288), y + 6 * s, 225.88f * s, 24 * s, palette::kGreen);
   } else {
@@ -193,11 +193,11 @@ float DrawCaptureCard(const WindowFrame& f, float y) {
   }
   y += (h - 46 * s) / 2;  // the buttons in the middle
   ButtonColours save{palette::kAccent, palette::kAccentLight, 0xFFFFFFFF, 0, 0, 0};
-  if (Button(device, f.X(517.88f), y + 9 * s, 104 * s, 28 * s, s, "Save", save, f.mouse)) {
+  if (Button(list, f.X(517.88f), y + 9 * s, 104 * s, 28 * s, s, "Save", save, f.mouse)) {
     LoginEngine::AcceptSaveOffer();
   }
   ButtonColours never{0xFF232531, 0xFF323546, palette::kSoft, 0, 0, 0};
-  if (Button(device, f.X(629.88f), y + 9 * s, 92 * s, 28 * s, s, "Never", never, f.mouse)) {
+  if (Button(list, f.X(629.88f), y + 9 * s, 92 * s, 28 * s, s, "Never", never, f.mouse)) {
     LoginEngine::DeclineSaveOffer(true);
   }
   return h;
@@ -213,13 +213,13 @@ int32_t DelayFromSliderPosition(float t) {
 
 // Returns the bottom of the last option row and its gap.
 float DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool known) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   g_settingsWindow.entry.focused = false;
   float y = f.y0 + DrawStatusCard(f, session, known) + 14 * s;
   if (LoginEngine::IsSaveOfferVisible()) y += DrawCaptureCard(f, y) + 10 * s;
 
-  FillRect(device, f.X(274), y + 6 * s, 3 * s, 14 * s, palette::kAccent);
+  FillRect(list, f.X(274), y + 6 * s, 3 * s, 14 * s, palette::kAccent);
   DrawTextTr(g_fontSet.small, "OPTIONS", f.X(286), y, 445.88f * s, 26 * s, text_format::kLeftNoClip,
              palette::kMuted);
   y += 28 * s;
@@ -227,7 +227,7 @@ float DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool
   g_widgetStyle.uiScale = s;
   Settings& settings = GetSettings();
   OptionRowsLayout rows;
-  rows.device = device;
+  rows.list = &list;
   rows.contentLeft = f.X(274);
   rows.contentWidth = f.X(kContentRight) - rows.contentLeft;
   rows.y = y;
@@ -250,7 +250,7 @@ float DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool
   std::snprintf(delayText, sizeof delayText, "%d ms", static_cast<int>(settings.SubmitDelayMs));
   const float t = static_cast<float>(settings.SubmitDelayMs - kMinSubmitDelayMs) /
                   static_cast<float>(kMaxSubmitDelayMs - kMinSubmitDelayMs);
-  const float moved = SliderRow(device, g_fontSet.body, "Submit Delay", delayText, rows.contentLeft, rows.y,
+  const float moved = SliderRow(list, g_fontSet.body, "Submit Delay", delayText, rows.contentLeft, rows.y,
                                 rows.contentWidth, rows.rowHeight, t, f.mouse, g_settingsWindow.activeSliderId,
                                 kDelaySliderId, kNoActiveSlider);
   // A value off the grid (333) stays as it is until the slider moves.
@@ -295,33 +295,33 @@ SecurityNote LayOutSecurityNote(float s) {
 }
 
 void DrawSecurityNote(const WindowFrame& f, float F, const SecurityNote& note) {
-  OverlayDevice* device = f.device;
+  DrawList& list = *f.list;
   const float s = f.s;
   const float x = f.X(274), w = f.X(kContentRight) - x;
   const float top = F - 56 * s - note.extra, h = 48 * s + note.extra;
-  FillRoundRect(device, x, top, w, h, 6 * s, 0xB811161C);
-  StrokeRoundRect(device, x, top, w, h, 6 * s, s, 0x2622C55E);
-  FillRect(device, x, top + 8 * s, 3 * s, h - 16 * s, palette::kGreen);
+  FillRoundRect(list, x, top, w, h, 6 * s, 0xB811161C);
+  StrokeRoundRect(list, x, top, w, h, 6 * s, s, 0x2622C55E);
+  FillRect(list, x, top + 8 * s, 3 * s, h - 16 * s, palette::kGreen);
   // Padlock: shackle, body, keyhole; in the middle of the note.
   const float mid = top + h / 2 - 24 * s;
-  StrokeRoundRect(device, f.X(292.5f), mid + 15.5f * s, 7 * s, 9 * s, 3.5f * s, 1.5f * s, palette::kGreen);
-  FillRoundRect(device, f.X(290), mid + 22.5f * s, 12 * s, 9 * s, 2 * s, palette::kGreen);
-  FillRect(device, f.X(295), mid + 25.5f * s, 2 * s, 3.5f * s, 0xFF11161C);
+  StrokeRoundRect(list, f.X(292.5f), mid + 15.5f * s, 7 * s, 9 * s, 3.5f * s, 1.5f * s, palette::kGreen);
+  FillRoundRect(list, f.X(290), mid + 22.5f * s, 12 * s, 9 * s, 2 * s, palette::kGreen);
+  FillRect(list, f.X(295), mid + 25.5f * s, 2 * s, 3.5f * s, 0xFF11161C);
   DrawLines(g_fontSet.small, note.first, f.X(312), top + 5 * s, 409.88f * s, 19 * s, palette::kSoft);
   DrawLines(g_fontSet.small, note.second, f.X(312), top + 5 * s + 19 * s * static_cast<float>(note.first.size()),
             409.88f * s, 19 * s, palette::kMuted);
 }
 
 // The window's own pointer, drawn last.
-void DrawPointer(OverlayDevice* device, float mx, float my, float s) {
+void DrawPointer(DrawList& list, float mx, float my, float s) {
   const OverlayVertex v[3] = {{mx, my, 0, 1, 0xFFFFFFFF},
                               {mx + 14 * s, my + 10 * s, 0, 1, 0xFFFFFFFF},
                               {mx + 5 * s, my + 14.5f * s, 0, 1, 0xFFFFFFFF}};
-  FillTriangle(device, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, 0xFFFFFFFF);
+  FillTriangle(list, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y, 0xFFFFFFFF);
   const float t = 1.4f * s;
-  DrawLine(device, v[0].x, v[0].y, v[1].x, v[1].y, t, 0xFF0A0A0E);
-  DrawLine(device, v[1].x, v[1].y, v[2].x, v[2].y, t, 0xFF0A0A0E);
-  DrawLine(device, v[2].x, v[2].y, v[0].x, v[0].y, t, 0xFF0A0A0E);
+  DrawLine(list, v[0].x, v[0].y, v[1].x, v[1].y, t, 0xFF0A0A0E);
+  DrawLine(list, v[1].x, v[1].y, v[2].x, v[2].y, t, 0xFF0A0A0E);
+  DrawLine(list, v[2].x, v[2].y, v[0].x, v[0].y, t, 0xFF0A0A0E);
 }
 
 // The one test of whether the window can be drawn in this frame: the device is not
@@ -388,7 +388,8 @@ void SetOverlayDeviceLost(bool lost) {
   if (lost) SettingsWindowNotDrawn();
 }
 
-void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) {
+void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport) {
+  DrawList& list = frame.main;
   SettingsWindowState& w = g_settingsWindow;
   const float W = static_cast<float>(viewport.width);
   const float H = static_cast<float>(viewport.height);
@@ -396,7 +397,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 1. ESC, whatever can be drawn; then scale and fonts.
   if (SettingsWindowEscStep()) return;
   const float s = std::min(W / 1210.0f, H / 1110.0f);
-  if (!w.deviceLost) EnsureFonts(device, s);
+  if (!w.deviceLost) EnsureFonts(list, s);
   if (!WindowCanBeDrawn()) {
     SettingsWindowNotDrawn();
     return;
@@ -414,7 +415,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   ResetGameMouse(true);
   w.cursorCaptured = true;
   WindowFrame f;
-  f.device = device;
+  f.list = &list;
   f.s = s;
   f.mouse.down = IsKeyHeld(vk::kLButton);
   f.mouse.pressed = f.mouse.down && !w.mouseWasDown;
@@ -431,8 +432,8 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 3. Frame.
   const float T = std::max(0.0f, std::min(38 * s, H - 624 * s));
   f.T = T;
-  FillHorizontalGradient(device, f.X(232), f.X(kBackdropSplit), H, 0xF80B0C11, 0xEE0B0C11);
-  FillHorizontalGradient(device, f.X(kBackdropSplit), W, H, 0x700B0C11, 0x060B0C11);
+  FillHorizontalGradient(list, f.X(232), f.X(kBackdropSplit), H, 0xF80B0C11, 0xEE0B0C11);
+  FillHorizontalGradient(list, f.X(kBackdropSplit), W, H, 0x700B0C11, 0x060B0C11);
 
   // 4. Title bar and the close cross.
   DrawTextTr(g_fontSet.title, "Settings - Kestrovan", f.X(274), T, 415.88f * s, 48 * s, text_format::kLeftNoClip,
@@ -441,21 +442,21 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   const bool crossHovered = f.Hit(cx, T, cw, ch);
   const float mx = cx + cw / 2, my = T + ch / 2, e = 6 * s;
   const uint32_t crossColour = crossHovered ? 0xFFFFFFFF : palette::kMuted;
-  DrawLine(device, mx - e, my - e, mx + e, my + e, 1.8f * s, crossColour);
-  DrawLine(device, mx - e, my + e, mx + e, my - e, 1.8f * s, crossColour);
+  DrawLine(list, mx - e, my - e, mx + e, my + e, 1.8f * s, crossColour);
+  DrawLine(list, mx - e, my + e, mx + e, my - e, 1.8f * s, crossColour);
   if (crossHovered && f.mouse.pressed) {
     CloseSettingsWindow();
     return;
   }
 
   // 5. The suite sidebar; a click there may have taken the user to another member.
-  if (DrawSuiteSidebar(device, g_fontSet.body, g_fontSet.small, kModInfoPage, f.mouse.x, f.mouse.y, f.mouse.pressed,
+  if (DrawSuiteSidebar(list, g_fontSet.body, g_fontSet.small, kModInfoPage, f.mouse.x, f.mouse.y, f.mouse.pressed,
                        s, &CloseSettingsWindow, false, 0)) {
     return;
   }
 
   // 6. Tabs.
-  TabBar(device, g_fontSet.small, f.X(274), T + 52 * s, f.X(kContentRight) - f.X(274), "Settings", "Accounts",
+  TabBar(list, g_fontSet.small, f.X(274), T + 52 * s, f.X(kContentRight) - f.X(274), "Settings", "Accounts",
          f.mouse, s, w.selectedTab);
   f.y0 = T + 100 * s;
   f.F = T + 534 * s;
@@ -476,7 +477,7 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
   // 11. to 14. Below both tabs.
   DrawSecurityNote(f, F, note);
   const float half = kHalfContentWidth * s;
-  if (RowButton(device, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
+  if (RowButton(list, f.X(274), F, half, 50 * s, "Reset to Defaults", palette::kRed, f.mouse)) {
     const bool written = login_services::ResetSettings();
     LoginEngine::ClearPause();
     if (written) {
@@ -485,15 +486,15 @@ void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport) 
       PostToast("Save failed", 1400);
     }
   }
-  if (RowButton(device, f.X(274) + half + 12 * s, F, half, 50 * s, "Close", palette::kAccent, f.mouse)) {
+  if (RowButton(list, f.X(274) + half + 12 * s, F, half, 50 * s, "Close", palette::kAccent, f.mouse)) {
     CloseSettingsWindow();
     return;
   }
   DrawTextTr(g_fontSet.small, "Auto-saved to .ini | /kestrovan  /mods", f.X(274), F + 64 * s,
              f.X(kContentRight) - f.X(274), 20 * s, text_format::kCentreNoClip, palette::kMuted);
 
-  // 15. Pointer.
-  DrawPointer(device, f.mouse.x, f.mouse.y, s);
+  // 15. Pointer, over the window (its list stays the same while the cursor moves).
+  DrawPointer(frame.top, f.mouse.x, f.mouse.y, s);
 }
 
 }  // namespace kestrovan

@@ -83,7 +83,8 @@ void SaveTypedPassword();
 const char* OptionTooltip(const char* label);
 
 // Draws the open window (with its sidebar) inside the frame's overlay bracket.
-void DrawSettingsWindow(OverlayDevice* device, const OverlayViewport& viewport);
+struct OverlayFrame;
+void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport);
 
 // A frame in which the open window could not be drawn (no device, a viewport too
 // small, no fonts, a lost device). A window never drawn since it opened cannot be

@@ -155,7 +155,7 @@ Grey OverlayText(RealDevice& real, const GlyphFont* font) {
   BeginOverlayDraw(device);
   DrawTextRaw(font, kText, kPenX, kTop, kWidth - kPenX, static_cast<float>(font->lineHeight),
               text_format::kLeftNoClip, 0xFFFFFFFF);
-  FlushOverlayDraw(device);  // not EndOverlayDraw: this process has no game cells to mark
+  DrawOverlayFrame(device);  // not EndOverlayDraw: this process has no game cells to mark
   g_overlayStateBlock.block->Apply();
   d->EndScene();
   IDirect3DSurface9* target = nullptr;

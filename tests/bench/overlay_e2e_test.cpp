@@ -38,7 +38,8 @@ std::vector<std::string> SolidState() {
 std::vector<std::string> AtlasState() {
   return {"SetTexture 0 texture",       "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
           "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4", "SetTextureStageState 0 5 2",
-          "SetTextureStageState 0 6 0", "SetSamplerState 0 6 1",      "SetSamplerState 0 5 1",
+          "SetTextureStageState 0 6 0", "SetTextureStageState 0 11 0", "SetSamplerState 0 6 2",
+          "SetSamplerState 0 5 2",
           "SetSamplerState 0 7 0",      "SetSamplerState 0 1 3",      "SetSamplerState 0 2 3",
           "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"};
 }
@@ -52,7 +53,9 @@ std::vector<std::string> BracketStart(bool createsBlock, bool atlas = !true) {
   for (const char* c : {"StateBlock.Capture", "SetVertexShader null", "SetPixelShader null", "SetRenderState 7 0",
                         "SetRenderState 14 0", "SetRenderState 137 0", "SetRenderState 28 0", "SetRenderState 22 1",
                         "SetRenderState 15 0", "SetRenderState 27 1", "SetRenderState 19 5", "SetRenderState 20 6",
-                        "SetRenderState 174 0", "SetRenderState 9 2"}) {
+                        "SetRenderState 174 0", "SetRenderState 9 2", "SetRenderState 8 3", "SetRenderState 171 1",
+                        "SetRenderState 206 0", "SetRenderState 52 0", "SetRenderState 168 15",
+                        "SetRenderState 194 0"}) {
     calls.push_back(c);
   }
   calls.push_back("SetFVF 0x144");
@@ -64,7 +67,7 @@ std::vector<std::string> BracketStart(bool createsBlock, bool atlas = !true) {
 // atlas is made (with the first font set) and bound before the one draw.
 std::vector<std::string> ToastCalls(const std::string& text, bool makesAtlas) {
   std::vector<std::string> calls;
-  if (makesAtlas) calls.push_back("CreateTexture 1024 1024 1 0 21 1");
+  if (makesAtlas) calls.push_back("CreateTexture 1024 2048 1 0 21 1");
   calls.push_back("Text 0x125 0xFFF9F8FA " + text);
   if (makesAtlas) {
     for (const std::string& c : AtlasState()) calls.push_back(c);
@@ -335,7 +338,7 @@ TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithANewAtlasFontsAndStateBlock) 
 
   const FrameCalls next = game.Frame();
   EXPECT_EQ(next.Named("CreateStateBlock 1").size(), 1u) << Joined(next.module);
-  EXPECT_EQ(next.Named("CreateTexture 1024 1024").size(), 1u) << Joined(next.module);
+  EXPECT_EQ(next.Named("CreateTexture 1024 2048").size(), 1u) << Joined(next.module);
   EXPECT_EQ(next.draws.size(), 2u);
   EXPECT_EQ(next.texts.size(), 1u);
   EXPECT_FALSE(next.textured.empty());

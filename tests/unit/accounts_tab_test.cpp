@@ -221,7 +221,8 @@ TEST_F(AccountsTabTest, FortyAccountsScrollClampDrawAScrollbarAndOnlyTheirVisibl
   EXPECT_EQ(listed.front(), "player0");
   EXPECT_EQ(ShapesOfColour(0x66FFFFFF), 1);  // scrollbar thumb
   EXPECT_EQ(device_.renderStates[d3d::kRsScissorTestEnable], 0u);
-  EXPECT_EQ(device_.Draws().size(), 1u);  // the sidebar's rows and the list clipped in it
+  // The sidebar's rows and the list clipped in it: one draw; the pointer's over it.
+  EXPECT_EQ(device_.Draws().size(), 2u);
 
   // One notch down: 42 px.
   HandleOverlayMessage(win_msg::kMouseWheel, static_cast<uintptr_t>(static_cast<uint16_t>(-120)) << 16, 0);
@@ -329,10 +330,10 @@ TEST_F(WidgetTest, ButtonsTakeTheirRightAndBottomEdgeTabsAndOptionRowsDoNot) {
               {110.1f, 10, false, false, false}, {9.9f, 10, false, false, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
-    EXPECT_EQ(RowButton(&device_, 10, 10, 100, 40, "x", 0, At(row.x, row.y)), row.button);
-    EXPECT_EQ(Button(&device_, 10, 10, 100, 40, 1, "x", ButtonColours{}, At(row.x, row.y)), row.button);
+    EXPECT_EQ(RowButton(CurrentDrawList(), 10, 10, 100, 40, "x", 0, At(row.x, row.y)), row.button);
+    EXPECT_EQ(Button(CurrentDrawList(), 10, 10, 100, 40, 1, "x", ButtonColours{}, At(row.x, row.y)), row.button);
     ToggleRowContext c;
-    c.device = &device_;
+    c.list = &CurrentDrawList();
     c.left = 10;
     c.right = 110;
     c.mouseX = row.x;
@@ -340,11 +341,11 @@ TEST_F(WidgetTest, ButtonsTakeTheirRightAndBottomEdgeTabsAndOptionRowsDoNot) {
     c.pressed = true;
     EXPECT_EQ(ToggleRow(c, 10, "x", nullptr, true, 40), row.row);
     uint8_t tab = 1;  // a press on the left half selects 0
-    TabBar(&device_, nullptr, 10, 10, 100, "a", "b", At(row.x, row.y == 50 ? 46 : row.y), 1, tab);
+    TabBar(CurrentDrawList(), nullptr, 10, 10, 100, "a", "b", At(row.x, row.y == 50 ? 46 : row.y), 1, tab);
     EXPECT_EQ(tab == 0, row.tab);  // the bar ends at 10 + 36: its bottom edge is outside too
   }
   // A button that is only hovered is no click.
-  EXPECT_FALSE(Button(&device_, 10, 10, 100, 40, 1, "x", ButtonColours{}, At(50, 20, false)));
+  EXPECT_FALSE(Button(CurrentDrawList(), 10, 10, 100, 40, 1, "x", ButtonColours{}, At(50, 20, false)));
 }
 
 TEST_F(WidgetTest, ButtonOutlineAndHoverColoursFallBackWhenZero) {
@@ -364,7 +365,7 @@ TEST_F(WidgetTest, ButtonOutlineAndHoverColoursFallBackWhenZero) {
   for (const auto& row : rows) {
     device_.Clear();
     BeginOverlayDraw(&device_);
-    Button(&device_, 10, 10, 100, 40, 1, "Go", row.colours, At(row.hovered ? 50 : 500, 20, false));
+    Button(CurrentDrawList(), 10, 10, 100, 40, 1, "Go", row.colours, At(row.hovered ? 50 : 500, 20, false));
     EndOverlayDraw(&device_);
     const auto shapes = device_.Shapes();  // the fill, the outline if any, the label
     ASSERT_EQ(static_cast<int>(shapes.size()), 2 + row.strokes);
@@ -390,7 +391,7 @@ TEST_F(WidgetTest, RowButtonShowsLightRedOnlyWhileHoveredForTheDangerKey) {
   for (const auto& row : rows) {
     device_.Clear();
     BeginOverlayDraw(&device_);
-    RowButton(&device_, 10, 10, 100, 40, "R", row.key, At(row.hovered ? 50 : 500, 20, false));
+    RowButton(CurrentDrawList(), 10, 10, 100, 40, "R", row.key, At(row.hovered ? 50 : 500, 20, false));
     EndOverlayDraw(&device_);
     ASSERT_NE(TextCall("R"), nullptr);
     EXPECT_EQ(TextCall("R")->b, row.text);
@@ -401,7 +402,7 @@ TEST_F(WidgetTest, SliderAtZeroDrawsNoFillButItsKnobHalfLeftOfTheTrack) {
   g_widgetStyle.uiScale = 1;
   int32_t active = -1;
   BeginOverlayDraw(&device_);
-  SliderRow(&device_, nullptr, nullptr, nullptr, 0, 0, 100, 40, 0, At(500, 500, false), active, 1, -1);
+  SliderRow(CurrentDrawList(), nullptr, nullptr, nullptr, 0, 0, 100, 40, 0, At(500, 500, false), active, 1, -1);
   EndOverlayDraw(&device_);
   const auto shapes = device_.Shapes();
   ASSERT_EQ(shapes.size(), 3u);  // separator, track, knob
@@ -414,7 +415,7 @@ TEST_F(WidgetTest, ToggleRowWithoutExplanationCentresTheLabelOverTheRow) {
   Open();
   Frame();
   ToggleRowContext c;
-  c.device = &device_;
+  c.list = &CurrentDrawList();
   c.labelFont = g_fontSet.body;
   c.captionFont = g_fontSet.small;
   c.left = 100;

@@ -239,11 +239,11 @@ TEST_F(OverlayFrameTest, SettingsWindowHidesThePromptAndAToastPostedDuringTheFra
   device.onCall = nullptr;
   device.Clear();
   ComposeOverlay(&device);
-  // The toast comes last, over the window.
+  // The toast comes last, over the window; only the window's pointer is drawn over it.
   layers = Layers();
-  ASSERT_GE(layers.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(layers.end() - 3, layers.end()),
-            (std::vector<std::string>{"draw 36", "draw 72", "text Saved"}));
+  ASSERT_GE(layers.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(layers.end() - 7, layers.end()),
+            (std::vector<std::string>{"draw 36", "draw 72", "text Saved", "draw 1", "draw 2", "draw 2", "draw 2"}));
   CloseSettingsWindow();
 }
 

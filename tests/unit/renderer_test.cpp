@@ -28,22 +28,34 @@ class RendererTest : public ::testing::Test {
   void SetUp() override { ResetFakeWorld(); }
   void TearDown() override { ResetFakeWorld(); }
 
-  // The one shape drawn since the last Clear, flushed as one triangle list: checked
-  // to be exactly the triangles of a fan (a = 6) or a strip (a = 5) and given back
-  // as that fan's or strip's vertices (b: its primitive count).
+  // The list's commands built (and forgotten).
+  BuiltList BuildAndForget() {
+    BuiltList built;
+    BuildDrawList(CurrentDrawList(), built);
+    CurrentDrawList().Clear();
+    return built;
+  }
+
+  // The one shape recorded since the last, built as one triangle list: checked to
+  // be exactly the triangles of a fan (a = 6) or a strip (a = 5) and given back as
+  // that fan's or strip's vertices (b: its primitive count).
   const DeviceCall& OnlyDraw() {
-    FlushOverlayDraw(&device);
-    const auto draws = device.Draws();
-    EXPECT_EQ(draws.size(), 1u);
+    EXPECT_EQ(CurrentDrawList().commands.size(), 1u);
+    const BuiltList built = BuildAndForget();
     shape_ = DeviceCall("none");
-    if (draws.empty()) return shape_;
-    EXPECT_EQ(draws[0]->a, d3d::kTriangleList);
-    EXPECT_EQ(draws[0]->c, 0u) << "an index past the vertices";
-    EXPECT_EQ(draws[0]->shapeStarts.size(), 1u);
+    EXPECT_EQ(built.batches.size(), 1u);
     // Each vertex of the fan or strip is handed over once.
-    const uint32_t triangles = draws[0]->b;
-    EXPECT_EQ(draws[0]->vertexCount, triangles + 2);
-    const std::vector<OverlayVertex>& list = draws[0]->vertices;
+    const auto triangles = static_cast<uint32_t>(built.indices.size() / 3);
+    EXPECT_EQ(built.vertices.size(), triangles + 2);
+    std::vector<OverlayVertex> triangleList;
+    for (size_t i = 0; i < built.indices.size(); ++i) {
+      if (built.indices[i] >= built.vertices.size()) {
+        ADD_FAILURE() << "an index past the vertices";
+        return shape_;
+      }
+      triangleList.push_back(built.vertices[built.indices[i]]);
+    }
+    const std::vector<OverlayVertex>& list = triangleList;
     if (list.size() < 3 || list.size() % 3 != 0) {
       ADD_FAILURE() << list.size() << " vertices";
       return shape_;
@@ -122,10 +134,10 @@ TEST_F(RendererTest, AFrameIsOneDrawAndWhatIsClippedCoversThePixelsAScissorWould
   // Unclipped, then the same shapes under the clip: the clipped frame covers exactly
   // the unclipped one's centres inside the rectangle, each once as often.
   BeginOverlayDraw(&device);
-  FillRoundRect(&device, 3.3f, 4.2f, 40.55f, 30.35f, 8.1f, kColour);
-  StrokeRoundRect(&device, 12.2f, 2.15f, 16.3f, 15.45f, 4.3f, 2.1f, kColour);
-  FillPill(&device, 20.3f, 18.2f, 25.1f, 12.3f, 6.15f, kColour);
-  DrawLine(&device, 1.1f, 30.3f, 40.2f, 3.35f, 3.1f, kColour);
+  FillRoundRect(CurrentDrawList(), 3.3f, 4.2f, 40.55f, 30.35f, 8.1f, kColour);
+  StrokeRoundRect(CurrentDrawList(), 12.2f, 2.15f, 16.3f, 15.45f, 4.3f, 2.1f, kColour);
+  FillPill(CurrentDrawList(), 20.3f, 18.2f, 25.1f, 12.3f, 6.15f, kColour);
+  DrawLine(CurrentDrawList(), 1.1f, 30.3f, 40.2f, 3.35f, 3.1f, kColour);
   EndOverlayDraw(&device);
   ASSERT_EQ(device.Draws().size(), 1u);
   std::map<std::pair<int, int>, int> want;
@@ -138,12 +150,12 @@ TEST_F(RendererTest, AFrameIsOneDrawAndWhatIsClippedCoversThePixelsAScissorWould
 
   device.Clear();
   BeginOverlayDraw(&device);
-  PushClipRect(&device, clip);
-  FillRoundRect(&device, 3.3f, 4.2f, 40.55f, 30.35f, 8.1f, kColour);
-  StrokeRoundRect(&device, 12.2f, 2.15f, 16.3f, 15.45f, 4.3f, 2.1f, kColour);
-  FillPill(&device, 20.3f, 18.2f, 25.1f, 12.3f, 6.15f, kColour);
-  DrawLine(&device, 1.1f, 30.3f, 40.2f, 3.35f, 3.1f, kColour);
-  PopClipRect(&device);
+  PushClipRect(CurrentDrawList(), clip);
+  FillRoundRect(CurrentDrawList(), 3.3f, 4.2f, 40.55f, 30.35f, 8.1f, kColour);
+  StrokeRoundRect(CurrentDrawList(), 12.2f, 2.15f, 16.3f, 15.45f, 4.3f, 2.1f, kColour);
+  FillPill(CurrentDrawList(), 20.3f, 18.2f, 25.1f, 12.3f, 6.15f, kColour);
+  DrawLine(CurrentDrawList(), 1.1f, 30.3f, 40.2f, 3.35f, 3.1f, kColour);
+  PopClipRect(CurrentDrawList());
   EndOverlayDraw(&device);
   ASSERT_EQ(device.Draws().size(), 1u);
   EXPECT_EQ(Coverage(device.Draws()[0]->vertices), want);
@@ -164,25 +176,36 @@ TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut
   const auto frame = [&](bool clipped, const auto& draw) {
     device.Clear();
     BeginOverlayDraw(&device);
-    if (clipped) PushClipRect(&device, clip);
+    if (clipped) PushClipRect(CurrentDrawList(), clip);
     draw();
-    if (clipped) PopClipRect(&device);
+    if (clipped) PopClipRect(CurrentDrawList());
     EndOverlayDraw(&device);
     const auto draws = device.Draws();
     return draws.empty() ? std::vector<OverlayVertex>{} : draws[0]->vertices;
   };
-  const auto inside = [&] { FillRect(&device, 10, 20, 20, 20, kColour); };  // exactly the clip's pixels
+  const auto inside = [&] { FillRect(CurrentDrawList(), 10, 20, 20, 20, kColour); };  // exactly the clip's pixels
   EXPECT_TRUE(SameBits(frame(true, inside), frame(false, inside)));
-  EXPECT_TRUE(frame(true, [&] {
-                FillRect(&device, 50, 50, 5, 5, kColour);
-                GlyphQuads quads = BeginGlyphQuads(1);
-                AppendGlyphQuad(quads, 30, 20, 40, 24, 300, 200, 0xFFFFFFFF);
-                EndGlyphQuads(quads);
-              }).empty());
+  EXPECT_TRUE(frame(true, [&] { FillRect(CurrentDrawList(), 50, 50, 5, 5, kColour); }).empty());
+  // The glyph quads a text lays out are cut the same way, by whole pixels.
+  const auto glyphQuads = [&](int x0, int y0, int x1, int y1, int u, int v) {
+    std::vector<OverlayVertex> vertices(8);
+    std::vector<uint16_t> indices(12);
+    GlyphQuads quads;
+    quads.first = quads.vertex = vertices.data();
+    quads.index = indices.data();
+    quads.room = 2;
+    quads.clipped = true;
+    quads.clip = clip;
+    AppendGlyphQuad(quads, x0, y0, x1, y1, u, v, 0xFFFFFFFF);
+    std::vector<OverlayVertex> out;
+    for (size_t i = 0; i < static_cast<size_t>(quads.index - indices.data()); ++i) out.push_back(vertices[indices[i]]);
+    return out;
+  };
+  EXPECT_TRUE(glyphQuads(30, 20, 40, 24, 300, 200).empty());
 
   // A gradient across two edges: a corner on the left edge takes the colour there.
   const std::vector<OverlayVertex> gradient =
-      frame(true, [&] { FillHorizontalGradient(&device, 0, 20, 30, 0xFF000000, 0xFF0000FF); });
+      frame(true, [&] { FillHorizontalGradient(CurrentDrawList(), 0, 20, 30, 0xFF000000, 0xFF0000FF); });
   ASSERT_FALSE(gradient.empty());
   float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
   for (const OverlayVertex& v : gradient) {
@@ -196,11 +219,7 @@ TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut
 
   // A glyph across the top left corner: its texels move with its pixels, 10..14 x
   // 20..23 from texel (105, 202).
-  const std::vector<OverlayVertex> glyph = frame(true, [&] {
-    GlyphQuads quads = BeginGlyphQuads(2);
-    AppendGlyphQuad(quads, 5, 18, 15, 24, 100, 200, 0xFFFFFFFF);
-    EndGlyphQuads(quads);  // one of the two written: the other's room goes
-  });
+  const std::vector<OverlayVertex> glyph = glyphQuads(5, 18, 15, 24, 100, 200);
   ASSERT_EQ(glyph.size(), 6u);
   float u0 = 1e9f, v0 = 1e9f;
   x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
@@ -219,13 +238,13 @@ TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut
   // nothing and what follows is drawn unclipped.
   BeginOverlayDraw(&device);
   device.Clear();
-  FillRect(&device, 1, 2, 3, 4, kColour);
-  PushClipRect(&device, clip);
-  FillRect(&device, 5, 5, 50, 50, kColour);
-  PopClipRect(&device);
-  PopClipRect(&device);
+  FillRect(CurrentDrawList(), 1, 2, 3, 4, kColour);
+  PushClipRect(CurrentDrawList(), clip);
+  FillRect(CurrentDrawList(), 5, 5, 50, 50, kColour);
+  PopClipRect(CurrentDrawList());
+  PopClipRect(CurrentDrawList());
   EXPECT_TRUE(device.calls.empty()) << "a shape or a clip made a device call";
-  FillRect(&device, 6, 6, 6, 6, kColour);
+  FillRect(CurrentDrawList(), 6, 6, 6, 6, kColour);
   EndOverlayDraw(&device);
   ASSERT_EQ(device.Draws().size(), 1u);
   const std::vector<std::string> want = {"DrawIndexedPrimitiveUP 4 " + std::to_string(device.Draws()[0]->b), "Apply",
@@ -235,7 +254,7 @@ TEST_F(RendererTest, UnderAClipShapesInsideStayAsTheyAreOutsideGoAndAcrossAreCut
 }
 
 TEST_F(RendererTest, QuadsLinesAndGradients) {
-  FillRect(&device, 10, 20, 30, 40, kColour);
+  FillRect(CurrentDrawList(), 10, 20, 30, 40, kColour);
   const DeviceCall& rect = OnlyDraw();
   ASSERT_EQ(rect.vertices.size(), 4u);
   ExpectAt(rect.vertices[0], 10, 20, "top left");
@@ -250,7 +269,7 @@ TEST_F(RendererTest, QuadsLinesAndGradients) {
 
   // A vertical line of thickness 2 covers x 9..11, square ends.
   device.Clear();
-  DrawLine(&device, 10, 0, 10, 10, 2, kColour);
+  DrawLine(CurrentDrawList(), 10, 0, 10, 10, 2, kColour);
   const DeviceCall& line = OnlyDraw();
   ASSERT_EQ(line.vertices.size(), 4u);
   ExpectAt(line.vertices[0], 9, 0, "start +n");
@@ -259,7 +278,7 @@ TEST_F(RendererTest, QuadsLinesAndGradients) {
   ExpectAt(line.vertices[3], 11, 10, "end -n");
 
   device.Clear();
-  FillHorizontalGradient(&device, 5, 105, 50, 0xFF000001, 0xFF000002);
+  FillHorizontalGradient(CurrentDrawList(), 5, 105, 50, 0xFF000001, 0xFF000002);
   const DeviceCall& band = OnlyDraw();
   ExpectAt(band.vertices[0], 5, 0, "top left");
   ExpectAt(band.vertices[3], 105, 50, "bottom right");
@@ -270,24 +289,22 @@ TEST_F(RendererTest, QuadsLinesAndGradients) {
 }
 
 TEST_F(RendererTest, DegenerateArgumentsDrawNothing) {
-  FillRect(nullptr, 0, 0, 10, 10, kColour);
-  FillRect(&device, 0, 0, 0, 10, kColour);
-  FillRect(&device, 0, 0, 10, -1, kColour);
-  DrawLine(&device, 1, 1, 1.0005f, 1, 2, kColour);  // shorter than 0.001
-  DrawLine(&device, 0, 0, 10, 0, 0, kColour);
-  FillHorizontalGradient(&device, 7, 7, 10, kColour, kColour);
-  FillRoundRect(&device, 0, 0, 10, 0, 4, kColour);
-  FillTopRoundRect(&device, 0, 0, -5, 10, 4, kColour);
-  StrokeRoundRect(&device, 0, 0, 10, 10, 4, 0, kColour);
-  StrokeRoundRect(nullptr, 0, 0, 10, 10, 4, 1, kColour);
-  FillTriangle(nullptr, 0, 0, 1, 0, 0, 1, kColour);
-  DrawBadge(&device, 0, 0, 10);  // no atlas
-  FlushOverlayDraw(&device);
+  FillRect(CurrentDrawList(), 0, 0, 0, 10, kColour);
+  FillRect(CurrentDrawList(), 0, 0, 10, -1, kColour);
+  DrawLine(CurrentDrawList(), 1, 1, 1.0005f, 1, 2, kColour);  // shorter than 0.001
+  DrawLine(CurrentDrawList(), 0, 0, 10, 0, 0, kColour);
+  FillHorizontalGradient(CurrentDrawList(), 7, 7, 10, kColour, kColour);
+  FillRoundRect(CurrentDrawList(), 0, 0, 10, 0, 4, kColour);
+  FillTopRoundRect(CurrentDrawList(), 0, 0, -5, 10, 4, kColour);
+  StrokeRoundRect(CurrentDrawList(), 0, 0, 10, 10, 4, 0, kColour);
+  DrawBadge(CurrentDrawList(), 0, 0, 10);  // no atlas
+  const BuiltList built = BuildAndForget();
+  EXPECT_TRUE(built.vertices.empty() && built.indices.empty()) << built.vertices.size();
   EXPECT_TRUE(device.calls.empty()) << device.Lines().size();
 }
 
 TEST_F(RendererTest, RoundRectIsA38VertexFanClockwiseFromTheTopRightCorner) {
-  FillRoundRect(&device, 10, 20, 100, 50, 8, kColour);
+  FillRoundRect(CurrentDrawList(), 10, 20, 100, 50, 8, kColour);
   const DeviceCall& fan = OnlyDraw();
   EXPECT_EQ(fan.a, 6u);
   EXPECT_EQ(fan.b, 36u);
@@ -309,7 +326,7 @@ TEST_F(RendererTest, RoundRectIsA38VertexFanClockwiseFromTheTopRightCorner) {
 
 TEST_F(RendererTest, RoundRectRadiusIsClampedOrFallsBackToARectangle) {
   // 40 x 20 with radius 50: a capsule of radius 10.
-  FillRoundRect(&device, 0, 0, 40, 20, 50, kColour);
+  FillRoundRect(CurrentDrawList(), 0, 0, 40, 20, 50, kColour);
   const DeviceCall& capsule = OnlyDraw();
   ASSERT_EQ(capsule.vertices.size(), 38u);
   ExpectAt(capsule.vertices[1], 30, 0, "top-right arc start");
@@ -321,7 +338,7 @@ TEST_F(RendererTest, RoundRectRadiusIsClampedOrFallsBackToARectangle) {
   };
   for (const Case c : {Case{40, 20, 0.5f}, Case{40, 20, 0}, Case{1, 20, 6}, Case{40, 1, 6}}) {
     device.Clear();
-    FillRoundRect(&device, 3, 4, c.w, c.h, c.radius, kColour);
+    FillRoundRect(CurrentDrawList(), 3, 4, c.w, c.h, c.radius, kColour);
     const DeviceCall& rect = OnlyDraw();
     EXPECT_EQ(rect.a, 5u) << c.w << "x" << c.h << " r" << c.radius;
     EXPECT_EQ(rect.vertices.size(), 4u);
@@ -330,7 +347,7 @@ TEST_F(RendererTest, RoundRectRadiusIsClampedOrFallsBackToARectangle) {
 
 TEST_F(RendererTest, TopRoundRectRoundsOnlyTheTopCornersAndClampsToTheFullHeight) {
   // 100 x 10 with radius 30: top corners of radius 10 reaching the bottom edge.
-  FillTopRoundRect(&device, 0, 0, 100, 10, 30, kColour);
+  FillTopRoundRect(CurrentDrawList(), 0, 0, 100, 10, 30, kColour);
   const DeviceCall& fan = OnlyDraw();
   EXPECT_EQ(fan.a, 6u);
   EXPECT_EQ(fan.b, 20u);
@@ -345,12 +362,12 @@ TEST_F(RendererTest, TopRoundRectRoundsOnlyTheTopCornersAndClampsToTheFullHeight
   EXPECT_EQ(std::memcmp(&fan.vertices[21], &fan.vertices[1], sizeof(OverlayVertex)), 0);
 
   device.Clear();
-  FillTopRoundRect(&device, 0, 0, 100, 10, 0.5f, kColour);
+  FillTopRoundRect(CurrentDrawList(), 0, 0, 100, 10, 0.5f, kColour);
   EXPECT_EQ(OnlyDraw().vertices.size(), 4u);
 }
 
 TEST_F(RendererTest, StrokeIsA74VertexStripInsideTheRectangle) {
-  StrokeRoundRect(&device, 10, 20, 100, 50, 8, 2, kColour);
+  StrokeRoundRect(CurrentDrawList(), 10, 20, 100, 50, 8, 2, kColour);
   const DeviceCall& strip = OnlyDraw();
   EXPECT_EQ(strip.a, 5u);
   EXPECT_EQ(strip.b, 72u);
@@ -371,7 +388,7 @@ TEST_F(RendererTest, StrokeIsA74VertexStripInsideTheRectangle) {
 
 TEST_F(RendererTest, ThickStrokeGetsSquareInnerCornersAndRadiusZeroASquareFrame) {
   // Thickness 5 over radius 2: the inner corner is square, inset by 5.
-  StrokeRoundRect(&device, 0, 0, 100, 50, 2, 5, kColour);
+  StrokeRoundRect(CurrentDrawList(), 0, 0, 100, 50, 2, 5, kColour);
   const DeviceCall& strip = OnlyDraw();
   ASSERT_EQ(strip.vertices.size(), 74u);
   for (int i = 1; i < 18; i += 2) ExpectAt(strip.vertices[i], 95, 5, "inner top-right");
@@ -379,14 +396,14 @@ TEST_F(RendererTest, ThickStrokeGetsSquareInnerCornersAndRadiusZeroASquareFrame)
   EXPECT_NEAR(std::hypot(strip.vertices[8].x - 98, strip.vertices[8].y - 2), 2, 1e-4);
 
   device.Clear();
-  StrokeRoundRect(&device, 0, 0, 100, 50, 0, 3, kColour);
+  StrokeRoundRect(CurrentDrawList(), 0, 0, 100, 50, 0, 3, kColour);
   const DeviceCall& frame = OnlyDraw();
   for (int i = 0; i < 18; i += 2) ExpectAt(frame.vertices[i], 100, 0, "outer top-right corner");
   for (int i = 1; i < 18; i += 2) ExpectAt(frame.vertices[i], 97, 3, "inner top-right corner");
 }
 
 TEST_F(RendererTest, PillWithEqualSidesIsACircleOf28PointsClockwise) {
-  FillPill(&device, 10, 10, 20, 20, 10, kColour);
+  FillPill(CurrentDrawList(), 10, 10, 20, 20, 10, kColour);
   const DeviceCall& fan = OnlyDraw();
   EXPECT_EQ(fan.a, 6u);
   EXPECT_EQ(fan.b, 26u);
@@ -400,7 +417,7 @@ TEST_F(RendererTest, PillWithEqualSidesIsACircleOf28PointsClockwise) {
   EXPECT_LT(fan.vertices[20].x, 20);
 
   device.Clear();
-  FillPill(&device, 0, 0, 100, 20, 10, kColour);
+  FillPill(CurrentDrawList(), 0, 0, 100, 20, 10, kColour);
   const DeviceCall& capsule = OnlyDraw();
   ExpectAt(capsule.vertices[0], 90, 0, "right cap top");
   ExpectAt(capsule.vertices[14], 10, 20, "left cap bottom");
@@ -447,9 +464,9 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
   for (const Box& b : boxes) {
     const std::string what = "box at (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") radius " +
                              std::to_string(b.radius);
-    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
+    CurrentDrawList().Clear();  // a shape not looked at goes with the list
     device.Clear();
-    FillRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
+    FillRoundRect(CurrentDrawList(), b.x, b.y, b.w, b.h, b.radius, kColour);
     const float r = std::min(std::min(b.w * 0.5f, b.h * 0.5f), b.radius);
     if (r > 0.5f) {
       std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV}};
@@ -461,9 +478,9 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "round rect, " + what);
     }
 
-    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
+    CurrentDrawList().Clear();  // a shape not looked at goes with the list
     device.Clear();
-    FillTopRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
+    FillTopRoundRect(CurrentDrawList(), b.x, b.y, b.w, b.h, b.radius, kColour);
     const float rt = std::min(std::min(b.w * 0.5f, b.h), b.radius);
     if (rt > 0.5f) {
       std::vector<OverlayVertex> want = {{b.x + b.w * 0.5f, b.y + b.h * 0.5f, 0.0f, 1.0f, kColour, kWhiteU, kWhiteV}};
@@ -475,9 +492,9 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "top round rect, " + what);
     }
 
-    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
+    CurrentDrawList().Clear();  // a shape not looked at goes with the list
     device.Clear();
-    StrokeRoundRect(&device, b.x, b.y, b.w, b.h, b.radius, b.thickness, kColour);
+    StrokeRoundRect(CurrentDrawList(), b.x, b.y, b.w, b.h, b.radius, b.thickness, kColour);
     {
       const float R = std::min(std::min(b.w * 0.5f, b.h * 0.5f), b.radius);
       const float ri = std::max(R - b.thickness, 0.0f);
@@ -501,9 +518,9 @@ TEST_F(RendererTest, TabulatedArcsAndPillsGiveTheFormulasVerticesBitForBit) {
       ExpectSameBits(OnlyDraw().vertices, want, "stroke, " + what);
     }
 
-    FlushOverlayDraw(&device);  // a shape not looked at goes with the list
+    CurrentDrawList().Clear();  // a shape not looked at goes with the list
     device.Clear();
-    FillPill(&device, b.x, b.y, b.w, b.h, b.radius, kColour);
+    FillPill(CurrentDrawList(), b.x, b.y, b.w, b.h, b.radius, kColour);
     {
       const float cy = b.y + b.h * 0.5f;
       std::vector<OverlayVertex> want;
@@ -523,8 +540,8 @@ TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsIt
   const auto frame = [&](float x, uint32_t pillColour = kColour) {
     device.Clear();
     BeginOverlayDraw(&device);
-    FillRect(&device, x, 2, 3, 4, kColour);
-    FillPill(&device, 0, 0, 20, 20, 10, pillColour);
+    FillRect(CurrentDrawList(), x, 2, 3, 4, kColour);
+    FillPill(CurrentDrawList(), 0, 0, 20, 20, 10, pillColour);
     EndOverlayDraw(&device);
     std::vector<std::string> out;
     for (const std::string& line : device.Lines()) {
@@ -565,108 +582,125 @@ TEST_F(RendererTest, AFrameLikeTheOneBeforeDrawsTheKeptListAndAChangedOneHandsIt
   FakeOverlayDevice other;
   device.keepsGeometry = false;
   BeginOverlayDraw(&other);
-  FillRect(&other, 1, 2, 3, 4, kColour);
+  FillRect(CurrentDrawList(), 1, 2, 3, 4, kColour);
   EndOverlayDraw(&other);
   EXPECT_TRUE(device.geometries[1]->released) << "the first device's list goes with it";
   EXPECT_EQ(other.Draws().size(), 1u);
 }
 
-// In the game no text is noted, so a bracket records its calls and builds the list
-// at its end: the same list as built at once, and a frame that made the very calls
-// of the kept one draws the kept list without building anything.
-TEST_F(RendererTest, AFrameMakingTheCallsOfTheKeptOneDrawsItUnbuilt) {
+// Every frame is recorded and built at its end; a frame whose commands are, byte
+// for byte, the kept frame's is drawn from the buffers on the device: nothing is
+// built, nothing handed over. What the top list holds (the pointer) is drawn after
+// the main list, written after it without a discard, and never makes it differ.
+TEST_F(RendererTest, AFrameMakingTheCommandsOfTheKeptOneDrawsItUnbuilt) {
   const OverlayRect clip{4, 4, 30, 30};
-  // `inner`: the outline inside the clip; `pointer`: the last shape's corner.
-  const auto shapes = [&](FakeOverlayDevice* d, float x, uint32_t colour, uint32_t inner = kColour,
-                          float pointer = 0) {
-    FillRect(d, x, 2, 3, 4, colour);
-    PushClipRect(d, clip);
-    FillRoundRect(d, 0, 0, 40, 20, 6, colour);  // across the clip's edges: cut
-    StrokeRoundRect(d, 5, 5, 20, 20, 4, 1.5f, inner);
-    FillRoundRect(d, 25, 25, 10, 10, 2, colour);
-    PopClipRect(d);
-    FillHorizontalGradient(d, 0, 20, 30, 0xFF000000, colour);
-    DrawLine(d, 1, 1, 9, 5, 1.8f, colour);
-    FillTopRoundRect(d, 2, 2, 12, 8, 3, colour);
-    FillPill(d, 0, 0, 20, 10, 5, colour);
-    FillTriangle(d, pointer, 0, 5, 0, 0, 5, colour);
+  // `inner`: the outline inside the clip; `pointer`: the top list's corner (none below 0).
+  const auto shapes = [&](DrawList& list, float x, uint32_t colour, uint32_t inner) {
+    FillRect(list, x, 2, 3, 4, colour);
+    PushClipRect(list, clip);
+    FillRoundRect(list, 0, 0, 40, 20, 6, colour);  // across the clip's edges: cut
+    StrokeRoundRect(list, 5, 5, 20, 20, 4, 1.5f, inner);
+    FillRoundRect(list, 25, 25, 10, 10, 2, colour);
+    PopClipRect(list);
+    FillHorizontalGradient(list, 0, 20, 30, 0xFF000000, colour);
+    DrawLine(list, 1, 1, 9, 5, 1.8f, colour);
+    FillTopRoundRect(list, 2, 2, 12, 8, 3, colour);
+    FillPill(list, 0, 0, 20, 10, 5, colour);
   };
-  // Built at once: the trace's way.
-  FakeOverlayDevice immediate;
-  immediate.keepsGeometry = true;
-  const auto atOnce = [&](float x, uint32_t colour, uint32_t inner = kColour, float pointer = 0) {
-    BeginOverlayDraw(&immediate);
-    shapes(&immediate, x, colour, inner, pointer);
-    EndOverlayDraw(&immediate);
-    return immediate.Calls("Geometry.Draw").back()->vertices;
-  };
-  const std::vector<OverlayVertex> built = atOnce(1, kColour), moved = atOnce(1, kColour, kColour, 2),
-                                   recoloured = atOnce(1, kColour, 0xFF00FF00), another = atOnce(2, kColour);
-
   device.keepsGeometry = true;
-  device.notesTexts = false;
-  const auto frame = [&](float x, uint32_t colour = kColour, uint32_t inner = kColour, float pointer = 0) {
+  const auto frame = [&](float x, uint32_t colour = kColour, uint32_t inner = kColour, float pointer = -1) {
     device.Clear();
-    BeginOverlayDraw(&device);
-    shapes(&device, x, colour, inner, pointer);
-    EXPECT_TRUE(device.Calls("Geometry.Upload").empty() && device.Draws().empty()) << "built before the end";
+    OverlayFrame& f = BeginOverlayDraw(&device);
+    shapes(f.main, x, colour, inner);
+    if (pointer >= 0) FillTriangle(f.top, pointer, 0, 5, 0, 0, 5, colour);
+    EXPECT_TRUE(device.Calls("Geometry.Upload").empty() && device.Calls("Geometry.Draw").empty())
+        << "built before the end";
     EndOverlayDraw(&device);
     std::vector<std::string> out;
     for (const std::string& line : device.Lines()) {
-      if (line.rfind("Geometry.", 0) == 0 || line.rfind("Draw", 0) == 0) out.push_back(line);
+      if (line.rfind("Geometry.", 0) == 0 || line.rfind("Draw", 0) == 0 || line == "CreateGeometry") out.push_back(line);
     }
     return out;
   };
-  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
-  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, built, "recorded, then built");
+  EXPECT_EQ(frame(1), (std::vector<std::string>{"CreateGeometry", "Geometry.Upload", "Geometry.Draw"}));
   const DeviceCall first = *device.Calls("Geometry.Draw")[0];
   EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Draw"}));
   EXPECT_EQ(device.Calls("Geometry.Draw")[0]->a, first.a);
   EXPECT_EQ(device.Calls("Geometry.Draw")[0]->b, first.b);
-  // Unbuilt: not even compared with the kept copy (one made to differ here).
-  g_overlayGeometry.vertices.data()[0].x += 1;
-  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Draw"}));
-  g_overlayGeometry.vertices.data()[0].x -= 1;
+  EXPECT_EQ(std::memcmp(device.Calls("Geometry.Draw")[0]->vertices.data(), first.vertices.data(),
+                        first.vertices.size() * sizeof(OverlayVertex)),
+            0);
   // One bit of one argument is another frame; then it is kept in turn.
   EXPECT_EQ(frame(1, kColour ^ 1u), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
   EXPECT_EQ(frame(1, kColour ^ 1u), (std::vector<std::string>{"Geometry.Draw"}));
-  EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
-  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, built, "the first frame's calls again");
-
-  // A frame that differs from the kept one from some call on (the pointer moved; an
-  // outline under the clip changed colour): the same list as built at once, the
-  // calls before taken from the kept copy (one made to differ here shows it).
-  EXPECT_EQ(frame(1, kColour, kColour, 2), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
-  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, moved, "the pointer moved");
   EXPECT_EQ(frame(1, kColour, 0xFF00FF00), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
-  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, recoloured, "under the clip");
-  g_overlayGeometry.vertices.data()[0].x += 1;
-  frame(1, kColour, 0xFF00FF00, 3);
-  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->vertices[0].x, built[0].x + 1) << "the kept copy's first call";
-  g_overlayGeometry.vertices.data()[0].x -= 1;
-  frame(2);  // from the first call on: built whole
-  ExpectSameBits(device.Calls("Geometry.Draw")[0]->vertices, another, "another first call");
-
-  // Quads appended to the list directly come after what was recorded before them,
-  // under its clip.
-  const auto direct = [&] {
-    device.Clear();
-    BeginOverlayDraw(&device);
-    PushClipRect(&device, OverlayRect{10, 20, 100, 100});
-    GlyphQuads quads = BeginGlyphQuads(1);
-    AppendGlyphQuad(quads, 5, 18, 15, 24, 100, 200, 0xFFFFFFFF);
-    EndGlyphQuads(quads);
-    PopClipRect(&device);
-    EndOverlayDraw(&device);
-    return device.Calls("Geometry.Upload").size();
-  };
-  EXPECT_EQ(direct(), 1u);
-  EXPECT_EQ(device.Calls("Geometry.Draw")[0]->vertices[0].x, 9.5f) << "cut to the clip recorded before it";
-
-  // A reset forgets the kept calls with the kept list.
-  EXPECT_EQ(frame(1).size(), 2u);
-  ReleaseDeviceResources();
   EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
+
+  // The pointer, wherever it is, leaves the main list kept: it is written after it
+  // (no discard) and drawn after it.
+  for (float pointer : {0.0f, 2.0f, 7.5f}) {
+    EXPECT_EQ(frame(1, kColour, kColour, pointer),
+              (std::vector<std::string>{"Geometry.Append", "Geometry.Draw", "Geometry.Draw"}));
+    const auto draws = device.Calls("Geometry.Draw");
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1]->c, first.a) << "the pointer's vertices come after the main list's";
+    EXPECT_EQ(draws[1]->b, 1u);
+    ExpectAt(draws[1]->vertices[0], pointer, 0, "the pointer's first corner");
+  }
+  EXPECT_EQ(frame(1, kColour, kColour, 7.5f), (std::vector<std::string>{"Geometry.Draw", "Geometry.Draw"}))
+      << "the pointer where it was: nothing written";
+  // Everything a frame writes is written before its first draw.
+  EXPECT_EQ(frame(2, kColour, kColour, 3),
+            (std::vector<std::string>{"Geometry.Upload", "Geometry.Append", "Geometry.Draw", "Geometry.Draw"}));
+
+  // A reset forgets the kept commands with the buffers.
+  EXPECT_EQ(frame(2).size(), 1u);
+  ReleaseDeviceResources();
+  EXPECT_EQ(frame(2), (std::vector<std::string>{"CreateGeometry", "Geometry.Upload", "Geometry.Draw"}));
+}
+
+// A list is built from its commands in a step of its own, from any command on: the
+// clip the commands before leave set holds, and building a list in two parts gives
+// the triangles of building it whole.
+TEST_F(RendererTest, AListBuiltFromAnyCommandOnIsThePartOfTheWholeBuild) {
+  DrawList list;
+  FillRect(list, 1, 2, 30, 40, kColour);
+  PushClipRect(list, OverlayRect{4, 4, 20, 20});
+  FillRoundRect(list, 0, 0, 40, 20, 6, kColour);
+  FillPill(list, 2, 2, 30, 10, 5, kColour);
+  PopClipRect(list);
+  FillTriangle(list, 0, 0, 5, 0, 0, 5, kColour);
+  BuiltList whole;
+  BuildDrawList(list, whole);
+  for (size_t cut = 0; cut <= list.commands.size(); ++cut) {
+    BuiltList parts;
+    BuildDrawList(list, parts, 0, cut);
+    BuildDrawList(list, parts, cut);
+    ASSERT_EQ(parts.vertices.size(), whole.vertices.size()) << cut;
+    ASSERT_EQ(parts.indices.size(), whole.indices.size()) << cut;
+    EXPECT_EQ(std::memcmp(parts.vertices.data(), whole.vertices.data(), whole.vertices.size() * sizeof(OverlayVertex)),
+              0)
+        << cut;
+    EXPECT_EQ(std::memcmp(parts.indices.data(), whole.indices.data(), whole.indices.size() * sizeof(uint16_t)), 0)
+        << cut;
+  }
+}
+
+// A list past the 16-bit indices is built as batches, each drawn on its own with
+// its indices counted from its first vertex.
+TEST_F(RendererTest, AListPastSixtyFiveThousandVerticesIsDrawnInBatches) {
+  OverlayFrame& f = BeginOverlayDraw(&device);
+  for (int i = 0; i < 2000; ++i) FillRoundRect(f.main, static_cast<float>(i % 100), 0, 10, 10, 3, kColour);  // 38 each
+  device.Clear();
+  EndOverlayDraw(&device);
+  const auto draws = device.Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0]->vertexCount + draws[1]->vertexCount, 2000u * 38);
+  EXPECT_LE(draws[0]->vertexCount, 0xFFFFu);
+  EXPECT_EQ(draws[0]->c, 0u);
+  EXPECT_EQ(draws[1]->c, 0u);
+  ExpectAt(draws[1]->vertices[0], static_cast<float>((draws[0]->vertexCount / 38) % 100) + 5, 5,
+           "the second batch's first fan's centre");
 }
 
 TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
@@ -679,7 +713,10 @@ TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
       "SetRenderState 22 1",        "SetRenderState 15 0",
       "SetRenderState 27 1",        "SetRenderState 19 5",
       "SetRenderState 20 6",        "SetRenderState 174 0",
-      "SetRenderState 9 2",         "SetFVF 324",
+      "SetRenderState 9 2",         "SetRenderState 8 3",
+      "SetRenderState 171 1",       "SetRenderState 206 0",
+      "SetRenderState 52 0",        "SetRenderState 168 15",
+      "SetRenderState 194 0",       "SetFVF 324",
       "SetTexture 0",               "SetTextureStageState 0 1 2",
       "SetTextureStageState 0 2 0", "SetTextureStageState 0 4 2",
       "SetTextureStageState 0 5 0", "SetTextureStageState 1 1 1",
@@ -691,23 +728,35 @@ TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
   EndOverlayDraw(&device);
   EXPECT_EQ(device.Lines(), (std::vector<std::string>{"Apply", "MarkGameDeviceStateUnknown"}));
 
-  // With the atlas: texture x vertex colour, point sampled and clamped, set once.
+  // Solid fill, added blending of colour and alpha alike, no stencil, every channel
+  // written as it is (no sRGB conversion): nothing of it is left to the game.
+  for (const auto& [state, value] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {d3d::kRsFillMode, d3d::kFillSolid}, {d3d::kRsBlendOp, d3d::kBlendOpAdd},
+           {d3d::kRsSeparateAlphaBlendEnable, 0}, {d3d::kRsStencilEnable, 0}, {d3d::kRsColorWriteEnable, 0xF},
+           {d3d::kRsSrgbWriteEnable, 0}}) {
+    EXPECT_EQ(device.renderStates.at(state), value) << state;
+  }
+
+  // With the atlas: texture x vertex colour from the first texture coordinates,
+  // filtered linearly (the badge is smoothed; a glyph's texels land on pixel
+  // centres) and clamped, set once.
   ASSERT_NE(EnsureAtlas(&device), nullptr);
   device.Clear();
   BeginOverlayDraw(&device);
-  std::vector<std::string> textured(begin.begin(), begin.begin() + 16);
+  std::vector<std::string> textured(begin.begin(), begin.begin() + 22);
   textured.insert(textured.end(), {"SetTexture 0",
                                    "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
                                    "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
                                    "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0",
-                                   "SetSamplerState 0 6 1",      "SetSamplerState 0 5 1",
+                                   "SetTextureStageState 0 11 0",
+                                   "SetSamplerState 0 6 2",      "SetSamplerState 0 5 2",
                                    "SetSamplerState 0 7 0",      "SetSamplerState 0 1 3",
                                    "SetSamplerState 0 2 3",      "SetTextureStageState 1 1 1",
                                    "SetTextureStageState 1 4 1"});
   textured.erase(textured.begin());  // the block exists
   EXPECT_EQ(device.Lines(), textured);
   EXPECT_EQ(device.Calls("SetTexture")[0]->object, device.textures[0]);
-  FillRect(&device, 0, 0, 1, 1, kColour);
+  FillRect(CurrentDrawList(), 0, 0, 1, 1, kColour);
   device.Clear();
   EndOverlayDraw(&device);
   EXPECT_EQ(device.Lines(), (std::vector<std::string>{"DrawIndexedPrimitiveUP 4 2", "Apply", "MarkGameDeviceStateUnknown"}));
@@ -739,13 +788,13 @@ TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) 
   EXPECT_TRUE(failing.Calls("Capture").empty());
   EXPECT_TRUE(failing.Calls("Apply").empty());
   EXPECT_EQ(failing.gameStateMarks, 1u);
-  EXPECT_EQ(failing.Calls("SetRenderState").size(), 11u);
+  EXPECT_EQ(failing.Calls("SetRenderState").size(), 17u);
 
   // An atlas made after BeginOverlayDraw (the frame's first font set) is bound when
   // the list is drawn.
   FakeOverlayDevice late;
   BeginOverlayDraw(&late);
-  FillRect(&late, 0, 0, 1, 1, kColour);
+  FillRect(CurrentDrawList(), 0, 0, 1, 1, kColour);
   ASSERT_NE(EnsureAtlas(&late), nullptr);
   late.Clear();
   EndOverlayDraw(&late);
@@ -780,7 +829,7 @@ TEST_F(RendererTest, AtlasIsMadeOncePerDeviceAndReplacedForANewOne) {
   const auto made = device.Calls("CreateTexture");
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->a, 1024u);
-  EXPECT_EQ(made[0]->b, 1024u);
+  EXPECT_EQ(made[0]->b, 2048u);
   EXPECT_EQ(made[0]->c, 1u);               // levels
   EXPECT_EQ(made[0]->font.weight, 0u);     // usage
   EXPECT_EQ(made[0]->font.charSet, 21u);   // A8R8G8B8
@@ -816,7 +865,7 @@ TEST_F(RendererTest, AtlasThatCannotBeMadeOrLockedIsTriedAgain) {
 TEST_F(RendererTest, TheBadgeIsAQuadOfTheAtlasBadgeTexels) {
   ASSERT_NE(EnsureAtlas(&device), nullptr);
   device.Clear();
-  DrawBadge(&device, 10, 20, 28);
+  DrawBadge(CurrentDrawList(), 10, 20, 28);
   const DeviceCall& quad = OnlyDraw();
   ASSERT_EQ(quad.vertices.size(), 4u);
   ExpectAt(quad.vertices[0], 10, 20, "top left");

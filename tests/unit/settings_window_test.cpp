@@ -336,8 +336,9 @@ TEST_F(SettingsWindowTest, EveryFrameKeepsTheCursorAndTheGamesMouseAndDrawsThePo
   EXPECT_FLOAT_EQ(pointer[2].y, 414.5f);
   EXPECT_EQ(pointer[0].colour, 0xFFFFFFFFu);
   EXPECT_EQ(shapes.back()[0].colour, 0xFF0A0A0Eu);
-  // The Settings tab with the sidebar and its clipped rows: one draw.
-  EXPECT_EQ(device_.Draws().size(), 1u);
+  // The Settings tab with the sidebar and its clipped rows: one draw, the pointer's after it.
+  EXPECT_EQ(device_.Draws().size(), 2u);
+  EXPECT_EQ(device_.Draws()[1]->vertexCount, 3u + 3 * 4);
 }
 
 TEST_F(SettingsWindowTest, TheCursorComesFromTheMouseMessagesAndTheSystemIsAskedOnlyOnOpeningAndAtAPress) {

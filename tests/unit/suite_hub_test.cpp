@@ -79,9 +79,9 @@ class SuiteHubTest : public ::testing::Test {
   bool Frame(float mx = 1500, float my = 500, bool click = false) {
     device_.Clear();
     g_suite.tick += 16;
-    BeginOverlayDraw(&device_);
+    BeginOverlayDraw(&device_).main.viewport = device_.viewport;
     const bool away =
-        DrawSuiteSidebar(&device_, body_, small_, kModInfoPage, mx, my, click, 1.0f, &CloseOwner, false, 0);
+        DrawSuiteSidebar(CurrentDrawList(), body_, small_, kModInfoPage, mx, my, click, 1.0f, &CloseOwner, false, 0);
     EndOverlayDraw(&device_);
     return away;
   }

@@ -1,7 +1,7 @@
 // Fonts and text against the recording device and its fonts of known glyph widths:
 // the embedded block, registration once per process, the three fonts and their
 // sizes, rebuilds on scale and device changes, release; the glyphs in the atlas,
-// the layout of each format, kerning, bytes rasterised on first use and a full
+// the layout of each format, bytes rasterised on first use and a full
 // band; measuring and fitting; the renamed copy of the font that gets registered.
 #include "ui/text.h"
 
@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fakes/fake_game.h"
@@ -209,7 +210,7 @@ TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
   EXPECT_EQ(g_fontSet.device, &device);
   EXPECT_EQ(g_fontSet.scale, 1.0f);
   EXPECT_TRUE(FontSetUsable());
-  // The set is the fonts' lines, advances and kerning: no glyph is rasterised until
+  // The set is the fonts' lines and advances: no glyph is rasterised until
   // it is drawn, and then once, the atlas locked once for all of a frame's.
   for (int c = 0; c <= 255; ++c) EXPECT_EQ(device.rasterised[c], 0u) << c;
   EXPECT_EQ(device.textures.size(), 1u);
@@ -221,8 +222,12 @@ TEST_F(TextTest, FirstUseRegistersTheRenamedBlockAndMakesThreeInterFonts) {
   EndOverlayDraw(&device);
   for (int c : {'H', 'e', 'l', 'o', 'p', '?'}) EXPECT_EQ(device.rasterised[c], 1u) << static_cast<char>(c);
   EXPECT_EQ(device.rasterised['a'], 0u);
-  EXPECT_EQ(device.Calls("LockRect").size(), 1u);
+  ASSERT_EQ(device.Calls("LockRect").size(), 1u);
   EXPECT_EQ(device.Calls("UnlockRect").size(), 1u);
+  // Only the rows the new glyphs are in, not the whole texture.
+  const OverlayRect locked = device.Calls("LockRect")[0]->rect;
+  EXPECT_EQ(locked.top, g_fontSet.body->glyphs['H'].atlasY);
+  EXPECT_LE(locked.bottom - locked.top, g_fontSet.body->lineHeight);
   const std::vector<std::string> lines = device.Lines();
   EXPECT_LT(std::find(lines.begin(), lines.end(), "UnlockRect") - lines.begin(),
             std::find(lines.begin(), lines.end(), "DrawIndexedPrimitiveUP 4 18") - lines.begin())
@@ -393,7 +398,16 @@ TEST_F(TextTest, MeasuringAndDrawing) {
 
   BeginOverlayDraw(&device);
   device.Clear();
+  // The texts recorded since the last look, laid out (as the frame's end does) and noted.
+  size_t laidOut = 0;
+  const auto layOut = [&] {
+    BuiltList built;
+    BuildDrawList(CurrentDrawList(), built, laidOut, SIZE_MAX, &device);
+    laidOut = CurrentDrawList().commands.size();
+  };
   DrawTextRaw(font, "{E8E8F0}Hi", 10.7f, 20.2f, 90.9f, 5.5f, 0x125, 0xFFF9F8FA);
+  EXPECT_TRUE(device.Calls("DrawText").empty()) << "laid out when the list is built";
+  layOut();
   ASSERT_EQ(device.Calls("DrawText").size(), 1u);
   const DeviceCall& drawn = *device.Calls("DrawText")[0];
   EXPECT_EQ(drawn.text, "{E8E8F0}Hi");  // drawn verbatim
@@ -406,20 +420,24 @@ TEST_F(TextTest, MeasuringAndDrawing) {
   DrawTextRaw(nullptr, "x", 0, 0, 1, 1, 0, 0);
   DrawTextRaw(font, nullptr, 0, 0, 1, 1, 0, 0);
   DrawTextRaw(font, "x", 0, 0, 1, 1, text_format::kMeasure, 0);  // calculate only: nothing drawn
+  layOut();
   EXPECT_EQ(device.Calls("DrawText").size(), 1u);
 
   fakes::Storage().romanianUi = true;
   DrawTextTr(font, "Saved", 0, 0, 100, 20, 0x125, 0);
   DrawTextTr(font, "Not in the table", 0, 0, 100, 20, 0x125, 0);
+  layOut();
   EXPECT_EQ(device.Calls("DrawText")[1]->text, "Salvat");
   EXPECT_EQ(device.Calls("DrawText")[2]->text, "Not in the table");
 
   // A text wider than its box is fitted to it; a box of 8 pixels or less is left be.
   for (uint32_t format : {0x24u, 0x125u, 0x26u}) {
     DrawTextRaw(font, "Password", 0, 0, 47, 20, format, 0);
+    layOut();
     EXPECT_EQ(device.Calls("DrawText").back()->text, "Pass...") << format;
   }
   DrawTextRaw(font, "Password", 0, 0, 8, 20, 0x124, 0);
+  layOut();
   EXPECT_EQ(device.Calls("DrawText").back()->text, "Password");
   EXPECT_TRUE(device.Draws().empty()) << "texts draw with the list";
   EndOverlayDraw(&device);
@@ -502,10 +520,10 @@ TEST_F(TextTest, TheTracedInkIsWhatShowsWithinTheClip) {
   EnsureFonts(&device, 1.0f);
   const GlyphFont* font = g_fontSet.small;
   BeginOverlayDraw(&device);
-  PushClipRect(&device, OverlayRect{0, 0, 100, 30});
+  PushClipRect(CurrentDrawList(), OverlayRect{0, 0, 100, 30});
   DrawTextRaw(font, "ab", 10, 20, 100, 30, 0x24, 0xFFFFFFFF);   // glyphs 26..40 down, cut at 30
   DrawTextRaw(font, "ab", 10, 200, 100, 30, 0x24, 0xFFFFFFFF);  // wholly outside
-  PopClipRect(&device);
+  PopClipRect(CurrentDrawList());
   EndOverlayDraw(&device);
   const auto texts = device.Calls("DrawText");
   ASSERT_EQ(texts.size(), 2u);
@@ -513,23 +531,6 @@ TEST_F(TextTest, TheTracedInkIsWhatShowsWithinTheClip) {
   EXPECT_EQ(texts[0]->ink.bottom, 30);
   EXPECT_EQ(texts[1]->ink.right, 0);  // nothing shows: empty
   EXPECT_EQ(texts[1]->ink.left, 0);
-}
-
-TEST_F(TextTest, KerningPairsMoveTheNextGlyphAndCountInTheMeasure) {
-  device.kerning = {KerningPair{'A', 'V', -2}, KerningPair{'T', 'o', -1}, KerningPair{'A', 'B', 0}};
-  EnsureFonts(&device, 1.0f);
-  const GlyphFont* font = g_fontSet.small;
-  EXPECT_EQ(MeasureTextWidth(font, "AV"), 12.0f);
-  EXPECT_EQ(MeasureTextWidth(font, "VA"), 14.0f);
-  EXPECT_EQ(MeasureTextWidth(font, "ToAVA"), 32.0f);
-  BeginOverlayDraw(&device);
-  device.Clear();
-  DrawTextRaw(font, "AVA", 0, 0, 100, 18, 0x24, 0xFFFFFFFF);
-  EndOverlayDraw(&device);
-  const std::vector<Quad> quads = Quads(device.Shapes().at(0));
-  ASSERT_EQ(quads.size(), 3u);
-  EXPECT_EQ(quads[1].x0, 5);
-  EXPECT_EQ(quads[2].x0, 12);
 }
 
 TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
@@ -547,25 +548,28 @@ TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
   EXPECT_EQ(Quads(shapes[0]).size(), 7u);
   EXPECT_EQ(Quads(shapes[1]).size(), 1u);
 
-  // Glyphs so tall that a band holds three shelves, the ASCII of the three fonts
-  // most of them: of the other bytes only a few find room, the rest are drawn with
-  // the '?' glyph and keep their own advance; nothing is rasterised twice.
+  // Glyphs so tall that the glyph area holds a few shelves, the ASCII of the three
+  // fonts most of them: of the other bytes only some find room, the rest are drawn
+  // with the '?' glyph and keep their own advance; nothing is rasterised twice. A
+  // space met once the band is full is still a space (it needs no room).
   ResetFakeWorld();
   FakeOverlayDevice big;
-  EnsureFonts(&big, 8.0f);
+  EnsureFonts(&big, 40.0f);
   const GlyphFont* huge = g_fontSet.title;
   ASSERT_NE(huge, nullptr);
   std::string all, ascii;
   for (int c = 0x80; c <= 0xFF; ++c) all += static_cast<char>(c);
-  for (int c = 0x20; c <= 0x7E; ++c) ascii += static_cast<char>(c);
+  for (int c = 0x21; c <= 0x7E; ++c) ascii += static_cast<char>(c);
   BeginOverlayDraw(&big);
   for (const GlyphFont* f : {g_fontSet.title, g_fontSet.body, g_fontSet.small}) {
     DrawTextRaw(f, ascii.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
   }
   DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
   DrawTextRaw(huge, all.c_str(), 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);
+  DrawTextRaw(huge, "  ", 0, 0, 5000, 400, 0x124, 0xFFFFFFFF);  // the first spaces, after
   EndOverlayDraw(&big);
   EXPECT_TRUE(huge->bandFull);
+  EXPECT_TRUE(Quads(big.Shapes().at(5)).empty()) << "a space drawn as the stand-in";
   const std::vector<Quad> quads = Quads(big.Shapes().at(3));
   ASSERT_EQ(quads.size(), 128u);
   const Glyph& standIn = huge->glyphs['?'];
@@ -577,42 +581,46 @@ TEST_F(TextTest, OtherBytesAreRasterisedOnFirstUseAndAFullBandDrawsTheStandIn) {
   EXPECT_EQ(MeasureTextWidth(huge, all.c_str()), 128.0f * 7.0f);
 }
 
-TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsTriedAgainNextFrame) {
+// A glyph met for the first time is written into the atlas under one lock of the
+// rectangle the frame's new glyphs cover; when the atlas cannot be locked the
+// glyph is kept staged (not rasterised again), the frame is not kept, and its
+// texels are written at the next frame that can lock it, which then builds again.
+TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsWrittenAtTheNextFrameThatCan) {
   EnsureFonts(&device, 1.0f);
   const GlyphFont* font = g_fontSet.body;
-  const auto frame = [&] {
-    device.Clear();
-    BeginOverlayDraw(&device);
-    DrawTextRaw(font, "Hi", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
-    EndOverlayDraw(&device);
-    const auto shapes = device.Shapes();
-    return shapes.empty() ? 0u : static_cast<unsigned>(Quads(shapes[0]).size());
-  };
-  device.lockFails = true;
-  EXPECT_EQ(frame(), 0u);
-  EXPECT_EQ(device.rasterised['H'], 0u);
-  device.lockFails = false;
-  EXPECT_EQ(frame(), 2u);
-  EXPECT_EQ(device.rasterised['H'], 1u);
-
-  // Recorded (as in the game) and kept on the device: a frame without the glyph is
-  // not kept, so the same calls next frame are built and the glyph is tried again.
   device.keepsGeometry = true;
-  device.notesTexts = false;
-  ReleaseOverlayGeometry();  // asked of the device again
-  const auto kept = [&] {
+  const auto frame = [&](const char* text) {
     device.Clear();
     BeginOverlayDraw(&device);
-    DrawTextRaw(font, "Hi!", 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
+    DrawTextRaw(font, text, 0, 0, 300, 30, 0x24, 0xFFFFFFFF);
     EndOverlayDraw(&device);
-    return device.Calls("Geometry.Draw").empty() ? 0u : device.Calls("Geometry.Draw")[0]->b;
+    return device.Calls("Geometry.Upload").size();
   };
+  // The alpha of a glyph's first texel in the atlas.
+  const auto inked = [&](uint8_t byte) {
+    const Glyph& g = font->glyphs[byte];
+    const FakeTexture& t = *device.textures[0];
+    return t.bits[static_cast<size_t>(g.atlasY) * t.pitch + static_cast<size_t>(g.atlasX) * 4 + 3];
+  };
+  ASSERT_EQ(frame("Hi"), 1u);
+  EXPECT_EQ(inked('H'), 255);
   device.lockFails = true;
-  EXPECT_EQ(kept(), 4u) << "'H' and 'i' from the atlas, not '!'";
-  EXPECT_EQ(kept(), 4u);
-  device.lockFails = false;
-  EXPECT_EQ(kept(), 6u);
+  EXPECT_EQ(frame("Hi!"), 1u);
+  EXPECT_EQ(frame("Hi!"), 1u) << "not kept while the glyph is not in the atlas";
   EXPECT_EQ(device.rasterised['!'], 1u);
+  EXPECT_EQ(inked('!'), 0);
+  device.lockFails = false;
+  EXPECT_EQ(frame("Hi!"), 1u);
+  EXPECT_EQ(inked('!'), 255);
+  EXPECT_EQ(device.rasterised['!'], 1u) << "rasterised once";
+  const auto locks = device.Calls("LockRect");
+  ASSERT_EQ(locks.size(), 1u);
+  const Glyph& g = font->glyphs['!'];
+  EXPECT_EQ(locks[0]->rect.left, g.atlasX);
+  EXPECT_EQ(locks[0]->rect.top, g.atlasY);
+  EXPECT_EQ(locks[0]->rect.right, g.atlasX + g.width) << "only the new glyph's rectangle";
+  EXPECT_EQ(locks[0]->rect.bottom, g.atlasY + g.height);
+  EXPECT_EQ(frame("Hi!"), 0u) << "kept once complete";
 }
 
 TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
@@ -653,11 +661,8 @@ TEST_F(TextTest, WrapLengthBreaksAtTheLastSpaceThatFits) {
 }
 
 // The fit is found in one pass; it must keep what removing one byte at a time and
-// measuring again keeps, kerning (negative too, so widths are not monotonic) and
-// bytes beyond ASCII included.
+// measuring again keeps, bytes beyond ASCII included.
 TEST_F(TextTest, FitTextKeepsWhatMeasuringEachShorterPrefixKeeps) {
-  device.kerning = {KerningPair{'A', 'V', -6}, KerningPair{'V', 'A', -5}, KerningPair{'T', 'o', -2},
-                    KerningPair{'o', '.', 3},  KerningPair{0xE9, 'e', -4}, KerningPair{'W', 'W', 2}};
   EnsureFonts(&device, 1.0f);
   const auto byRemoving = [](const GlyphFont* font, std::string text, float maxWidth) {
     if (font == nullptr || text.empty() || maxWidth <= 8.0f || maxWidth >= MeasureTextWidth(font, text.c_str())) {
@@ -680,11 +685,13 @@ TEST_F(TextTest, FitTextKeepsWhatMeasuringEachShorterPrefixKeeps) {
   }
 }
 
-// In the game (no text noted) texts are recorded and laid out at the bracket's end:
-// the same quads as laid out at once. A frame of the kept frame's texts draws the
-// kept list unbuilt; a shown password is laid out every frame; a rebuilt font set
-// makes the next frame build its list again.
-TEST_F(TextTest, RecordedTextsLayOutAsAtOnceAndAShownPasswordIsNeverKept) {
+// Texts are laid out when the frame's list is built: the trace notes each as it is
+// laid out, and a frame drawn as kept notes the same texts (the ink they covered
+// when built). A shown password is laid out and drawn from memory every frame: it
+// never reaches the buffers (the kept frame stays there and is drawn unbuilt after
+// it), and what held its bytes and its glyphs' places is wiped. A font set made
+// again (another scale, and back) makes the next frame build again.
+TEST_F(TextTest, TextsAreLaidOutWhenBuiltAndAShownPasswordIsNeverKept) {
   device.keepsGeometry = true;
   EnsureFonts(&device, 1.0f);
   const GlyphFont* font = g_fontSet.body;
@@ -694,40 +701,50 @@ TEST_F(TextTest, RecordedTextsLayOutAsAtOnceAndAShownPasswordIsNeverKept) {
     device.Clear();
     BeginOverlayDraw(&device);
     DrawTextRaw(font, "Saved caf\xE9", x, 20, 200, 30, text_format::kLeft, 0xFFFFFFFF);
-    PushClipRect(&device, OverlayRect{0, 0, 60, 100});
+    PushClipRect(CurrentDrawList(), OverlayRect{0, 0, 60, 100});
     DrawTextRaw(font, "Password", 0, 40, 47, 20, text_format::kCentre, 0xFFFFFFFF);  // fitted
-    PopClipRect(&device);
-    DrawTextRaw(font, shown, 0, 70, 200, 20, text_format::kLeft | secretFlag, 0xFFFFFFFF);
+    PopClipRect(CurrentDrawList());
+    DrawTextRaw(font, secretFlag != 0 ? shown : "Show", 0, 70, 200, 20, text_format::kLeft | secretFlag, 0xFFFFFFFF);
     EndOverlayDraw(&device);
     return device.Calls("Geometry.Upload").size();
   };
-  ASSERT_EQ(frame(), 1u);  // laid out at once: the trace notes every text
-  const std::vector<OverlayVertex> atOnce = device.Calls("Geometry.Draw")[0]->vertices;
-  EXPECT_EQ(device.Calls("DrawText").size(), 3u);
-
-  device.notesTexts = false;
-  ReleaseOverlayGeometry();
-  EXPECT_EQ(frame(), 1u);
-  const std::vector<OverlayVertex> recorded = device.Calls("Geometry.Draw")[0]->vertices;
-  ASSERT_EQ(recorded.size(), atOnce.size());
-  EXPECT_EQ(std::memcmp(recorded.data(), atOnce.data(), recorded.size() * sizeof(OverlayVertex)), 0);
-  // Unbuilt: the kept copy, made to differ, is not compared.
-  g_overlayGeometry.vertices.data()[0].u += 1;
+  const auto notes = [&] {
+    std::vector<std::string> out;
+    for (const DeviceCall* c : device.Calls("DrawText")) {
+      out.push_back(c->text + " " + std::to_string(c->ink.left) + "," + std::to_string(c->ink.top) + "," +
+                    std::to_string(c->ink.right) + "," + std::to_string(c->ink.bottom));
+    }
+    return out;
+  };
+  ASSERT_EQ(frame(), 1u);
+  const std::vector<std::string> built = notes();
+  ASSERT_EQ(built.size(), 3u);
+  EXPECT_NE(built[1].find("..."), std::string::npos) << built[1];
   EXPECT_EQ(frame(), 0u);
-  g_overlayGeometry.vertices.data()[0].u -= 1;
+  EXPECT_EQ(notes(), built) << "a kept frame notes what it noted when built";
   EXPECT_EQ(frame(0, 11), 1u) << "a text moved by a pixel is a new list";
+  EXPECT_EQ(frame(), 1u);
 
-  // A shown password: built every frame (the kept copy's difference shows), its
-  // bytes not kept.
-  EXPECT_EQ(frame(text_format::kSecret), 1u);
-  g_overlayGeometry.vertices.data()[0].u += 1;
-  EXPECT_EQ(frame(text_format::kSecret), 1u);
+  // A shown password: built and drawn from memory each time, the kept list untouched.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(frame(text_format::kSecret), 0u);
+    EXPECT_EQ(device.Draws().size(), 1u);
+    EXPECT_TRUE(device.Calls("Geometry.Draw").empty());
+  }
+  // Nothing of the password stays in what the frame's list held.
+  const DrawList& main = g_overlayFrame.main;
+  const std::string_view held(main.text.data(), 256);
+  EXPECT_EQ(held.find("hunter2"), std::string_view::npos);
+  EXPECT_FALSE(g_keptFrame.commands.secret);
+  EXPECT_EQ(frame(), 0u) << "the kept frame is still on the device";
+  EXPECT_EQ(device.Calls("Geometry.Draw").size(), 1u);
 
   // A font set rebuilt for another scale, and back: built again.
-  EXPECT_EQ(frame(), 0u);  // the password frame's list: nothing handed over
-  EXPECT_EQ(frame(), 0u);
-  g_overlayGeometry.vertices.data()[0].u += 1;
   EnsureFonts(&device, 1.5f);
+  EnsureFonts(&device, 1.0f);
+  EXPECT_EQ(frame(), 0u) << "both scales' sets are kept: the same fonts";
+  EnsureFonts(&device, 1.5f);
+  EnsureFonts(&device, 2.0f);  // the 1.0 set goes
   EnsureFonts(&device, 1.0f);
   font = g_fontSet.body;
   EXPECT_EQ(frame(), 1u);

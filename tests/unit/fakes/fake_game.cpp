@@ -29,7 +29,6 @@ void ResetFakeWorld() {
   g_fontSet = FontSet{};
   g_overlayStateBlock = OverlayStateBlock{};
   g_atlas = OverlayAtlas{};
-  g_drawList = DrawList{};
   g_toast = ToastSlot{};
 }
 

@@ -5,9 +5,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kestrovan {
+
+namespace {
+void AbortOnFault(const std::string& what) {
+  std::fprintf(stderr, "fake device: %s\n", what.c_str());
+  std::abort();
+}
+}  // namespace
+
+void (*g_fakeDeviceFault)(const std::string& what) = &AbortOnFault;
 
 int FakeGlyphWidth(unsigned char c) {
   switch (c) {
@@ -36,11 +46,6 @@ void FakeDeviceFont::Advances(uint8_t first, uint8_t last, int32_t* out) {
     out[i - first] = FakeGlyphWidth(static_cast<unsigned char>(i));
     ++owner->advancesAsked[i];
   }
-}
-
-uint32_t FakeDeviceFont::KerningPairs(KerningPair* out, uint32_t capacity) {
-  for (uint32_t i = 0; i < owner->kerning.size() && i < capacity; ++i) out[i] = owner->kerning[i];
-  return static_cast<uint32_t>(owner->kerning.size());
 }
 
 bool FakeDeviceFont::Rasterise(uint8_t byte, GlyphImage* out) {
@@ -85,13 +90,15 @@ FakeTexture::FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t heig
     : owner(owner), width(width), height(height), pitch(static_cast<int32_t>(width * 4 + 64)),
       bits(static_cast<size_t>(pitch) * height, 0xCD) {}
 
-bool FakeTexture::LockRect(uint32_t level, OverlayLockedRect* out) {
+bool FakeTexture::LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) {
   DeviceCall call("LockRect", level);
   call.object = this;
+  call.rect = area != nullptr ? *area
+                              : OverlayRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
   owner->Record(call);
   if (owner->lockFails) return false;
   out->pitch = pitch;
-  out->bits = bits.data();
+  out->bits = bits.data() + static_cast<size_t>(call.rect.top) * pitch + static_cast<size_t>(call.rect.left) * 4;
   return true;
 }
 
@@ -166,8 +173,7 @@ void FakeOverlayDevice::DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t 
     if (indices[i] >= vertexCount) call.c = 1;  // an index past the vertices handed over
     call.vertices.push_back(vertices[indices[i] < vertexCount ? indices[i] : 0]);
   }
-  // The list being drawn is the renderer's: its shape marks tell the shapes apart.
-  if (indices == g_drawList.indices.data()) call.shapeStarts = g_drawList.shapeStarts;
+  CheckDrawnList(call);
   Record(call);
 }
 
@@ -199,17 +205,36 @@ DeviceGeometry* FakeOverlayDevice::CreateGeometry() {
   return geometry;
 }
 
-bool FakeGeometry::Upload(const OverlayVertex* v, uint32_t vertexCount, const uint16_t* ix, uint32_t indexCount) {
-  owner->Record(DeviceCall("Geometry.Upload", vertexCount, indexCount));
+bool FakeGeometry::Write(uint32_t firstVertex, const OverlayVertex* v, uint32_t vertexCount, uint32_t firstIndex,
+                         const uint16_t* ix, uint32_t indexCount, bool discard) {
+  owner->Record(DeviceCall(discard ? "Geometry.Upload" : "Geometry.Append", vertexCount, indexCount, firstVertex));
   if (owner->uploadFails) return false;
-  vertices.assign(v, v + vertexCount);
-  indices.assign(ix, ix + indexCount);
+  if (discard) {
+    // What the buffers held is given up: a stale range would show as 0xCD bytes.
+    vertices.assign(firstVertex + vertexCount, OverlayVertex{});
+    std::memset(static_cast<void*>(vertices.data()), 0xCD, vertices.size() * sizeof(OverlayVertex));
+    indices.assign(firstIndex + indexCount, 0xCDCD);
+  } else {
+    if (vertices.size() < firstVertex || indices.size() < firstIndex) g_fakeDeviceFault("appended past the end");
+    vertices.resize(firstVertex + vertexCount);
+    indices.resize(firstIndex + indexCount);
+  }
+  std::copy(v, v + vertexCount, vertices.begin() + firstVertex);
+  std::copy(ix, ix + indexCount, indices.begin() + firstIndex);
   return true;
 }
 
-void FakeGeometry::Draw(uint32_t vertexCount, uint32_t triangles) {
-  DeviceCall call("Geometry.Draw", vertexCount, triangles);
-  for (uint32_t i = 0; i < triangles * 3 && i < indices.size(); ++i) call.vertices.push_back(vertices[indices[i]]);
+void FakeGeometry::Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) {
+  DeviceCall call("Geometry.Draw", vertexCount, triangles, baseVertex);
+  for (uint32_t i = firstIndex; i < firstIndex + triangles * 3; ++i) {
+    const size_t at = i < indices.size() ? baseVertex + indices[i] : SIZE_MAX;
+    if (at >= vertices.size() || indices[i] >= vertexCount) {
+      g_fakeDeviceFault("Geometry.Draw past what was written");
+      break;
+    }
+    call.vertices.push_back(vertices[at]);
+  }
+  owner->CheckDrawnList(call);
   owner->Record(std::move(call));
 }
 
@@ -273,17 +298,71 @@ void FakeOverlayDevice::NoteText(const OverlayRect& box, const OverlayRect& ink,
   Record(std::move(call));
 }
 
+namespace {
+
+// A draw list holding a copy of a call's commands.
+void CopyInto(const DeviceCall& c, DrawList& list) {
+  list.commands.Assign(c.commands.data(), c.commands.size());
+  list.text.Assign(c.commandText.data(), c.commandText.size());
+}
+
+// The triangles of a built list, in index order (one batch).
+std::vector<OverlayVertex> InIndexOrder(const BuiltList& b) {
+  std::vector<OverlayVertex> out;
+  for (size_t k = 0; k < b.batches.size(); ++k) {
+    const DrawBatch& batch = b.batches[k];
+    for (uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
+      out.push_back(b.vertices[batch.firstVertex + b.indices[i]]);
+    }
+  }
+  return out;
+}
+
+bool SameBits(const std::vector<OverlayVertex>& a, const std::vector<OverlayVertex>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(OverlayVertex)) == 0);
+}
+
+}  // namespace
+
+void FakeOverlayDevice::CheckDrawnList(DeviceCall& call) {
+  // The lists of the frame being drawn, built again from their commands now.
+  recordingPaused = true;
+  struct Resume {
+    const FakeOverlayDevice* d;
+    ~Resume() { d->recordingPaused = false; }
+  } resume{this};
+  for (const DrawList* list : {&g_overlayFrame.main, &g_overlayFrame.top}) {
+    if (list->commands.empty()) continue;
+    BuiltList again;
+    BuildDrawList(*list, again);
+    if (again.batches.size() > 1) return;  // one draw per batch: not the whole list
+    if (!SameBits(InIndexOrder(again), call.vertices)) continue;
+    call.commands.assign(list->commands.data(), list->commands.data() + list->commands.size());
+    call.commandText.assign(list->text.data(), list->text.size());
+    return;
+  }
+  ++oracleMismatches;
+  g_fakeDeviceFault(call.name + ": the triangles drawn are not those of the frame's lists built again");
+}
+
 std::vector<std::vector<OverlayVertex>> FakeOverlayDevice::Shapes() const {
   std::vector<std::vector<OverlayVertex>> out;
+  recordingPaused = true;
+  struct Resume {
+    const FakeOverlayDevice* d;
+    ~Resume() { d->recordingPaused = false; }
+  } resume{this};
   for (const DeviceCall* c : Draws()) {
-    if (c->shapeStarts.empty()) {
-      out.push_back(c->vertices);
-      continue;
-    }
-    for (size_t i = 0; i < c->shapeStarts.size(); ++i) {
-      const size_t from = c->shapeStarts[i];
-      const size_t to = i + 1 < c->shapeStarts.size() ? c->shapeStarts[i + 1] : c->vertices.size();
-      out.emplace_back(c->vertices.begin() + from, c->vertices.begin() + to);  // a blank text is empty
+    DrawList list;
+    CopyInto(*c, list);
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+      const DrawOp op = list.commands[i].op;
+      if (op == DrawOp::Clip || op == DrawOp::Unclip) continue;
+      BuiltList alone;
+      BuildDrawList(list, alone, i, i + 1);
+      std::vector<OverlayVertex> triangles = InIndexOrder(alone);
+      if (triangles.empty() && op != DrawOp::Text) continue;
+      out.push_back(std::move(triangles));
     }
   }
   return out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/draw_list.h"
 #include "ui/overlay_device.h"
 
 namespace kestrovan {
@@ -19,7 +20,9 @@ struct DeviceCall {
   std::string name;            // the seam method ("SetRenderState", "DrawIndexedPrimitiveUP", ...)
   uint32_t a = 0, b = 0, c = 0;  // its integer arguments, in order (a draw's c: 1 for a bad index)
   std::vector<OverlayVertex> vertices;  // DrawIndexedPrimitiveUP: the triangles' vertices, in index order
-  std::vector<uint32_t> shapeStarts;    // DrawIndexedPrimitiveUP: where each shape of the list begins
+  // A draw: the commands of the frame's list it drew (main or top), and their texts.
+  std::vector<DrawCommand> commands;
+  std::string commandText;
   uint32_t vertexCount = 0;             // DrawIndexedPrimitiveUP: the vertices handed over
   std::string text;            // DrawText text, CreateFont face
   OverlayRect rect;            // DrawText rectangle as passed
@@ -29,6 +32,11 @@ struct DeviceCall {
 };
 
 class FakeOverlayDevice;
+
+// What a fake device found wrong in what it was asked (a draw past what was
+// written, triangles that are not the frame's lists built again): the unit tests
+// fail the running test; elsewhere it aborts.
+extern void (*g_fakeDeviceFault)(const std::string& what);
 
 // Advances: 'i', 'l', '.', ',' and '!' are 3 px, 'm', 'w', 'M' and 'W' 11 px, ' ' 4 px,
 // every other byte 7 px; the line height is the font's height, the ascent four
@@ -41,7 +49,6 @@ class FakeDeviceFont final : public DeviceFont {
   FakeDeviceFont(FakeOverlayDevice* owner, const FontRequest& request);
   FontMetrics Metrics() override;
   void Advances(uint8_t first, uint8_t last, int32_t* out) override;
-  uint32_t KerningPairs(KerningPair* out, uint32_t capacity) override;
   bool Rasterise(uint8_t byte, GlyphImage* out) override;
   void Release() override;
 
@@ -63,14 +70,16 @@ class FakeStateBlock final : public DeviceStateBlock {
   bool released = false;
 };
 
-// The kept list: "Geometry.Upload" (a: vertices, b: indices) and "Geometry.Draw"
-// (a: vertices, b: triangles; its vertices the kept ones in index order).
+// The buffers: "Geometry.Upload" for a discard write, "Geometry.Append" for a
+// no-overwrite one (a: vertices, b: indices, c: the first vertex), and
+// "Geometry.Draw" (a: vertices, b: triangles, c: the base vertex; its vertices the
+// buffers' in index order).
 class FakeGeometry final : public DeviceGeometry {
  public:
   explicit FakeGeometry(FakeOverlayDevice* owner) : owner(owner) {}
-  bool Upload(const OverlayVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
-              uint32_t indexCount) override;
-  void Draw(uint32_t vertexCount, uint32_t triangles) override;
+  bool Write(uint32_t firstVertex, const OverlayVertex* vertices, uint32_t vertexCount, uint32_t firstIndex,
+             const uint16_t* indices, uint32_t indexCount, bool discard) override;
+  void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) override;
   void Release() override;
 
   FakeOverlayDevice* owner;
@@ -82,7 +91,8 @@ class FakeGeometry final : public DeviceGeometry {
 class FakeTexture final : public DeviceTexture {
  public:
   FakeTexture(FakeOverlayDevice* owner, uint32_t width, uint32_t height);
-  bool LockRect(uint32_t level, OverlayLockedRect* out) override;
+  // Recorded as "LockRect" with the rectangle (the whole level when none).
+  bool LockRect(uint32_t level, const OverlayRect* area, OverlayLockedRect* out) override;
   void UnlockRect(uint32_t level) override;
   void Release() override;
   void* Native() override { return this; }
@@ -128,10 +138,16 @@ class FakeOverlayDevice final : public OverlayDevice {
   std::vector<std::string> Lines() const;
   // Only the draws.
   std::vector<const DeviceCall*> Draws() const { return Calls("DrawIndexedPrimitiveUP"); }
-  // Every shape (and text) the draws drew, each its own triangles, in order (a text
-  // without ink has none).
+  // Every shape (and text) the draws from memory drew, each its own triangles, in
+  // order (a text without ink has none; a shape clipped away is not there): each
+  // command of the list a draw drew, built alone.
   std::vector<std::vector<OverlayVertex>> Shapes() const;
   void Clear() { calls.clear(); }
+  // Every draw is checked against the frame's lists built again from their commands
+  // (the drawn triangles must be one list's, bit for bit): failures so far.
+  uint32_t oracleMismatches = 0;
+  // Checks a draw's triangles and notes the commands of the list they are.
+  void CheckDrawnList(DeviceCall& call);
 
   std::vector<DeviceCall> calls;
   bool notesTexts = true;  // false: as in the game, where no trace notes the texts
@@ -139,7 +155,7 @@ class FakeOverlayDevice final : public OverlayDevice {
   bool viewportFails = false;
   bool stateBlockFails = false;
   bool keepsGeometry = false;      // CreateGeometry hands out a FakeGeometry (else null)
-  bool uploadFails = false;        // and its Upload fails
+  bool uploadFails = false;        // and its writes fail
   bool textureFails = false;
   bool lockFails = false;
   bool fontsFail = false;          // every CreateFont fails
@@ -148,7 +164,6 @@ class FakeOverlayDevice final : public OverlayDevice {
   uint32_t addFontCount = 1;       // and reports this many fonts
   uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
   std::map<uint32_t, uint32_t> renderStates;  // the last value set for each render state
-  std::vector<KerningPair> kerning;  // the pairs every font made from now on has
   uint32_t rasterised[256] = {};     // glyphs rasterised per byte (not recorded as calls)
   uint32_t advancesAsked[256] = {};  // advances asked for per byte (not recorded as calls)
 
@@ -161,7 +176,11 @@ class FakeOverlayDevice final : public OverlayDevice {
   // Runs after each recorded call (a test's hook into the middle of a frame).
   std::function<void(const DeviceCall&)> onCall;
 
+  // While the fake itself builds lists again, what that asks of the device is not
+  // the product's and is not recorded.
+  mutable bool recordingPaused = false;
   void Record(DeviceCall call) {
+    if (recordingPaused) return;
     calls.push_back(std::move(call));
     if (onCall) onCall(calls.back());
   }

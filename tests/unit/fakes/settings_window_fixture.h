@@ -42,8 +42,9 @@ class SettingsWindowFixture : public LoginFixture {
   void Frame() {
     device_.Clear();
     if (!g_settingsWindow.open) return;
-    BeginOverlayDraw(&device_);
-    DrawSettingsWindow(&device_, device_.viewport);
+    OverlayFrame& frame = BeginOverlayDraw(&device_);
+    frame.main.viewport = device_.viewport;
+    DrawSettingsWindow(frame, device_.viewport);
     EndOverlayDraw(&device_);
   }
   // The cursor moves, and the game window is told (WM_MOUSEMOVE, client pixels).
