@@ -234,6 +234,38 @@ TEST_F(StorageVaultFileTest, SealEntropyComesFromTheSettingsFileWhenItIsSet) {
   EXPECT_FALSE(UnsealPassword(sealed, opened));
 }
 
+// SealEntropy set after a password was saved: it still opens (under the built-in
+// entropy), and the next save writes it sealed under the set one.
+TEST_F(StorageVaultFileTest, APasswordSavedBeforeSealEntropyWasSetOpensAndIsSealedAgain) {
+  const std::wstring ini = StoragePaths().iniPath;
+  EXPECT_EQ(LoadVault(), VaultLoadStatus::Absent);
+  ASSERT_TRUE(SealAndStoreAccount("play.example.ro:7777", "Example RP", "", "Nick", "hunter2", 7, true));
+  ASSERT_TRUE(StoreAccount("play.example.ro:7777", "Example RP", "", "Other", "ABCD", true));
+  const std::string before = FindAccount("play.example.ro:7777", "", "Nick")->sealedPassword;
+
+  StartRunIn(folder_);
+  WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", L"my-own-entropy", ini.c_str());
+  LoadSealEntropy();
+  ASSERT_EQ(LoadVault(), VaultLoadStatus::Loaded);
+  PlainPassword opened;
+  ASSERT_TRUE(UnsealPassword(before, opened));
+  EXPECT_EQ(std::string(opened.bytes, opened.length), "hunter2");
+  ASSERT_TRUE(SetLoginEnabled("play.example.ro:7777", "Other", false));  // any change saves
+  EXPECT_EQ(VaultBytes().find(before), std::string::npos);
+
+  StartRunIn(folder_);
+  LoadSealEntropy();
+  ASSERT_EQ(LoadVault(), VaultLoadStatus::Loaded);
+  const std::string after = FindAccount("play.example.ro:7777", "", "Nick")->sealedPassword;
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(UnsealPassword(after, opened));
+  EXPECT_EQ(std::string(opened.bytes, opened.length), "hunter2");
+  // Sealed under the set entropy: the built-in one no longer opens it.
+  WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", nullptr, ini.c_str());
+  LoadSealEntropy();
+  EXPECT_FALSE(UnsealPassword(after, opened));
+}
+
 TEST_F(StorageVaultFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(LoadVault(), VaultLoadStatus::Absent);
   ASSERT_TRUE(SealAndStoreAccount("play.example.ro:7777", "Example|RP", "203.0.113.9:7777",
