@@ -138,8 +138,11 @@ TEST_F(StorageSealTest, BlobSealedWithoutEntropyOpensOnSecondAttempt) {
   EXPECT_EQ(std::string(opened.bytes, opened.length), "legacy-pass");
   EXPECT_EQ(g_spy.unprotectCalls, 2);
   EXPECT_EQ(g_spy.unprotectWithEntropy, 1);
+  // Sealed again under the entropy, for the next save to write.
+  EXPECT_EQ(g_spy.protectCalls, 1);
+  EXPECT_EQ(g_spy.entropy, "ZEBRINA.QX::PassStore::SEAL::w7");
   EXPECT_EQ(g_spy.outputsFreedDirty, 0);
-  EXPECT_EQ(g_spy.outputsFreedWiped, 1);
+  EXPECT_EQ(g_spy.outputsFreedWiped, 2);
 }
 
 TEST_F(StorageSealTest, BadSealedTextFailsWithoutCallingDpapi) {
