@@ -80,6 +80,18 @@ void NoteFillFailed(int32_t id, bool* noted) {
   services::NoteStage("fill_failed");
 }
 
+// A saved password that does not open (sealed by another Windows user, on another
+// PC, or under an entropy no longer known) is not the same as none: the player is
+// told once a game, and the diagnostic log notes it.
+void NoteUnsealFailed() {
+  LoginEngineState& e = g_loginEngine;
+  Trace("login: saved password did not open");
+  if (e.unsealFailureReported) return;
+  e.unsealFailureReported = true;
+  services::NoteStage("unseal_failed");
+  LoginEngine::NotifyChat(Translate("A saved password could not be opened on this PC. Type it once to save it again."), kLoginChatColour);
+}
+
 // The account a fill may use: this session's server and nickname, a saved password
 // and automatic login on. *serverKey gets the store's key of its server.
 const AccountRecord* FillableAccount(const SessionIdentity& who, std::string* serverKey) {
@@ -185,6 +197,7 @@ void Submit(uint32_t now) {
   CurrentLogin& current = e.current;
   PlainPassword plain;
   if (!UnsealPassword(current.sealedPassword, plain)) {
+    NoteUnsealFailed();
     ResetCurrentLogin();
     return;
   }
@@ -250,6 +263,7 @@ void FillAndSubmit(uint32_t now) {
   if (!current.filled && elapsed >= kFillSettleMs) {
     PlainPassword plain;
     if (!UnsealPassword(current.sealedPassword, plain)) {
+      NoteUnsealFailed();
       current.eligible = false;
       return;
     }
@@ -361,7 +375,10 @@ void FillOnRequestStep() {
   const AccountRecord* account = FillableAccount(r.identity, &serverKey);
   if (account == nullptr) return;
   PlainPassword plain;
-  if (!UnsealPassword(account->sealedPassword, plain)) return;
+  if (!UnsealPassword(account->sealedPassword, plain)) {
+    NoteUnsealFailed();
+    return;
+  }
   const bool written = WritePassword(r.dialog, plain);
   plain.Wipe();
   // Not in the box: no "Filled"; another Ctrl+L tries again.
@@ -569,6 +586,8 @@ void OnDialogClosing(uint32_t dialog, int32_t button) {
           e.paused = false;  // the saved password works: nothing to save
           return;
         }
+      } else {
+        isUpdate = true;  // a saved password is there, though it does not open
       }
     }
   }

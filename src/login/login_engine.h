@@ -108,6 +108,7 @@ struct LoginEngineState {
   bool learnSLatch = false;  // S and N for the learn offer
   bool learnNLatch = false;
   bool fillHintDone = false;  // the Ctrl+L hint was shown or Ctrl+L used this game
+  bool unsealFailureReported = false;  // a saved password that did not open was reported this game
 };
 
 extern LoginEngineState g_loginEngine;

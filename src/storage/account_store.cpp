@@ -25,8 +25,30 @@ AccountRecord* FindByNickname(ServerEntry& entry, std::string_view nickname) {
   return nullptr;
 }
 
+// Seals made again under the configured entropy, waiting for the next save.
+struct Reseal {
+  std::string sealed;
+  std::string resealed;
+};
+constexpr size_t kMaxQueuedReseals = 64;
+std::vector<Reseal> g_reseals;
+
+void ApplyQueuedReseals() {
+  for (const Reseal& r : g_reseals) {
+    for (ServerEntry& entry : g_store) {
+      for (AccountRecord& account : entry.accounts) {
+        if (account.sealedPassword == r.sealed) account.sealedPassword = r.resealed;
+      }
+    }
+  }
+  g_reseals.clear();
+}
+
 // A change the vault did not take lives only until the game exits: not a success.
-bool Persist() { return SaveVault() == VaultSaveStatus::Saved; }
+bool Persist() {
+  ApplyQueuedReseals();
+  return SaveVault() == VaultSaveStatus::Saved;
+}
 
 bool HasAlias(const ServerEntry& entry, std::string_view text) {
   for (const std::string& alias : entry.aliases) {
@@ -79,6 +101,15 @@ AccountRecord* FindAccount(std::string_view key, std::string_view altKey,
   if (entry == nullptr) return nullptr;
   if (matchedKey != nullptr) *matchedKey = entry->key;
   return FindByNickname(*entry, nickname);
+}
+
+void QueueReseal(std::string_view sealed, std::string resealed) {
+  if (sealed.empty() || resealed.empty()) return;
+  for (Reseal& r : g_reseals) {
+    if (r.sealed == sealed) return;  // opened again before the save: the first reseal stands
+  }
+  if (g_reseals.size() >= kMaxQueuedReseals) return;  // still opens; resealed at a later run
+  g_reseals.push_back(Reseal{std::string(sealed), std::move(resealed)});
 }
 
 const AccountStore& GetServers() { return g_store; }

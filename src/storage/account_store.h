@@ -50,6 +50,12 @@ bool SetNeverAsk(std::string_view key, std::string_view label, std::string_view 
 // (false also when their line was not written).
 bool DeleteAccount(std::string_view key, std::string_view nickname);
 
+// A saved password that opened only under an older entropy, sealed again under the
+// configured one: the next save puts `resealed` in place of `sealed` in every account
+// that still holds it (the vault's unseal queues it; a later change of the store
+// saves it).
+void QueueReseal(std::string_view sealed, std::string resealed);
+
 const AccountStore& GetServers();
 // The store itself, for the vault's load (it replaces the contents) and for tests.
 AccountStore& MutableAccountStore();

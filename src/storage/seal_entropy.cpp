@@ -17,17 +17,32 @@ bool IsUsable(std::wstring_view value) {
 }
 }  // namespace
 
-SealEntropyBytes SealEntropyFromSetting(std::wstring_view value) {
+SealEntropyBytes BuiltInSealEntropy() {
   SealEntropyBytes out;
-  if (!IsUsable(value)) {
-    std::memcpy(out.bytes, kDefaultEntropy, sizeof kDefaultEntropy);
-    out.size = sizeof kDefaultEntropy - 1;
-    return out;
-  }
+  std::memcpy(out.bytes, kDefaultEntropy, sizeof kDefaultEntropy);
+  out.size = sizeof kDefaultEntropy - 1;
+  return out;
+}
+
+SealEntropyBytes SealEntropyFromSetting(std::wstring_view value) {
+  if (!IsUsable(value)) return BuiltInSealEntropy();
+  SealEntropyBytes out;
   for (size_t i = 0; i < value.size(); ++i) out.bytes[i] = static_cast<char>(value[i]);
   out.bytes[value.size()] = '\0';
   out.size = value.size();
   return out;
+}
+
+SealOpening OpenWithKnownEntropies(const SealEntropyBytes& configured, UnprotectAttempt attempt,
+                                   void* context) {
+  if (attempt(&configured, context)) return SealOpening::Configured;
+  // A SealEntropy set after passwords were saved must not lose them.
+  const SealEntropyBytes builtIn = BuiltInSealEntropy();
+  const bool sameAsBuiltIn = configured.size == builtIn.size &&
+                             std::memcmp(configured.bytes, builtIn.bytes, builtIn.size) == 0;
+  if (!sameAsBuiltIn && attempt(&builtIn, context)) return SealOpening::Older;
+  if (attempt(nullptr, context)) return SealOpening::Older;
+  return SealOpening::Failed;
 }
 
 }  // namespace kestrovan

@@ -20,8 +20,9 @@ namespace kestrovan {
 namespace {
 
 // The entropy mixed into every seal is a setting: [Kestrovan] SealEntropy in
-// Kestrovan.ini, absent from the file unless the user puts it there. Passwords
-// sealed under one entropy do not open under another.
+// Kestrovan.ini, absent from the file unless the user puts it there. A password
+// sealed before it was set opens under the built-in entropy and is sealed again
+// under the configured one.
 SealEntropyBytes g_entropy;  // size 0 until read
 constexpr const wchar_t* kSealDescription = L"TESAVO Kestrovan";
 constexpr DWORD kSealFlags = CRYPTPROTECT_UI_FORBIDDEN;
@@ -109,25 +110,47 @@ bool SealPassword(const char* plain, size_t plainLength, std::string& sealed) {
   return !sealed.empty();
 }
 
+namespace {
+
+struct UnprotectCall {
+  DATA_BLOB input;
+  DATA_BLOB output;
+};
+
+bool UnprotectWith(const SealEntropyBytes* entropy, void* context) {
+  UnprotectCall& call = *static_cast<UnprotectCall*>(context);
+  DATA_BLOB blob{0, nullptr};
+  if (entropy != nullptr) {
+    blob = DATA_BLOB{static_cast<DWORD>(entropy->size),
+                     reinterpret_cast<BYTE*>(const_cast<char*>(entropy->bytes))};
+  }
+  return Dpapi().unprotect(&call.input, nullptr, entropy != nullptr ? &blob : nullptr, nullptr,
+                           nullptr, kSealFlags, &call.output) != FALSE;
+}
+
+}  // namespace
+
 bool UnsealPassword(std::string_view sealed, PlainPassword& plain) {
   plain.Wipe();
   std::vector<uint8_t> blobBytes;
   if (!HexDecode(sealed, blobBytes)) return false;
-  DATA_BLOB input{static_cast<DWORD>(blobBytes.size()), blobBytes.data()};
-  DATA_BLOB entropy = SealEntropy();
-  DATA_BLOB output{0, nullptr};
-  bool opened = Dpapi().unprotect(&input, nullptr, &entropy, nullptr, nullptr, kSealFlags,
-                                  &output) != FALSE;
-  // Blobs sealed by an older writer carry no entropy.
-  if (!opened) {
-    opened = Dpapi().unprotect(&input, nullptr, nullptr, nullptr, nullptr, kSealFlags,
-                               &output) != FALSE;
-  }
+  if (g_entropy.size == 0) LoadSealEntropy();
+  UnprotectCall call{DATA_BLOB{static_cast<DWORD>(blobBytes.size()), blobBytes.data()},
+                     DATA_BLOB{0, nullptr}};
+  const SealOpening opening = OpenWithKnownEntropies(g_entropy, &UnprotectWith, &call);
   SecureZero(blobBytes.data(), blobBytes.size());
-  if (!opened) return false;
-  const bool fits = plain.Assign(reinterpret_cast<const char*>(output.pbData), output.cbData);
-  ReleaseBlob(output);
-  return fits && !plain.empty();
+  if (opening == SealOpening::Failed) return false;
+  const bool fits = plain.Assign(reinterpret_cast<const char*>(call.output.pbData),
+                                 call.output.cbData);
+  ReleaseBlob(call.output);
+  if (!fits || plain.empty()) return false;
+  // Opened under the built-in entropy (or none) only: sealed again under the
+  // configured one, written in its place at the next save.
+  if (opening == SealOpening::Older) {
+    std::string resealed;
+    if (SealPassword(plain.bytes, plain.length, resealed)) QueueReseal(sealed, std::move(resealed));
+  }
+  return true;
 }
 
 //-----------------------------------------------------------------------------

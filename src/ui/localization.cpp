@@ -96,6 +96,8 @@ constexpr TranslationPair kPairs[] = {
     // Chat lines (after "[Kestrovan] ").
     {"Logged in as %s.", "Te-am logat automat ca %s."},
     {"Password auto-filled. Press Enter to log in.", "Parola a fost completata. Apasa Enter ca sa te loghezi."},
+    {"A saved password could not be opened on this PC. Type it once to save it again.",
+     "O parola salvata nu a putut fi deschisa pe acest PC. Scrie-o o data ca sa o salvezi din nou."},
     {"Login reopened - auto-submit paused. Type your password or update it in /kestrovan.",
      "Serverul a cerut din nou parola - logarea automata e in pauza. Scrie parola sau schimb-o in /kestrovan."},
     {"Could not write the password for %s. It will be forgotten when the game closes.",

@@ -138,8 +138,11 @@ TEST_F(StorageSealTest, BlobSealedWithoutEntropyOpensOnSecondAttempt) {
   EXPECT_EQ(std::string(opened.bytes, opened.length), "legacy-pass");
   EXPECT_EQ(g_spy.unprotectCalls, 2);
   EXPECT_EQ(g_spy.unprotectWithEntropy, 1);
+  // Sealed again under the entropy, for the next save to write.
+  EXPECT_EQ(g_spy.protectCalls, 1);
+  EXPECT_EQ(g_spy.entropy, "ZEBRINA.QX::PassStore::SEAL::w7");
   EXPECT_EQ(g_spy.outputsFreedDirty, 0);
-  EXPECT_EQ(g_spy.outputsFreedWiped, 1);
+  EXPECT_EQ(g_spy.outputsFreedWiped, 2);
 }
 
 TEST_F(StorageSealTest, BadSealedTextFailsWithoutCallingDpapi) {
@@ -232,6 +235,38 @@ TEST_F(StorageVaultFileTest, SealEntropyComesFromTheSettingsFileWhenItIsSet) {
   WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", nullptr, ini.c_str());
   LoadSealEntropy();
   EXPECT_FALSE(UnsealPassword(sealed, opened));
+}
+
+// SealEntropy set after a password was saved: it still opens (under the built-in
+// entropy), and the next save writes it sealed under the set one.
+TEST_F(StorageVaultFileTest, APasswordSavedBeforeSealEntropyWasSetOpensAndIsSealedAgain) {
+  const std::wstring ini = StoragePaths().iniPath;
+  EXPECT_EQ(LoadVault(), VaultLoadStatus::Absent);
+  ASSERT_TRUE(SealAndStoreAccount("play.example.ro:7777", "Example RP", "", "Nick", "hunter2", 7, true));
+  ASSERT_TRUE(StoreAccount("play.example.ro:7777", "Example RP", "", "Other", "ABCD", true));
+  const std::string before = FindAccount("play.example.ro:7777", "", "Nick")->sealedPassword;
+
+  StartRunIn(folder_);
+  WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", L"my-own-entropy", ini.c_str());
+  LoadSealEntropy();
+  ASSERT_EQ(LoadVault(), VaultLoadStatus::Loaded);
+  PlainPassword opened;
+  ASSERT_TRUE(UnsealPassword(before, opened));
+  EXPECT_EQ(std::string(opened.bytes, opened.length), "hunter2");
+  ASSERT_TRUE(SetLoginEnabled("play.example.ro:7777", "Other", false));  // any change saves
+  EXPECT_EQ(VaultBytes().find(before), std::string::npos);
+
+  StartRunIn(folder_);
+  LoadSealEntropy();
+  ASSERT_EQ(LoadVault(), VaultLoadStatus::Loaded);
+  const std::string after = FindAccount("play.example.ro:7777", "", "Nick")->sealedPassword;
+  EXPECT_NE(after, before);
+  ASSERT_TRUE(UnsealPassword(after, opened));
+  EXPECT_EQ(std::string(opened.bytes, opened.length), "hunter2");
+  // Sealed under the set entropy: the built-in one no longer opens it.
+  WritePrivateProfileStringW(L"Kestrovan", L"SealEntropy", nullptr, ini.c_str());
+  LoadSealEntropy();
+  EXPECT_FALSE(UnsealPassword(after, opened));
 }
 
 TEST_F(StorageVaultFileTest, SaveLoadSaveGivesTheSameBytes) {

@@ -218,6 +218,30 @@ TEST_F(AccountStoreTest, SealAndStoreKeepsOnlySealedText) {
   EXPECT_EQ(fakes::Storage().saveCalls, 1);
 }
 
+// A password that opened only under the built-in entropy is written sealed again
+// at the next save, whichever change makes it; the others are left as they are.
+TEST_F(AccountStoreTest, QueuedResealIsWrittenAtTheNextSave) {
+  ASSERT_TRUE(StoreAccount(kHostKey, "Example RP", "", "Old_One", "AA01", true));
+  ASSERT_TRUE(StoreAccount(kHostKey, "Example RP", "", "Other", "BB02", true));
+  ASSERT_TRUE(StoreAccount("b:2", "B", "", "Old_Too", "AA01", true));
+  QueueReseal("AA01", "CC03");
+  QueueReseal("AA01", "DD04");  // opened again before the save: the first reseal stands
+  QueueReseal("BB02", "");      // a reseal that failed changes nothing
+  EXPECT_EQ(FindAccount(kHostKey, "", "Old_One")->sealedPassword, "AA01");
+
+  ASSERT_TRUE(SetLoginEnabled(kHostKey, "Other", false));
+  EXPECT_EQ(FindAccount(kHostKey, "", "Old_One")->sealedPassword, "CC03");
+  EXPECT_EQ(FindAccount("b:2", "", "Old_Too")->sealedPassword, "CC03");
+  EXPECT_EQ(FindAccount(kHostKey, "", "Other")->sealedPassword, "BB02");
+  const std::string& saved = fakes::Storage().lastSavedBytes;
+  EXPECT_NE(saved.find("A|Old_One|1|0|CC03"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("A|Old_Too|1|0|CC03"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("AA01"), std::string::npos) << saved;
+
+  // Done once: a later save writes what the store holds.
+  ASSERT_TRUE(StoreAccount(kHostKey, "Example RP", "", "Old_One", "EE05", true));
+  EXPECT_EQ(FindAccount(kHostKey, "", "Old_One")->sealedPassword, "EE05");
+}
 
 // Every change reports whether the vault took it; one that was not written still
 // holds in memory for the rest of the run.

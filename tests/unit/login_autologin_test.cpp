@@ -382,8 +382,6 @@ TEST_F(AutoLoginTest, NoFillWithoutAUsableAccount) {
       {"no nickname", [] { fake::g_login.identity.nickname.clear(); }},
       {"no server", [] { fake::g_login.identity.serverKey.clear(); }},
       {"a registration dialog", [] {}, false},
-      {"unsealable password",
-       [] { MutableAccountStore()[0].accounts[0].sealedPassword = "00FF"; }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -520,6 +518,45 @@ TEST_F(AutoLoginTest, AFillTheBoxDidNotTakeIsNeitherAnnouncedNorSubmitted) {
     TickAt(Now() + 400);
     EXPECT_EQ(g_login.closes.size(), autoSubmit ? 1u : 0u);
     EXPECT_EQ(g_login.stages.size(), 1u);
+  }
+}
+
+// A saved password that does not open (another Windows user or PC, an entropy no
+// longer known) is not filled, and not passed over in silence either: one chat
+// line a game, in the player's language, and the diagnostic log; the entry stays.
+TEST_F(AutoLoginTest, ASavedPasswordThatDoesNotOpenIsReportedOnceAGame) {
+  const struct {
+    bool romanian;
+    const char* line;
+  } rows[] = {
+      {false, "[Kestrovan] {E8E8F0}A saved password could not be opened on this PC. Type it once to "
+              "save it again."},
+      {true, "[Kestrovan] {E8E8F0}O parola salvata nu a putut fi deschisa pe acest PC. Scrie-o o "
+             "data ca sa o salvezi din nou."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.romanian ? "Romanian" : "English");
+    ResetAll();
+    SaveAccount("hunter2");
+    MutableAccountStore()[0].accounts[0].sealedPassword = "00FF";
+    fakes::Storage().romanianUi = row.romanian;
+    const uint32_t shown = Now();
+    ShowLogin();
+    TickUntil(shown + 2000);
+    EXPECT_TRUE(g_login.inputWrites.empty());
+    EXPECT_TRUE(g_login.closes.empty());
+    EXPECT_EQ(Chat(), std::vector<std::string>{row.line});
+    EXPECT_EQ(g_login.stages, std::vector<std::string>{"unseal_failed"});
+    // The login dialog again, later: told already.
+    g_login.dialogActive = false;
+    TickAt(shown + 2100);
+    SetNow(shown + 30000);
+    ShowLogin();
+    TickUntil(shown + 32000);
+    EXPECT_EQ(Chat().size(), 1u);
+    EXPECT_EQ(g_login.stages.size(), 1u);
+    EXPECT_TRUE(g_login.inputWrites.empty());
+    EXPECT_EQ(Account()->sealedPassword, "00FF");
   }
 }
 

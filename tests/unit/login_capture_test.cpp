@@ -197,14 +197,21 @@ TEST_F(CaptureTest, AcceptingAnOfferForAnAccountWithAutoLoginOffTurnsItOn) {
   EXPECT_FALSE(LoginEngine::AcceptSaveOffer());  // nothing left
 }
 
-TEST_F(CaptureTest, UnsealableSavedPasswordIsOfferedAsANewSave) {
+// A saved password that does not open is still there: the typed one is offered
+// as its update, and Ctrl+N leaves the entry as it was.
+TEST_F(CaptureTest, UnsealableSavedPasswordIsOfferedAsAnUpdate) {
   SaveAccount("hunter2", true);
   MutableAccountStore()[0].accounts[0].sealedPassword = "00FF00FF";
   GetSettings().Enabled = false;
-  ShowLogin();
-  fake::UserCloses("hunter2", 1);
+  const uint32_t closed = TypeAt(Now(), "hunter2");
   ASSERT_TRUE(g_loginEngine.offer.exists);
-  EXPECT_FALSE(g_loginEngine.offer.isUpdate);
+  EXPECT_TRUE(g_loginEngine.offer.isUpdate);
+  TickAt(closed + 2500);
+  Hold({kControl, 'N'});
+  TickAt(closed + 2516);
+  EXPECT_FALSE(g_loginEngine.offer.exists);
+  EXPECT_FALSE(Account()->neverAsk);
+  EXPECT_EQ(Account()->sealedPassword, "00FF00FF");
 }
 
 TEST_F(CaptureTest, CtrlNOnAnUpdateOnlyDismisses) {
