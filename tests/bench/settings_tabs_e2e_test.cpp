@@ -218,6 +218,30 @@ TEST(AccountsTabRoad, ClosingWithoutSavingLeavesNoCopyOfTheTypedText) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
+// A password shown in plain (Show) is drawn frame after frame, then the window
+// closes: nothing of it stays in the module's memory (its draw lists, the storage
+// they grew out of, the kept frame).
+TEST(AccountsTabRoad, AShownPasswordLeavesNoCopyOnceTheWindowCloses) {
+  SettingsGame game;
+  ASSERT_TRUE(game.StartWindow());
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(1));
+  ASSERT_TRUE(game.Click(G::Px(400), EntryY()));
+  const std::string typed = "shownquokkapassword";
+  ASSERT_TRUE(game.TypeKeys(typed));
+  ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Show
+  EXPECT_TRUE(G::HasText(game.Frame(), "(password)"));
+  for (int i = 0; i < 6; ++i) {  // the pointer moving over the shown entry
+    ASSERT_TRUE(game.Move(G::Px(300 + 20 * i), EntryY()));
+    ASSERT_TRUE(game.Frames(2));
+  }
+  ASSERT_TRUE(game.Tap(kVkEscape));  // leaves the entry
+  ASSERT_TRUE(game.Tap(kVkEscape));  // closes
+  EXPECT_FALSE(game.WindowShown());
+  ASSERT_TRUE(game.Frames(2));
+  ExpectNoModuleCopies(game, typed, false);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
 TEST(AccountsTabRoad, EmptyEntryAsksForAPasswordShowHideAndThe128ByteLimit) {
   SettingsGame game;
   ASSERT_TRUE(game.StartWindow());
