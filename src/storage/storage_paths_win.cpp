@@ -12,6 +12,23 @@ constexpr size_t kLongestPathChars = 32768;  // the longest path Windows has
 bool g_pathsComputed = false;
 StoragePathSet g_paths;
 
+// The longest file name kept in the folder ("Kestrovan.vault.tmp"), with its end.
+constexpr size_t kLongestFileNameChars = 20;
+
+// A folder whose files' paths would reach MAX_PATH, which the profile routines and
+// plain file calls do not take, is named by its short (8.3) form when the file
+// system has one; otherwise it stays as it is (and its files cannot be written).
+std::wstring UsableFolder(const std::wstring& folder) {
+  if (folder.empty() || folder.size() + kLongestFileNameChars < MAX_PATH) return folder;
+  const DWORD needed = GetShortPathNameW(folder.c_str(), nullptr, 0);
+  if (needed == 0) return folder;
+  std::wstring shortForm(needed, L'\0');
+  const DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), needed);
+  if (length == 0 || length >= needed) return folder;
+  shortForm.resize(length);
+  return shortForm.size() < folder.size() ? shortForm : folder;
+}
+
 }  // namespace
 
 std::wstring OwnModuleFolder() {
@@ -39,7 +56,7 @@ std::wstring OwnModuleFolder() {
 
 const StoragePathSet& StoragePaths() {
   if (!g_pathsComputed) {
-    g_paths = StoragePathsForFolder(OwnModuleFolder());
+    g_paths = StoragePathsForFolder(UsableFolder(OwnModuleFolder()));
     g_pathsComputed = true;
   }
   return g_paths;

@@ -62,9 +62,10 @@ TEST(StorageLongPathTest, AModuleInAFolderOf260CharactersOrMoreKeepsItsFilesTher
   EXPECT_TRUE(Has(game.Toasts(), "Saved (1400 ms)")) << Joined(game.Toasts());
   EXPECT_EQ(game.Game().Quit(), 0);
 
-  // The vault is beside the module. (The settings file goes through the profile
-  // calls, which take no path this long: it is not written at all, never elsewhere.)
+  // Both files are beside the module (reached through the folder's short name),
+  // neither in a parent folder.
   EXPECT_TRUE(FileExists(folder + L"Kestrovan.vault"));
+  EXPECT_TRUE(FileExists(folder + L"Kestrovan.ini")) << "the setting was not written beside the module";
   EXPECT_FALSE(FileExists(parent + L"Kestrovan.ini")) << "written into the parent folder";
   EXPECT_FALSE(FileExists(parent + L"Kestrovan.vault")) << "written into the parent folder";
 }
