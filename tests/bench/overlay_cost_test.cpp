@@ -81,7 +81,7 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
               promptDrained);
   std::printf("[ overlay ] of that, the state block: capture %.1f + apply %.1f = %.1f\n", capture, apply,
               capture + apply);
-  std::printf("[ overlay ] building a font set (three fonts: lines, advances, kerning; the toast's glyphs rasterised as it draws): %.1f us a build "
+  std::printf("[ overlay ] building a font set (three fonts: lines and advances; the toast's glyphs rasterised as it draws): %.1f us a build "
               "(mean of %d)\n",
               builds / built, built);
 }
