@@ -212,36 +212,38 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
   const float tx = f.X(326), tw = (neverAsk ? ax : sw) - 336 * s;  // text ends 10 units before them
   const char* activeLabel = Translate("ACTIVE");
   const float activeW = row.isCurrent ? MeasureTextWidth(g_fontSet.small, activeLabel) + 12 * s : 0;
-  const char* neverLabel = Translate("never ask");
-  const float neverW = neverAsk ? MeasureTextWidth(g_fontSet.small, neverLabel) + 12 * s : 0;
-  const float badges = (row.isCurrent ? activeW + 8 * s : 0) + (neverAsk ? neverW + 8 * s : 0);
-  const std::string nick = FitText(g_fontSet.body, account.nickname.c_str(), tw - badges);
+  const std::string nick =
+      FitText(g_fontSet.body, account.nickname.c_str(), row.isCurrent ? tw - (activeW + 8 * s) : tw);
   DrawTextRaw(g_fontSet.body, nick.c_str(), tx, yi + 7 * s, tw, 22 * s, text_format::kLeftNoClip,
               on ? palette::kText : palette::kMuted);
-  float bx = tx + MeasureTextWidth(g_fontSet.body, nick.c_str()) + 7 * s;
-  const float by = yi + 9.5f * s;
   if (row.isCurrent) {
+    const float bx = tx + MeasureTextWidth(g_fontSet.body, nick.c_str()) + 7 * s, by = yi + 9.5f * s;
     FillRoundRect(list, bx, by, activeW, 17 * s, 4 * s, 0x2E22C55E);
     DrawTextRaw(g_fontSet.small, activeLabel, bx, by, activeW, 17 * s, text_format::kCentreNoClip, palette::kGreen);
-    bx += activeW + 6 * s;
-  }
-  if (neverAsk) {
-    FillRoundRect(list, bx, by, neverW, 17 * s, 4 * s, 0x1EFFFFFF);
-    DrawTextRaw(g_fontSet.small, neverLabel, bx, by, neverW, 17 * s, text_format::kCentreNoClip, palette::kSoft);
   }
   const std::string& serverLabel = row.server->label.empty() ? row.server->key : row.server->label;
-  // A server whose login dialog the player taught: a small mark after its name.
+  // Small marks after the server's name: a login dialog the player taught, and the
+  // never-ask choice (on this line, so the nickname keeps its room).
   const bool learned = HasLearnedLogins(row.server->key);
   const char* learnedLabel = Translate("learned login");
   const float learnedW = learned ? MeasureTextWidth(g_fontSet.small, learnedLabel) + 10 * s : 0;
-  const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), learned ? tw - (learnedW + 8 * s) : tw);
+  const char* neverLabel = Translate("never ask");
+  const float neverW = neverAsk ? MeasureTextWidth(g_fontSet.small, neverLabel) + 10 * s : 0;
+  const float marks = (learned ? learnedW + 8 * s : 0) + (neverAsk ? neverW + 8 * s : 0);
+  const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), tw - marks);
   DrawTextRaw(g_fontSet.small, label.c_str(), tx, yi + 30 * s, tw, 19 * s, text_format::kLeftNoClip,
               on ? palette::kMuted : kDim);
+  float bx = tx + MeasureTextWidth(g_fontSet.small, label.c_str()) + 7 * s;
+  const float by = yi + 31 * s;
   if (learned) {
-    const float bx = tx + MeasureTextWidth(g_fontSet.small, label.c_str()) + 7 * s, by = yi + 31 * s;
     FillRoundRect(list, bx, by, learnedW, 16 * s, 4 * s, 0x26FF505E);
     DrawTextRaw(g_fontSet.small, learnedLabel, bx, by, learnedW, 16 * s, text_format::kCentreNoClip,
                 palette::kAccentLight);
+    bx += learnedW + 6 * s;
+  }
+  if (neverAsk) {
+    FillRoundRect(list, bx, by, neverW, 16 * s, 4 * s, 0x1EFFFFFF);
+    DrawTextRaw(g_fontSet.small, neverLabel, bx, by, neverW, 16 * s, text_format::kCentreNoClip, palette::kSoft);
   }
 
   MouseInput bandMouse = f.mouse;

@@ -295,6 +295,7 @@ TEST(AccountsTabRoad, ANeverAskAccountIsListedMarkedAndAskAgainBringsTheSaveOffe
   ASSERT_TRUE(game.StartWindow(options));
   ASSERT_EQ(AccountLine(game.Vault(), kNick).at(3), "1") << game.Vault();
   ASSERT_TRUE(game.Romanian(true));
+  ASSERT_TRUE(game.Move(G::kWidth - 40, G::kHeight - 40));  // the pointer away from the window
   ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(2));
   Picture picture;
   FrameCalls f = game.Shot("settings-accounts-ro-never-ask", &picture);

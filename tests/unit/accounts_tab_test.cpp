@@ -124,20 +124,28 @@ TEST_F(AccountsTabTest, NeverAskAccountsAreListedWithTheirMarkInBothLanguages) {
   const std::vector<std::string> expected = {"Nick", "zed", "quiet"};
   EXPECT_EQ(ListedNicknames(), expected);
   EXPECT_TRUE(Drew("3"));  // the count badge
-  // One mark on each never-ask row, after the nickname (and after ACTIVE on the current row).
+  EXPECT_TRUE(Drew("ACTIVE"));
+  // One mark on the server line of each never-ask row, after the server's name and
+  // after a learned-login mark.
+  ASSERT_TRUE(RememberLearnedDialog("a.example:1", {3, 27, 0x1234}));
+  Frame();
   std::vector<const DeviceCall*> marks;
   for (const DeviceCall* c : device_.Calls("DrawText")) {
     if (c->text == "never ask" && c->a == text_format::kCentreNoClip) marks.push_back(c);
   }
   ASSERT_EQ(marks.size(), 2u);
-  const DeviceCall* active = TextCall("ACTIVE");
-  ASSERT_NE(active, nullptr);
-  EXPECT_GE(marks[0]->rect.top, RowTop(0));
-  EXPECT_LE(marks[0]->rect.bottom, RowTop(0) + 30);
-  EXPECT_GT(marks[0]->rect.left, active->rect.right);
-  EXPECT_GE(marks[1]->rect.top, RowTop(2));
-  EXPECT_LE(marks[1]->rect.bottom, RowTop(2) + 30);
-  EXPECT_GT(marks[1]->rect.left, 326);
+  const int rowOf[] = {0, 2};
+  for (int m = 0; m < 2; ++m) {
+    EXPECT_GE(marks[m]->rect.top, RowTop(rowOf[m]) + 30);
+    EXPECT_LE(marks[m]->rect.bottom, RowTop(rowOf[m]) + 56);
+    EXPECT_GT(marks[m]->rect.left, 326);
+  }
+  const DeviceCall* learned = nullptr;
+  for (const DeviceCall* c : device_.Calls("DrawText")) {
+    if (c->text == "learned login" && c->rect.top == marks[1]->rect.top) learned = c;
+  }
+  ASSERT_NE(learned, nullptr);
+  EXPECT_GT(marks[1]->rect.left, learned->rect.right);
   // Its action in the switch's column: "Ask again", on the never-ask rows only.
   int asks = 0;
   for (const DeviceCall* c : device_.Calls("DrawText")) {
