@@ -1,6 +1,7 @@
 // Accounts tab
 // - The account card and the password entry
-// - The saved-accounts list: rows, switch, two-step Delete, scrolling and clipping
+// - The saved-accounts list: rows, switch, two-step Delete, scrolling and clipping;
+//   an account set never to be asked is listed with its mark and "Ask again"
 // - SaveTypedPassword: the entry's text sealed for the current account
 #include <algorithm>
 #include <cstdio>
@@ -118,6 +119,10 @@ struct AccountRowView {
   bool isCurrent;
 };
 
+// An account kept only for its never-ask choice: no password to switch, and the
+// save prompt stays away from it until asking is turned back on.
+bool IsNeverAskOnly(const AccountRecord& account) { return account.neverAsk && account.sealedPassword.empty(); }
+
 // Current rows first, every other row in store order. Reused between frames.
 const std::vector<AccountRowView>& BuildRows(const SessionIdentity& session, bool known) {
   static std::vector<AccountRowView> rows;
@@ -126,7 +131,8 @@ const std::vector<AccountRowView>& BuildRows(const SessionIdentity& session, boo
   for (const bool currentPass : {true, false}) {
     for (const ServerEntry& server : GetServers()) {
       for (const AccountRecord& account : server.accounts) {
-        if (account.sealedPassword.empty()) continue;  // a never-ask choice only
+        // Listed with a password, or with the never-ask choice the player can undo here.
+        if (account.sealedPassword.empty() && !account.neverAsk) continue;
         const bool current = currentServer == &server && TextEqualsIgnoreCase(account.nickname, session.nickname);
         if (current == currentPass) rows.push_back({&server, &account, current});
       }
@@ -136,7 +142,7 @@ const std::vector<AccountRowView>& BuildRows(const SessionIdentity& session, boo
 }
 
 struct PendingAction {
-  enum Kind { kNone, kSwitch, kDelete } kind = kNone;
+  enum Kind { kNone, kSwitch, kDelete, kAskAgain } kind = kNone;
   std::string serverKey;
   std::string nickname;
   bool value = false;
@@ -171,7 +177,8 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
   DrawList& list = *f.list;
   const float s = f.s;
   const AccountRecord& account = *row.account;
-  const bool on = account.loginEnabled;
+  const bool neverAsk = IsNeverAskOnly(account);
+  const bool on = account.loginEnabled && !neverAsk;
   const float left = f.X(kContentLeft) + 1, right = f.X(kContentRight) - 1;
   const float rowH = kRowHeight * s;
   const bool inBand = B <= f.mouse.y && f.mouse.y <= E;
@@ -201,7 +208,8 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
 
   const float d = f.X(kContentRight) - r - 84 * s;  // Delete
   const float sw = d - 60 * s;                       // switch
-  const float tx = f.X(326), tw = sw - 336 * s;  // text ends 10 units before the switch
+  const float ax = d - 96 * s;                       // "Ask again", in the switch's place
+  const float tx = f.X(326), tw = (neverAsk ? ax : sw) - 336 * s;  // text ends 10 units before them
   const char* activeLabel = Translate("ACTIVE");
   const float activeW = row.isCurrent ? MeasureTextWidth(g_fontSet.small, activeLabel) + 12 * s : 0;
   const std::string nick =
@@ -214,28 +222,50 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
     DrawTextRaw(g_fontSet.small, activeLabel, bx, by, activeW, 17 * s, text_format::kCentreNoClip, palette::kGreen);
   }
   const std::string& serverLabel = row.server->label.empty() ? row.server->key : row.server->label;
-  // A server whose login dialog the player taught: a small mark after its name.
+  // Small marks after the server's name: a login dialog the player taught, and the
+  // never-ask choice (on this line, so the nickname keeps its room).
   const bool learned = HasLearnedLogins(row.server->key);
   const char* learnedLabel = Translate("learned login");
   const float learnedW = learned ? MeasureTextWidth(g_fontSet.small, learnedLabel) + 10 * s : 0;
-  const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), learned ? tw - (learnedW + 8 * s) : tw);
+  const char* neverLabel = Translate("never ask");
+  const float neverW = neverAsk ? MeasureTextWidth(g_fontSet.small, neverLabel) + 10 * s : 0;
+  const float marks = (learned ? learnedW + 8 * s : 0) + (neverAsk ? neverW + 8 * s : 0);
+  const std::string label = FitText(g_fontSet.small, serverLabel.c_str(), tw - marks);
   DrawTextRaw(g_fontSet.small, label.c_str(), tx, yi + 30 * s, tw, 19 * s, text_format::kLeftNoClip,
               on ? palette::kMuted : kDim);
+  float bx = tx + MeasureTextWidth(g_fontSet.small, label.c_str()) + 7 * s;
+  const float by = yi + 31 * s;
   if (learned) {
-    const float bx = tx + MeasureTextWidth(g_fontSet.small, label.c_str()) + 7 * s, by = yi + 31 * s;
     FillRoundRect(list, bx, by, learnedW, 16 * s, 4 * s, 0x26FF505E);
     DrawTextRaw(g_fontSet.small, learnedLabel, bx, by, learnedW, 16 * s, text_format::kCentreNoClip,
                 palette::kAccentLight);
+    bx += learnedW + 6 * s;
+  }
+  if (neverAsk) {
+    FillRoundRect(list, bx, by, neverW, 16 * s, 4 * s, 0x1EFFFFFF);
+    DrawTextRaw(g_fontSet.small, neverLabel, bx, by, neverW, 16 * s, text_format::kCentreNoClip, palette::kSoft);
   }
 
-  // The per-account auto-submit switch.
-  const bool switchHovered = inBand && sw - 4 * s <= f.mouse.x && f.mouse.x <= sw + 48 * s &&
-                             yi + 12 * s <= f.mouse.y && f.mouse.y <= yi + 44 * s;
-  const uint32_t track = switchHovered ? (on ? palette::kAccentLight : 0xFF666A78) : (on ? palette::kAccent : 0xFF4F5360);
-  FillPill(list, sw, yi + 16 * s, 44 * s, 24 * s, 12 * s, track);
-  FillPill(list, sw + (on ? 23 : 3) * s, yi + 19 * s, 18 * s, 18 * s, 9 * s, palette::kText);
-  if (switchHovered && f.mouse.pressed) {
-    *action = {PendingAction::kSwitch, row.server->key, account.nickname, !on};
+  MouseInput bandMouse = f.mouse;
+  if (!inBand) bandMouse.x = bandMouse.y = -1e9f;  // the row's buttons react only inside the band
+
+  if (neverAsk) {
+    // No password to switch: one click lets the save prompt ask for this account again.
+    const ButtonColours ask{0xFF1A1D29, 0xFF262A3B, palette::kSoft, 0x28FFFFFF, 0x44FFFFFF, palette::kText};
+    if (Button(list, ax, yi + 14 * s, 90 * s, 28 * s, s, "Ask again", ask, bandMouse)) {
+      *action = {PendingAction::kAskAgain, row.server->key, account.nickname, false};
+    }
+  } else {
+    // The per-account auto-submit switch.
+    const bool switchHovered = inBand && sw - 4 * s <= f.mouse.x && f.mouse.x <= sw + 48 * s &&
+                               yi + 12 * s <= f.mouse.y && f.mouse.y <= yi + 44 * s;
+    const uint32_t track =
+        switchHovered ? (on ? palette::kAccentLight : 0xFF666A78) : (on ? palette::kAccent : 0xFF4F5360);
+    FillPill(list, sw, yi + 16 * s, 44 * s, 24 * s, 12 * s, track);
+    FillPill(list, sw + (on ? 23 : 3) * s, yi + 19 * s, 18 * s, 18 * s, 9 * s, palette::kText);
+    if (switchHovered && f.mouse.pressed) {
+      *action = {PendingAction::kSwitch, row.server->key, account.nickname, !on};
+    }
   }
 
   // Delete, armed by a first click for 3500 ms.
@@ -248,9 +278,7 @@ void DrawRow(const WindowFrame& f, const AccountRowView& row, size_t i, size_t n
                                                       0xFFFFFFFF}
                                       : ButtonColours{0x18EF4444, 0x38EF4444, 0xFFFCA5A5, 0x60EF4444, 0xCCEF4444,
                                                       0xFFFFFFFF};
-  MouseInput deleteMouse = f.mouse;
-  if (!inBand) deleteMouse.x = deleteMouse.y = -1e9f;  // only inside the band
-  if (Button(list, d, yi + 14 * s, 72 * s, 28 * s, s, armed ? "Confirm?" : "Delete", colours, deleteMouse)) {
+  if (Button(list, d, yi + 14 * s, 72 * s, 28 * s, s, armed ? "Confirm?" : "Delete", colours, bandMouse)) {
     if (armed) {
       *action = {PendingAction::kDelete, row.server->key, account.nickname, false};
       confirm.deadline = 0;
@@ -324,6 +352,13 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
     if (action.kind == PendingAction::kSwitch) {
       if (SetLoginEnabled(action.serverKey, action.nickname, action.value)) {
         PostToast("Saved", 1000);
+      } else {
+        PostToast("Save failed", 1400);
+      }
+    } else if (action.kind == PendingAction::kAskAgain) {
+      // The record stays (with its server's learned login dialogs); only the choice goes.
+      if (SetNeverAsk(action.serverKey, std::string_view(), std::string_view(), action.nickname, false)) {
+        PostToast("Will ask for this account again", 1400);
       } else {
         PostToast("Save failed", 1400);
       }

@@ -175,7 +175,8 @@ class E2eGame {
           !SealPassword(options.seeded, std::string_view(options.seeded).size(), sealed)) {
         return Fail("cannot seal the seeded password");
       }
-      if ((options.seedPassword || options.seededNeverAsk) &&
+      // A never-ask account alone has no password: SetNeverAsk below makes its record.
+      if (options.seedPassword &&
           !StoreAccount(kServerKey, "Test Server", kServerKey, kNick, sealed, options.seededLoginEnabled)) {
         return Fail("cannot store the seeded account");
       }

@@ -309,6 +309,50 @@ TEST(AccountsTabRoad, DeleteAsksForASecondClickWithin3500Ms) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
+// Ctrl+N once on the save bar: the account is listed, marked, in both languages;
+// "Ask again" clears the choice in the vault and the bar offers at the next login.
+TEST(AccountsTabRoad, ANeverAskAccountIsListedMarkedAndAskAgainBringsTheSaveOfferBack) {
+  SettingsGame game;
+  E2eOptions options;
+  options.seededNeverAsk = true;
+  options.otherAccounts = 1;
+  ASSERT_TRUE(game.StartWindow(options));
+  ASSERT_EQ(AccountLine(game.Vault(), kNick).at(3), "1") << game.Vault();
+  ASSERT_TRUE(game.Romanian(true));
+  ASSERT_TRUE(game.Move(G::kWidth - 40, G::kHeight - 40));  // the pointer away from the window
+  ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(2));
+  Picture picture;
+  FrameCalls f = game.Shot("settings-accounts-ro-never-ask", &picture);
+  EXPECT_TRUE(G::HasText(f, "nu mai intreb"));
+  EXPECT_TRUE(G::HasText(f, "Intreaba iar"));
+  ASSERT_TRUE(game.Romanian(false) && game.Frames(2));
+  f = game.Shot("settings-accounts-en-never-ask", &picture);
+  EXPECT_TRUE(G::HasText(f, "2"));  // the count badge: both accounts
+  EXPECT_TRUE(G::HasText(f, "ACTIVE"));
+  EXPECT_TRUE(G::HasText(f, "never ask"));
+  EXPECT_EQ(std::count_if(f.texts.begin(), f.texts.end(), [](const TextCall& t) { return t.text == "Ask again"; }),
+            1);
+  // The player's own row is the first: its "Ask again" sits where the switch would,
+  // its fill left of the label.
+  const int buttonLeft = static_cast<int>(G::Px(731.88f - 84 - 96 + 4));
+  const int buttonTop = static_cast<int>(RowMid(0) - G::Px(10));
+  EXPECT_TRUE(Near(picture.At(buttonLeft, buttonTop), 0x1A1D29, 12)) << std::hex << picture.At(buttonLeft, buttonTop);
+  ASSERT_TRUE(game.Click(SwitchX(false), RowMid(0)));
+  EXPECT_TRUE(game.Toasted("Will ask for this account again"));
+  const std::vector<std::string> account = AccountLine(game.Vault(), kNick);
+  ASSERT_EQ(account.size(), 5u) << game.Vault();
+  EXPECT_EQ(account[3], "0");
+  EXPECT_FALSE(AccountLine(game.Vault(), "Player_00").empty());
+  EXPECT_FALSE(G::HasText(game.Frame(), "never ask"));
+  // Logged in by hand: the bar asks to save the password again.
+  ASSERT_TRUE(game.Tap(kVkEscape));
+  ASSERT_NE(game.Show(), 0u);
+  ASSERT_TRUE(game.Type(kPassword) && game.Press(1));
+  ASSERT_TRUE(game.FramesFor(2400));
+  EXPECT_NE(game.FrameUntilTrace("offer: shown", 30), 0u);
+  EXPECT_EQ(game.Game().Quit(), 0);
+}
+
 TEST(AccountsTabRoad, FortyAccountsScrollByTheWheelClampAndDrawOnlyTheirVisibleRows) {
   SettingsGame game;
   E2eOptions options;

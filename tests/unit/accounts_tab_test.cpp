@@ -6,6 +6,7 @@
 
 #include "fakes/settings_window_fixture.h"
 #include "storage/learned_logins.h"
+#include "ui/localization.h"
 
 namespace kestrovan {
 namespace {
@@ -23,14 +24,20 @@ class AccountsTabTest : public SettingsWindowFixture {
     SettingsWindowFixture::SetUp();
     Open(1);
   }
+  static constexpr float kAskAgainX = kDeleteX - 96;  // on a never-ask row, in the switch's place
   static void AddAccount(const std::string& key, const std::string& label, const std::string& nickname,
-                         bool sealed = true, bool loginEnabled = true) {
+                         bool sealed = true, bool loginEnabled = true, bool neverAsk = false) {
     ServerEntry& server = EnsureServer(key, label, "");
     AccountRecord record;
     record.nickname = nickname;
     record.sealedPassword = sealed ? "0A0B" : "";
     record.loginEnabled = loginEnabled;
+    record.neverAsk = neverAsk;
     server.accounts.push_back(record);
+  }
+  // An account kept only for the save prompt's Ctrl+N: no password, never asked.
+  static void AddNeverAsk(const std::string& key, const std::string& label, const std::string& nickname) {
+    AddAccount(key, label, nickname, false, false, true);
   }
   // The nicknames the list drew, top to bottom.
   std::vector<std::string> ListedNicknames() const {
@@ -104,6 +111,129 @@ TEST_F(AccountsTabTest, ServersWithALearnedLoginDialogAreMarked) {
   Frame();
   EXPECT_FALSE(Drew("learned login"));
   EXPECT_EQ(fakes::Storage().learnedLines.count("a.example:1"), 0u);
+}
+
+// Ctrl+N on the save prompt leaves an account without a password that the prompt
+// never asks about again: the list shows it, marked, so the player can undo it.
+TEST_F(AccountsTabTest, NeverAskAccountsAreListedWithTheirMarkInBothLanguages) {
+  AddAccount("a.example:1", "Alpha", "zed");
+  AddNeverAsk("a.example:1", "Alpha", "quiet");
+  AddAccount("a.example:1", "Alpha", "blank", false, false, false);  // neither: not listed
+  AddNeverAsk(kServerKey, "Example RP", "Nick");                     // the session's own
+  Frame();
+  const std::vector<std::string> expected = {"Nick", "zed", "quiet"};
+  EXPECT_EQ(ListedNicknames(), expected);
+  EXPECT_TRUE(Drew("3"));  // the count badge
+  EXPECT_TRUE(Drew("ACTIVE"));
+  // One mark on the server line of each never-ask row, after the server's name and
+  // after a learned-login mark.
+  ASSERT_TRUE(RememberLearnedDialog("a.example:1", {3, 27, 0x1234}));
+  Frame();
+  std::vector<const DeviceCall*> marks;
+  for (const DeviceCall* c : device_.Calls("DrawText")) {
+    if (c->text == "never ask" && c->a == text_format::kCentreNoClip) marks.push_back(c);
+  }
+  ASSERT_EQ(marks.size(), 2u);
+  const int rowOf[] = {0, 2};
+  for (int m = 0; m < 2; ++m) {
+    EXPECT_GE(marks[m]->rect.top, RowTop(rowOf[m]) + 30);
+    EXPECT_LE(marks[m]->rect.bottom, RowTop(rowOf[m]) + 56);
+    EXPECT_GT(marks[m]->rect.left, 326);
+  }
+  const DeviceCall* learned = nullptr;
+  for (const DeviceCall* c : device_.Calls("DrawText")) {
+    if (c->text == "learned login" && c->rect.top == marks[1]->rect.top) learned = c;
+  }
+  ASSERT_NE(learned, nullptr);
+  EXPECT_GT(marks[1]->rect.left, learned->rect.right);
+  // Its action in the switch's column: "Ask again", on the never-ask rows only.
+  int asks = 0;
+  for (const DeviceCall* c : device_.Calls("DrawText")) {
+    if (c->text != "Ask again") continue;
+    ++asks;
+    EXPECT_GE(c->rect.left, static_cast<int32_t>(kAskAgainX));
+    EXPECT_LE(c->rect.right, static_cast<int32_t>(kDeleteX));
+  }
+  EXPECT_EQ(asks, 2);
+  // Nothing changed by drawing.
+  EXPECT_TRUE(FindAccount("a.example:1", "", "quiet")->neverAsk);
+
+  fakes::Storage().romanianUi = true;
+  Frame();
+  EXPECT_TRUE(Drew("nu mai intreb"));
+  EXPECT_TRUE(Drew("Intreaba iar"));
+  EXPECT_FALSE(Drew("never ask"));
+}
+
+// "Ask again" clears the choice in the store and writes the vault; the record is
+// then an account without a password again, not listed, and the prompt asks.
+TEST_F(AccountsTabTest, AskAgainTurnsAskingBackOnAndSavesTheVault) {
+  AddNeverAsk("a.example:1", "Alpha", "quiet");
+  Frame();
+  const int saves = fakes::Storage().saveCalls;
+  Click(kAskAgainX + 45, RowTop(0) + 28);
+  const AccountRecord* quiet = FindAccount("a.example:1", "", "quiet");
+  ASSERT_NE(quiet, nullptr);
+  EXPECT_FALSE(quiet->neverAsk);
+  EXPECT_EQ(fakes::Storage().saveCalls, saves + 1);
+  EXPECT_NE(fakes::Storage().lastSavedBytes.find("A|quiet|0|0|"), std::string::npos);
+  EXPECT_EQ(g_toast.text, "Will ask for this account again");
+  EXPECT_EQ(g_toast.until, Now() + 1400);
+  Frame();
+  EXPECT_TRUE(Drew("No saved accounts yet."));
+  fakes::Storage().romanianUi = true;
+  EXPECT_STREQ(Translate("Will ask for this account again"), "Te intreb din nou pentru acest cont");
+  fakes::Storage().romanianUi = false;
+
+  // A vault that was not written: the choice is gone for this run, and the toast says so.
+  AddNeverAsk("a.example:1", "Alpha", "mute");
+  fakes::Storage().saveResult = VaultSaveStatus::WriteFailed;
+  Frame();
+  Click(kAskAgainX + 45, RowTop(0) + 28);
+  EXPECT_FALSE(FindAccount("a.example:1", "", "mute")->neverAsk);
+  EXPECT_EQ(g_toast.text, "Save failed");
+}
+
+// A never-ask row between two saved ones: each control acts on its own row only.
+TEST_F(AccountsTabTest, ANeverAskRowsControlsActOnItAloneAndLeaveTheOtherRowsWorking) {
+  AddAccount("a.example:1", "Alpha", "one");
+  AddNeverAsk("a.example:1", "Alpha", "quiet");
+  AddAccount("a.example:1", "Alpha", "two");
+  Frame();
+  const auto record = [](const char* nickname) { return *FindAccount("a.example:1", "", nickname); };
+
+  // The switches of the rows above and below.
+  Click(kSwitchX + 20, RowTop(0) + 28);
+  Click(kSwitchX + 20, RowTop(2) + 28);
+  EXPECT_FALSE(record("one").loginEnabled);
+  EXPECT_FALSE(record("two").loginEnabled);
+  EXPECT_TRUE(record("quiet").neverAsk);
+  EXPECT_FALSE(record("quiet").loginEnabled);
+  // The switch's hit box edges of the rows around it stay theirs.
+  Click(kSwitchX - 4, RowTop(0) + 44);
+  Click(kSwitchX + 48, RowTop(2) + 12);
+  EXPECT_TRUE(record("one").loginEnabled);
+  EXPECT_TRUE(record("two").loginEnabled);
+  EXPECT_TRUE(record("quiet").neverAsk);
+
+  // On the never-ask row, where a switch would be: "Ask again", for it alone.
+  Click(kSwitchX + 20, RowTop(1) + 28);
+  EXPECT_FALSE(record("quiet").neverAsk);
+  EXPECT_FALSE(record("quiet").loginEnabled);
+  EXPECT_TRUE(record("one").loginEnabled);
+  EXPECT_TRUE(record("two").loginEnabled);
+  Frame();
+  EXPECT_EQ(ListedNicknames(), (std::vector<std::string>{"one", "two"}));
+
+  // Its Delete arms and deletes that row only.
+  AddNeverAsk("a.example:1", "Alpha", "mute");  // listed last: row 2
+  Frame();
+  Click(kDeleteX + 30, RowTop(2) + 28);
+  EXPECT_EQ(g_settingsWindow.confirm.nickname, "mute");
+  Click(kDeleteX + 30, RowTop(2) + 28);
+  EXPECT_EQ(FindAccount("a.example:1", "", "mute"), nullptr);
+  EXPECT_NE(FindAccount("a.example:1", "", "one"), nullptr);
+  EXPECT_NE(FindAccount("a.example:1", "", "two"), nullptr);
 }
 
 TEST_F(AccountsTabTest, AvatarLetterIsTheUpperCasedFirstByte) {
