@@ -2,8 +2,9 @@
 // - Bench clock: the module's GetTickCount import redirected to a clock the bench sets.
 // - Keys: the game window made foreground, keys sent with SendInput.
 // - Client: the stand-in samp.dll's control exports as commands.
-// - Scan: every committed readable region searched for a password, each hit with
-//   the memory that holds it.
+// - Scan: every committed readable region searched for a password (or for bytes
+//   some of which are free, as vertices found by their texture coordinates), each
+//   hit with the memory that holds it.
 // Passwords cross the pipe hex-encoded and live here only in blocks of a private
 // heap, so a copy on any other heap, on the stack or in an image is someone else's.
 #include "game/standin_login.h"
@@ -601,6 +602,55 @@ std::string Scan(const std::string& hex) {
   return reply;
 }
 
+// scanmask HEX MASK: every place the bytes of HEX stand where MASK's bytes are FF
+// (a MASK byte of 00 leaves that byte free), outside the scan's own copy: a
+// sequence of vertices found by some of their fields, whatever the others hold.
+std::string ScanMasked(const std::string& hex, const std::string& maskHex) {
+  Secret pattern, mask;
+  if (!DecodeHex(hex, &pattern) || !DecodeHex(maskHex, &mask) || pattern.length == 0 ||
+      mask.length != pattern.length) {
+    return "ERR bad hex";
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pattern.bytes);
+  const auto* wanted = reinterpret_cast<const uint8_t*>(mask.bytes);
+  size_t anchor = 0;  // the first byte compared, found with memchr
+  while (anchor < mask.length && wanted[anchor] == 0) ++anchor;
+  if (anchor == mask.length) return "ERR empty mask";
+  constexpr size_t kMaxHits = 64;
+  auto* hits = static_cast<Hit*>(HeapAlloc(Heap(), HEAP_ZERO_MEMORY, sizeof(Hit) * kMaxHits));
+  size_t hitCount = 0, total = 0;
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(0x10000);
+  MEMORY_BASIC_INFORMATION info;
+  while (VirtualQuery(at, &info, sizeof info) == sizeof info) {
+    const auto* first = static_cast<const uint8_t*>(info.BaseAddress);
+    const uint8_t* end = first + info.RegionSize;
+    if (Readable(info) && static_cast<size_t>(end - first) >= pattern.length) {
+      for (const uint8_t* p = first + anchor; p + (pattern.length - anchor) <= end;) {
+        p = static_cast<const uint8_t*>(std::memchr(p, bytes[anchor], static_cast<size_t>(end - p)));
+        if (p == nullptr || p + (pattern.length - anchor) > end) break;
+        const uint8_t* start = p - anchor;
+        bool same = start != bytes;
+        for (size_t i = anchor; same && i < pattern.length; ++i) {
+          same = wanted[i] == 0 || start[i] == bytes[i];
+        }
+        if (same) {
+          if (hitCount < kMaxHits) hits[hitCount++] = {start, "bytes"};
+          ++total;
+        }
+        ++p;
+      }
+    }
+    if (end <= at) break;
+    at = end;
+  }
+  std::string reply = "OK " + std::to_string(total);
+  for (size_t i = 0; i < hitCount; ++i) {
+    reply += "|" + Hex32(reinterpret_cast<uintptr_t>(hits[i].at)) + " " + hits[i].kind + " " + OwnerOf(hits[i].at);
+  }
+  HeapFree(Heap(), 0, hits);
+  return reply;
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -768,6 +818,10 @@ bool DispatchLoginCommand(const std::vector<std::string>& words, const std::stri
   }
   if (verb == "scan") {
     *reply = words.size() == 2 ? Scan(words[1]) : "ERR usage: scan HEX";
+    return true;
+  }
+  if (verb == "scanmask") {
+    *reply = words.size() == 3 ? ScanMasked(words[1], words[2]) : "ERR usage: scanmask HEX MASK";
     return true;
   }
   return false;

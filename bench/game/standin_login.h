@@ -34,7 +34,7 @@ void PumpMessages();
 bool MakeForeground(HWND window);
 int ResponseCount();
 
-// Handles the login-road commands (clock, fps, keys, foreground, samp, scan).
+// Handles the login-road commands (clock, fps, keys, foreground, samp, scan, scanmask).
 // `raw` is the whole command line. False when the verb is not one of them.
 bool DispatchLoginCommand(const std::vector<std::string>& words, const std::string& raw,
                           HWND window, std::string* reply);

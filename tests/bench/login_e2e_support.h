@@ -430,8 +430,20 @@ class E2eGame {
   // Every copy of the text in the game's memory.
   std::vector<MemoryHit> Scan(std::string_view text) {
     std::string reply;
+    if (!Ok("scan " + ToHex(text), &reply)) return {};
+    return Hits(reply);
+  }
+  // Every place in the game's memory holding `bytes` where `mask` is 0xFF (a mask
+  // byte of 0 leaves that byte free); the two of one size.
+  std::vector<MemoryHit> ScanMasked(std::string_view bytes, std::string_view mask) {
+    std::string reply;
+    if (!Ok("scanmask " + ToHex(bytes) + " " + ToHex(mask), &reply)) return {};
+    return Hits(reply);
+  }
+
+ private:
+  static std::vector<MemoryHit> Hits(const std::string& reply) {
     std::vector<MemoryHit> hits;
-    if (!Ok("scan " + ToHex(text), &reply)) return hits;
     std::vector<std::string> parts = SplitBars(reply);
     for (size_t i = 1; i < parts.size(); ++i) {
       MemoryHit hit;
@@ -444,7 +456,6 @@ class E2eGame {
     return hits;
   }
 
- private:
   bool Fail(const std::string& why) {
     error_ = why;
     ADD_FAILURE() << client_.folder << ": " << why;

@@ -3,6 +3,10 @@
 // rewritten as the player acts, and a typed password leaves no copy behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include <windows.h>
 
 #include "settings_window_support.h"
@@ -42,6 +46,59 @@ std::string FilledAndSent(SettingsGame& game) {
   if (game.Show() == 0 || !game.FramesFor(1500)) return "<no dialog>";
   const std::vector<ServerResponse> responses = game.Responses();
   return responses.size() > before ? responses.back().text : "<not sent>";
+}
+
+// The glyph quads the module drew for a text in this frame, in the order of its
+// vertex list: each quad is drawn as the triangles k, k+1, k+2 and k+1, k+3, k+2
+// of its four vertices (top left, top right, bottom left, bottom right), textured,
+// inside the text's ink.
+struct GlyphQuad {
+  DrawnVertex corner[4];
+};
+std::vector<GlyphQuad> GlyphQuadsOf(const FrameCalls& f, const TextCall& text) {
+  auto inInk = [&](const DrawnVertex& v) {
+    return v.x >= text.inkLeft - 1.0f && v.x <= text.inkRight && v.y >= text.inkTop - 1.0f && v.y <= text.inkBottom;
+  };
+  std::vector<GlyphQuad> quads;
+  for (const DrawCall& call : f.calls) {
+    const std::vector<DrawnVertex>& v = call.vertices;
+    for (size_t i = 0; i + 6 <= v.size();) {
+      const DrawnVertex* a = &v[i];
+      const DrawnVertex* b = &v[i + 3];
+      const bool quad = !a[0].Solid() && SamePoint(b[0], a[1]) && SamePoint(b[2], a[2]) && b[1].x == a[1].x &&
+                        b[1].y == a[2].y && inInk(a[0]) && inInk(b[1]);
+      if (!quad) {
+        i += 3;
+        continue;
+      }
+      quads.push_back(GlyphQuad{{a[0], a[1], a[2], b[1]}});
+      i += 6;
+    }
+  }
+  return quads;
+}
+
+// The bytes that find these quads in memory as the module lays its vertices out
+// (28 bytes: x, y, z, rhw, colour, u, v; quads one after another), and the mask of
+// the bytes compared: z, rhw and the texture coordinates, which name the glyphs
+// whatever their place; not the positions (the same text drawn elsewhere is the
+// same secret) nor the colour (which a hover changes from frame to frame).
+void GlyphPattern(const std::vector<GlyphQuad>& quads, std::string* bytes, std::string* mask) {
+  constexpr size_t kStride = 28;
+  constexpr float kAtlasWidth = 1024, kAtlasHeight = 2048;  // the module's atlas, in texels
+  bytes->assign(quads.size() * 4 * kStride, '\0');
+  mask->assign(bytes->size(), '\0');
+  for (size_t q = 0; q < quads.size(); ++q) {
+    for (size_t c = 0; c < 4; ++c) {
+      char* vertex = bytes->data() + (q * 4 + c) * kStride;
+      const float fields[4] = {0.0f, 1.0f, quads[q].corner[c].u8 / 8.0f / kAtlasWidth,
+                               quads[q].corner[c].v8 / 8.0f / kAtlasHeight};
+      std::memcpy(vertex + 8, &fields[0], 8);    // z, rhw
+      std::memcpy(vertex + 20, &fields[2], 8);   // u, v
+      std::fill_n(mask->data() + (q * 4 + c) * kStride + 8, 8, '\xFF');
+      std::fill_n(mask->data() + (q * 4 + c) * kStride + 20, 8, '\xFF');
+    }
+  }
 }
 
 //-----------------------------------------------------------------------------
@@ -220,7 +277,8 @@ TEST(AccountsTabRoad, ClosingWithoutSavingLeavesNoCopyOfTheTypedText) {
 
 // A password shown in plain (Show) is drawn frame after frame, then the window
 // closes: nothing of it stays in the module's memory (its draw lists, the storage
-// they grew out of, the kept frame).
+// they grew out of, the kept frame), neither its text nor the glyph quads it was
+// drawn with (found by their texture coordinates, as the device was given them).
 TEST(AccountsTabRoad, AShownPasswordLeavesNoCopyOnceTheWindowCloses) {
   SettingsGame game;
   ASSERT_TRUE(game.StartWindow());
@@ -229,7 +287,17 @@ TEST(AccountsTabRoad, AShownPasswordLeavesNoCopyOnceTheWindowCloses) {
   const std::string typed = "shownquokkapassword";
   ASSERT_TRUE(game.TypeKeys(typed));
   ASSERT_TRUE(game.Click(G::Px(607), EntryY()));  // Show
-  EXPECT_TRUE(G::HasText(game.Frame(), "(password)"));
+  const FrameCalls shown = game.Frame();
+  const TextCall* password = G::FindText(shown, "(password)");
+  ASSERT_NE(password, nullptr);
+  ASSERT_TRUE(password->Inked());
+  const std::vector<GlyphQuad> quads = GlyphQuadsOf(shown, *password);
+  ASSERT_EQ(quads.size(), typed.size()) << "one quad a letter";
+  // From the second glyph on (a freed block's first bytes are the heap's), seven
+  // glyphs: 784 bytes of which 448 are compared (the bench's command line holds
+  // their hex and the mask's).
+  std::string glyphs, mask;
+  GlyphPattern(std::vector<GlyphQuad>(quads.begin() + 1, quads.begin() + 8), &glyphs, &mask);
   for (int i = 0; i < 6; ++i) {  // the pointer moving over the shown entry
     ASSERT_TRUE(game.Move(G::Px(300 + 20 * i), EntryY()));
     ASSERT_TRUE(game.Frames(2));
@@ -239,6 +307,17 @@ TEST(AccountsTabRoad, AShownPasswordLeavesNoCopyOnceTheWindowCloses) {
   EXPECT_FALSE(game.WindowShown());
   ASSERT_TRUE(game.Frames(2));
   ExpectNoModuleCopies(game, typed, false);
+  // The module's own storage is on the C runtime's heap; what the device keeps
+  // (its buffers' memory, the vertices of a draw from memory it queued) on the
+  // process heap: neither may still hold the frame.
+  std::string all;
+  const std::vector<MemoryHit> hits = game.ScanMasked(glyphs, mask);
+  for (const MemoryHit& hit : hits) all += "\n  " + hit.address + " " + hit.owner;
+  for (const MemoryHit& hit : hits) {
+    EXPECT_FALSE(OwnedByModule(hit)) << "the shown password's glyph quads at " << hit.address << " in " << hit.owner
+                                     << (hit.owner == "heap:process" ? " (the device's)" : "")
+                                     << "; every copy:" << all;
+  }
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
