@@ -97,6 +97,10 @@ class DeviceGeometry {
   // Draws `triangles` triangles of a list from index `firstIndex`, each index added
   // to `baseVertex` (the `vertexCount` vertices from there).
   virtual void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) = 0;
+  // Overwrites the first `vertexCount` vertices with zeros once the device has drawn
+  // them (a lock that waits for the draws that use them): a shown password's glyphs
+  // do not stay in the buffers.
+  virtual void Wipe(uint32_t vertexCount) = 0;
   virtual void Release() = 0;
 
  protected:

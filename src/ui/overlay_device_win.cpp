@@ -127,6 +127,14 @@ class D3d9Geometry final : public DeviceGeometry {
     device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(baseVertex), 0, vertexCount, firstIndex,
                                   triangles);
   }
+  void Wipe(uint32_t vertexCount) override {
+    if (vertexBuffer_ == nullptr || vertexCount == 0 || vertexCount > vertexCapacity_) return;
+    void* at = nullptr;
+    // No flags: the lock waits until the device has drawn from these vertices.
+    if (FAILED(vertexBuffer_->Lock(0, vertexCount * sizeof(OverlayVertex), &at, 0)) || at == nullptr) return;
+    SecureZeroMemory(at, vertexCount * sizeof(OverlayVertex));
+    vertexBuffer_->Unlock();
+  }
   void Release() override {
     ReleaseBuffers();
     delete this;

@@ -99,7 +99,7 @@ void SwapInto(DrawList& to, DrawList& from) {
 
 // Where a list is drawn from this frame: the kept frame's in the buffers, what
 // was built just now (written into the buffers, or drawn from memory).
-enum class Source { None, Kept, Written, Memory };
+enum class Source { None, Kept, Written, Secret, Memory };
 
 // The main list: as kept, or built and written into the buffers with a discard
 // (then kept for the next frame), or built and drawn from memory (a shown
@@ -114,18 +114,21 @@ Source PrepareMain(OverlayDevice* device, DeviceGeometry* geometry, DrawList& ma
   BuiltList& built = g_built;
   built.Clear();
   BuildDrawList(main, built, 0, SIZE_MAX, notes);
-  if (main.secret || geometry == nullptr) return Source::Memory;  // the buffers keep the kept frame
+  if (geometry == nullptr) return Source::Memory;
   k.valid = k.topValid = false;
   k.vertices = k.indices = 0;
   const auto vertexCount = static_cast<uint32_t>(built.vertices.size());
   const auto indexCount = static_cast<uint32_t>(built.indices.size());
   if (indexCount == 0) return Source::None;
   if (!geometry->Write(0, built.vertices.data(), vertexCount, 0, built.indices.data(), indexCount, true)) {
-    return Source::Memory;
+    // A shown password is never drawn from memory: the device would keep a copy.
+    return main.secret ? Source::None : Source::Memory;
   }
   k.vertices = vertexCount;
   k.indices = indexCount;
-  return Source::Written;
+  // A shown password's frame is drawn from the buffers and wiped there once drawn,
+  // never kept.
+  return main.secret ? Source::Secret : Source::Written;
 }
 
 // The top list, in the buffers after the main list when they hold one.
@@ -249,7 +252,7 @@ void DrawOverlayFrame(OverlayDevice* device) {
   // The atlas may have been made after BeginOverlayDraw (the frame's first font set).
   if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) SetStageStates(device, atlas);
   const KeptFrame& k = g_keptFrame;
-  if (main == Source::Kept || main == Source::Written) {
+  if (main == Source::Kept || main == Source::Written || main == Source::Secret) {
     DrawFromBuffers(geometry, main == Source::Kept ? k.built : g_built, 0, 0);
   }
   if (main == Source::Memory) DrawFromMemory(device, g_built);
@@ -258,8 +261,16 @@ void DrawOverlayFrame(OverlayDevice* device) {
   }
   if (top == Source::Memory) DrawFromMemory(device, g_topBuilt);
   Keep(main, top);
-  // A shown password's triangles and bytes are wiped once drawn.
-  if (frame.main.secret) g_built.Wipe();
+  // A shown password's triangles and bytes are wiped once drawn, in the buffers
+  // too (after the device drew them); nothing of that frame is kept.
+  if (frame.main.secret) {
+    if (main == Source::Secret) {
+      geometry->Wipe(g_keptFrame.vertices);
+      g_keptFrame.vertices = g_keptFrame.indices = 0;
+      g_keptFrame.topValid = false;
+    }
+    g_built.Wipe();
+  }
   frame.main.Clear();
   frame.top.Clear();
 }

@@ -307,23 +307,17 @@ TEST(AccountsTabRoad, AShownPasswordLeavesNoCopyOnceTheWindowCloses) {
   EXPECT_FALSE(game.WindowShown());
   ASSERT_TRUE(game.Frames(2));
   ExpectNoModuleCopies(game, typed, false);
-  // The module's own storage (its image, the C runtime's heap) may not still hold
-  // the frame. What Wine's Direct3D keeps on the process heap of the vertices of a
-  // draw from memory it queued is not the module's: counted and printed.
+  // The module's own storage is on the C runtime's heap; what the device keeps
+  // (its buffers' memory, the vertices of a draw from memory it queued) on the
+  // process heap: neither may still hold the frame.
   std::string all;
   const std::vector<MemoryHit> hits = game.ScanMasked(glyphs, mask);
   for (const MemoryHit& hit : hits) all += "\n  " + hit.address + " " + hit.owner;
-  size_t deviceCopies = 0;
   for (const MemoryHit& hit : hits) {
-    if (hit.owner == "heap:process") {
-      ++deviceCopies;
-      continue;
-    }
     EXPECT_FALSE(OwnedByModule(hit)) << "the shown password's glyph quads at " << hit.address << " in " << hit.owner
+                                     << (hit.owner == "heap:process" ? " (the device's)" : "")
                                      << "; every copy:" << all;
   }
-  std::printf("shown password's glyph quads left on the process heap by the device's draws from memory: %zu\n",
-              deviceCopies);
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 

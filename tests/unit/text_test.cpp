@@ -725,19 +725,30 @@ TEST_F(TextTest, TextsAreLaidOutWhenBuiltAndAShownPasswordIsNeverKept) {
   EXPECT_EQ(frame(0, 11), 1u) << "a text moved by a pixel is a new list";
   EXPECT_EQ(frame(), 1u);
 
-  // A shown password: built and drawn from memory each time, the kept list untouched.
+  // A shown password: built, written into the buffers and drawn from them each
+  // time (never from memory, which the device would keep a copy of), then wiped
+  // there once drawn; never kept.
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(frame(text_format::kSecret), 0u);
-    EXPECT_EQ(device.Draws().size(), 1u);
-    EXPECT_TRUE(device.Calls("Geometry.Draw").empty());
+    EXPECT_EQ(frame(text_format::kSecret), 1u);
+    EXPECT_TRUE(device.Draws().empty()) << "drawn from memory";
+    ASSERT_EQ(device.Calls("Geometry.Draw").size(), 1u);
+    const std::vector<const DeviceCall*> wipes = device.Calls("Geometry.Wipe");
+    ASSERT_EQ(wipes.size(), 1u);
+    EXPECT_EQ(wipes[0]->a, device.Calls("Geometry.Draw")[0]->a) << "every vertex drawn is wiped";
+    ASSERT_FALSE(device.geometries.empty());
+    for (const OverlayVertex& v : device.geometries.back()->vertices) {
+      if (&v - device.geometries.back()->vertices.data() >= static_cast<ptrdiff_t>(wipes[0]->a)) break;
+      EXPECT_TRUE(v.u == 0 && v.v == 0 && v.x == 0 && v.y == 0) << "a vertex left in the buffer";
+    }
   }
   // Nothing of the password stays in what the frame's list held.
   const DrawList& main = g_overlayFrame.main;
   const std::string_view held(main.text.data(), 256);
   EXPECT_EQ(held.find("hunter2"), std::string_view::npos);
   EXPECT_FALSE(g_keptFrame.commands.secret);
-  EXPECT_EQ(frame(), 0u) << "the kept frame is still on the device";
+  EXPECT_EQ(frame(), 1u) << "the buffers no longer hold the kept frame: written again";
   EXPECT_EQ(device.Calls("Geometry.Draw").size(), 1u);
+  EXPECT_EQ(frame(), 0u) << "then kept again";
 
   // A font set rebuilt for another scale, and back: built again.
   EnsureFonts(&device, 1.5f);

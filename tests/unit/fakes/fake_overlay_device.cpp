@@ -238,6 +238,11 @@ void FakeGeometry::Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firs
   owner->Record(std::move(call));
 }
 
+void FakeGeometry::Wipe(uint32_t vertexCount) {
+  owner->Record(DeviceCall("Geometry.Wipe", vertexCount));
+  for (uint32_t i = 0; i < vertexCount && i < vertices.size(); ++i) vertices[i] = OverlayVertex{};
+}
+
 void FakeGeometry::Release() {
   owner->Record(DeviceCall("Geometry.Release"));
   released = true;

@@ -80,6 +80,7 @@ class FakeGeometry final : public DeviceGeometry {
   bool Write(uint32_t firstVertex, const OverlayVertex* vertices, uint32_t vertexCount, uint32_t firstIndex,
              const uint16_t* indices, uint32_t indexCount, bool discard) override;
   void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) override;
+  void Wipe(uint32_t vertexCount) override;
   void Release() override;
 
   FakeOverlayDevice* owner;
