@@ -98,12 +98,14 @@ void SwapInto(DrawList& to, DrawList& from) {
 }
 
 // Where a list is drawn from this frame: the kept frame's in the buffers, what
-// was built just now (written into the buffers, or drawn from memory).
+// was built just now (written into the buffers, kept or, showing a password, not;
+// or drawn from memory).
 enum class Source { None, Kept, Written, Secret, Memory };
 
 // The main list: as kept, or built and written into the buffers with a discard
-// (then kept for the next frame), or built and drawn from memory (a shown
-// password, no buffers, a write that failed).
+// (then kept for the next frame; a shown password's is wiped there once drawn),
+// or built and drawn from memory (a device without buffers; a write that failed,
+// except for a shown password's, which is then not drawn this frame).
 Source PrepareMain(OverlayDevice* device, DeviceGeometry* geometry, DrawList& main, OverlayDevice* notes) {
   KeptFrame& k = g_keptFrame;
   if (main.commands.empty()) return Source::None;

@@ -9,8 +9,11 @@
 // - the main list: when its commands are, byte for byte, those of the frame the
 //   device keeps, it is drawn from the buffers on the device and nothing is built
 //   or handed over; else it is built and written into the buffers with a discard
-//   lock, and becomes the kept frame. A frame showing a password is built, drawn
-//   from memory and wiped, and the kept frame stays on the device as it was.
+//   lock, and becomes the kept frame. A frame showing a password is built,
+//   written and drawn the same way but never kept, and wiped once drawn: its
+//   vertices in the buffers (a lock that waits for the draw) and in memory. It is
+//   drawn from memory, of which the device may keep a copy, only by a device that
+//   has no buffers.
 // - the top list (the window's pointer) is drawn after the main one from the
 //   buffers too, written after it without overwriting it when it changed: a moving
 //   pointer does not make the main list differ.
