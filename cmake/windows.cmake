@@ -22,10 +22,10 @@ set(KV_PER_FRAME_SOURCES
     platform/trace_win.cpp login/login_engine.cpp login/login_services_win.cpp samp/chat.cpp
     samp/client_build.cpp samp/client_input.cpp samp/client_platform_win.cpp samp/dialog.cpp
     samp/dialog_hooks_win.cpp samp/send_hook_win.cpp samp/session_identity.cpp
-    ui/atlas.cpp ui/input_platform_win.cpp ui/localization.cpp ui/localization_win.cpp ui/overlay_device_win.cpp
-    ui/renderer.cpp ui/text.cpp ui/toast.cpp ui/widgets.cpp windows/accounts_tab.cpp windows/input_routing.cpp
-    windows/overlay_frame.cpp windows/save_prompt.cpp windows/settings_window.cpp suite/sibling_modules.cpp
-    suite/sidebar_model.cpp suite/suite_hub.cpp suite/suite_services_win.cpp)
+    ui/atlas.cpp ui/input_platform_win.cpp ui/localization.cpp ui/localization_win.cpp ui/renderer.cpp ui/text.cpp
+    ui/toast.cpp ui/widgets.cpp ui/d3d9/overlay_device_win.cpp windows/accounts_tab.cpp windows/input_routing.cpp
+    windows/overlay_frame.cpp windows/save_prompt.cpp windows/settings_window.cpp windows/suite_hub.cpp
+    windows/toast_bar.cpp suite/sibling_modules.cpp suite/sidebar_model.cpp suite/suite_services_win.cpp)
 foreach(source ${KV_PER_FRAME_SOURCES})
   if(EXISTS ${CMAKE_SOURCE_DIR}/src/${source})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${source} TARGET_DIRECTORY kestrovan_objs

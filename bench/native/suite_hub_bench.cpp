@@ -9,7 +9,7 @@
 #include "counting_device.h"
 #include "ui/text.h"
 #include "fakes/fake_suite_services.h"
-#include "suite/suite_hub.h"
+#include "windows/suite_hub.h"
 #include "ui/renderer.h"
 
 namespace kestrovan {

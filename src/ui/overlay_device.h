@@ -1,8 +1,8 @@
 // The device seam of the overlay: everything the portable drawing code asks of
 // Direct3D 9, GDI (the glyphs of the overlay's fonts) and the game's device-state
-// cache goes through OverlayDevice. The module's implementation
-// (overlay_device_win.cpp) wraps the game's IDirect3DDevice9; native tests use a
-// recording fake (tests/unit/fakes).
+// cache goes through OverlayDevice. The module's implementation, the Direct3D 9
+// back end (d3d9/overlay_device_win.cpp), wraps the game's IDirect3DDevice9;
+// native tests use a recording fake (tests/unit/fakes).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/overlay_device.h"
-
 namespace kestrovan {
 
 struct ToastSlot {
@@ -24,12 +22,5 @@ extern ToastSlot g_toast;
 void PostToast(const char* text, uint32_t durationMs);
 bool IsToastVisibleAt(const ToastSlot& toast, uint32_t now);
 bool IsToastVisible();
-
-// The scale of the toast and the save prompt: viewport height / 1080, 0.72 .. 1.35.
-float BottomBarScale(float viewportHeight);
-// Draws the toast at the bottom centre while it is visible: a dark rounded box with
-// an accent outline and the translated text centred in the small font.
-struct DrawList;
-void DrawToast(DrawList& list, const OverlayViewport& viewport);
 
 }  // namespace kestrovan

@@ -6,6 +6,7 @@
 #include "ui/toast.h"
 #include "windows/save_prompt.h"
 #include "windows/settings_window.h"
+#include "windows/toast_bar.h"
 
 namespace kestrovan {
 

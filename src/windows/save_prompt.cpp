@@ -8,7 +8,7 @@
 #include "ui/localization.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
-#include "ui/toast.h"
+#include "windows/toast_bar.h"
 #include "windows/settings_window.h"
 
 namespace kestrovan {

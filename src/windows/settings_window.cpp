@@ -21,7 +21,7 @@
 #include "storage/account_store.h"
 #include "storage/settings.h"
 #include "suite/sibling_modules.h"
-#include "suite/suite_hub.h"
+#include "windows/suite_hub.h"
 #include "ui/esc_grace_gate.h"
 #include "ui/input_platform.h"
 #include "windows/input_routing.h"

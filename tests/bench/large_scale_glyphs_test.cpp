@@ -22,7 +22,7 @@
 #include "ui/overlay_device.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
-#include "ui/toast.h"
+#include "windows/toast_bar.h"
 
 namespace kestrovan {
 namespace {

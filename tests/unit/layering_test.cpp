@@ -6,6 +6,10 @@
 //   and the Windows side of its services);
 // - the suite's Windows side reads whether the settings window is open and gives
 //   the module's version (its mod-info export and its services).
+// The overlay's drawing is three folders: the toolkit (ui), its Direct3D 9 back end
+// (ui/d3d9, a layer of its own) and the surfaces drawn with them (windows). The back
+// end is met only through the device seam, ui/overlay_device.h: it includes nothing
+// else of the toolkit, nothing includes it, and it alone includes Direct3D.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +22,9 @@
 namespace kestrovan {
 namespace {
 
-constexpr const char* kLayers[] = {"platform", "storage", "samp", "ui", "suite", "login", "windows", "plugin"};
+constexpr const char* kLayers[] = {"platform", "storage", "samp", "ui", "ui/d3d9", "suite", "login", "windows", "plugin"};
+constexpr const char* kDeviceBackEnd = "ui/d3d9";
+constexpr const char* kDeviceSeam = "ui/overlay_device.h";
 
 const std::set<std::string> kUpwardIncludes = {
     "src/login/kestrovan_command.cpp -> windows/settings_window.h",
@@ -36,30 +42,55 @@ int LayerOf(const std::string& folder) {
   return at == end ? -1 : static_cast<int>(at - std::begin(kLayers));
 }
 
-TEST(LayeringTest, EveryLayerIncludesOnlyItselfAndTheLayersBelow) {
+// The layer folder of a path under src ("ui/text.h", "ui/d3d9/x.cpp"): a listed
+// folder two deep, else the first one.
+std::string FolderOf(const std::string& path) {
+  const size_t first = path.find('/');
+  if (first == std::string::npos) return path;
+  const size_t second = path.find('/', first + 1);
+  if (second != std::string::npos && LayerOf(path.substr(0, second)) >= 0) return path.substr(0, second);
+  return path.substr(0, first);
+}
+
+// Each source file of src (its path under src) with the lines of its includes.
+struct SourceFile {
+  std::string path;
+  std::vector<std::string> includes;  // "ui/text.h", "<d3d9.h>"
+};
+
+std::vector<SourceFile> ReadSources() {
   const std::filesystem::path src = std::filesystem::path(KV_SOURCE_DIR) / "src";
-  std::set<std::string> upward;
-  std::vector<std::string> unknown;
-  int files = 0;
+  std::vector<SourceFile> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
-    const std::string name = std::filesystem::relative(entry.path(), KV_SOURCE_DIR).generic_string();
-    const std::string folder = std::filesystem::relative(entry.path(), src).begin()->string();
-    const int own = LayerOf(folder);
+    SourceFile file{std::filesystem::relative(entry.path(), src).generic_string(), {}};
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#include \"", 0) == 0) file.includes.push_back(line.substr(10, line.find('"', 10) - 10));
+      if (line.rfind("#include <", 0) == 0) file.includes.push_back(line.substr(9, line.find('>', 10) - 8));
+    }
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+TEST(LayeringTest, EveryLayerIncludesOnlyItselfAndTheLayersBelow) {
+  std::set<std::string> upward;
+  std::vector<std::string> unknown;
+  int files = 0;
+  for (const SourceFile& file : ReadSources()) {
+    const std::string name = "src/" + file.path;
+    const int own = LayerOf(FolderOf(file.path));
     if (own < 0) {
       unknown.push_back(name);
       continue;
     }
     ++files;
-    std::ifstream in(entry.path());
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("#include \"", 0) != 0) continue;
-      const std::string header = line.substr(10, line.find('"', 10) - 10);
-      const size_t slash = header.find('/');
-      if (slash == std::string::npos) continue;  // a generated header of the build
-      const int layer = LayerOf(header.substr(0, slash));
+    for (const std::string& header : file.includes) {
+      if (header[0] == '<' || header.find('/') == std::string::npos) continue;  // a system or generated header
+      const int layer = LayerOf(FolderOf(header));
       if (layer > own) upward.insert(name + " -> " + header);
     }
   }
@@ -71,6 +102,26 @@ TEST(LayeringTest, EveryLayerIncludesOnlyItselfAndTheLayersBelow) {
   for (const std::string& include : kUpwardIncludes) {
     EXPECT_EQ(upward.count(include), 1u) << include << " is listed but no longer there";
   }
+}
+
+TEST(LayeringTest, TheDeviceBackEndIsMetOnlyThroughTheDeviceSeam) {
+  const std::string backEnd = kDeviceBackEnd;
+  int backEndFiles = 0;
+  for (const SourceFile& file : ReadSources()) {
+    const bool inBackEnd = FolderOf(file.path) == backEnd;
+    backEndFiles += inBackEnd ? 1 : 0;
+    for (const std::string& header : file.includes) {
+      if (inBackEnd) {
+        EXPECT_TRUE(FolderOf(header) != "ui" || header == kDeviceSeam)
+            << "src/" << file.path << " -> " << header << ": the back end sees the toolkit only through the seam";
+      } else {
+        EXPECT_NE(FolderOf(header), backEnd) << "src/" << file.path << " -> " << header << " reaches into the back end";
+        EXPECT_NE(header.rfind("<d3d", 0), 0u) << "src/" << file.path << " -> " << header
+                                               << ": Direct3D is included by the back end only";
+      }
+    }
+  }
+  EXPECT_GT(backEndFiles, 0);
 }
 
 }  // namespace

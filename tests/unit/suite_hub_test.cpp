@@ -1,4 +1,4 @@
-#include "suite/suite_hub.h"
+#include "windows/suite_hub.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "fakes/fake_overlay_device.h"
 #include "fakes/fake_suite_services.h"
 #include "suite/sidebar_model.h"
-#include "suite/suite_hub.h"
+#include "windows/suite_hub.h"
 #include "ui/renderer.h"
 #include "ui/text.h"
 

@@ -9,7 +9,7 @@
 #include "fakes/fake_overlay_device.h"
 #include "fakes/fake_suite_services.h"
 #include "fakes/login_fixture.h"
-#include "suite/suite_hub.h"
+#include "windows/suite_hub.h"
 #include "windows/input_routing.h"
 #include "ui/renderer.h"
 #include "ui/text.h"

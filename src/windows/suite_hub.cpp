@@ -3,7 +3,7 @@
 // - Language switch.
 // - Entries, page memory, rows and their clicks.
 // - Scrollbar and foot.
-#include "suite/suite_hub.h"
+#include "windows/suite_hub.h"
 
 #include <cstring>
 
