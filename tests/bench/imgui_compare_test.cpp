@@ -1,9 +1,10 @@
 // The overlay's settings window against Dear ImGui 1.86 (Debian's source package,
-// built into the stand-in game with its own Direct3D 9 back end) drawing the native
-// benchmark's comparable window on the same device in the same run under Wine.
-// Each timed frame of either side begins with the device drained (untimed), so
-// each side's own time is compared, not Wine's wait for the frame before. Printed,
-// not asserted.
+// built into the stand-in game with its own Direct3D 9 back end) drawing a window
+// of the same content and about as many vertices (bench/imgui/comparable_window.h)
+// on the same device in the same run under Wine. Each timed frame of either side
+// begins with the device drained (untimed), so each side's own time is compared,
+// not Wine's wait for the frame before; each line prints both sides' vertices and
+// draw calls. Printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
