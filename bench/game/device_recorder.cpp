@@ -16,6 +16,7 @@ namespace {
 std::vector<std::string> g_calls;
 bool g_on = false;
 bool g_moduleTexturesFail = false;
+ModuleDraws g_moduleDraws;
 
 //-----------------------------------------------------------------------------
 // Who called
@@ -237,6 +238,9 @@ HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE 
                                        UINT vertices, UINT start, UINT count) {
   const std::string who = Who(CALLER);
   if (who == "module") {
+    g_moduleDraws.vertices += vertices;
+    g_moduleDraws.triangles += count;
+    ++g_moduleDraws.calls;
     UINT stride = 0;
     const std::string list = BufferedList(self, type, base, start, count, &stride);
     g_calls.push_back(who + " DrawIndexedPrimitive " + std::to_string(type) + " " + std::to_string(count) + " " +
@@ -250,11 +254,17 @@ HRESULT WINAPI DevDrawIndexedPrimitive(IDirect3DDevice9* self, D3DPRIMITIVETYPE 
 HRESULT WINAPI DevDrawIndexedPrimitiveUP(IDirect3DDevice9* self, D3DPRIMITIVETYPE type, UINT minIndex,
                                          UINT vertices, UINT count, const void* indices, D3DFORMAT indexFormat,
                                          const void* data, UINT stride) {
+  const std::string who = Who(CALLER);
+  if (who == "module") {
+    g_moduleDraws.vertices += vertices;
+    g_moduleDraws.triangles += count;
+    ++g_moduleDraws.calls;
+  }
   std::string list;
   if (type == D3DPT_TRIANGLELIST && stride == 28 && indexFormat == D3DFMT_INDEX16) {
     list = VertexList(data, stride, count * 3, static_cast<const uint16_t*>(indices));
   }
-  g_calls.push_back(Who(CALLER) + " DrawIndexedPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) +
+  g_calls.push_back(who + " DrawIndexedPrimitiveUP " + std::to_string(type) + " " + std::to_string(count) +
                     " " + std::to_string(stride) + " " + std::to_string(vertices) + list);
   return g_device.DrawIndexedPrimitiveUP(self, type, minIndex, vertices, count, indices, indexFormat, data, stride);
 }
@@ -329,6 +339,7 @@ bool StartDeviceRecording(void* nativeDevice) {
   patched.DrawIndexedPrimitiveUP = &DevDrawIndexedPrimitiveUP;
   WriteTable(g_deviceTable, patched);
   g_calls.clear();
+  g_moduleDraws = {};
   g_on = true;
   return true;
 }
@@ -349,6 +360,12 @@ void RecordModuleLine(const std::string& line) {
 }
 
 void SetModuleTexturesFail(bool fail) { g_moduleTexturesFail = fail; }
+
+ModuleDraws TakeModuleDraws() {
+  const ModuleDraws draws = g_moduleDraws;
+  g_moduleDraws = {};
+  return draws;
+}
 
 std::vector<std::string> TakeDeviceCalls() {
   std::vector<std::string> calls;

@@ -5,6 +5,7 @@
 // developer trace reports them, are written down in the same order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ bool DeviceRecording();
 void RecordModuleLine(const std::string& line);
 // The calls since the last take, oldest first.
 std::vector<std::string> TakeDeviceCalls();
+// The module's indexed draws (from its buffers or from memory) since recording
+// began or the last take: the vertices each names, its triangles and the calls.
+struct ModuleDraws {
+  uint64_t vertices = 0, triangles = 0, calls = 0;
+};
+ModuleDraws TakeModuleDraws();
 // While set (and recording), every texture the module asks for fails as on a card
 // out of video memory.
 void SetModuleTexturesFail(bool fail);

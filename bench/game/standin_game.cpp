@@ -1167,6 +1167,19 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     g_drainBeforeDrawing = false;
     return reply;
   }
+  // drawcount: one frame with the device's calls recorded (untimed: the recorder
+  // reads each list back), then put back; what the module's drawing event handed
+  // the device: "OK vertices triangles draw-calls".
+  if (verb == "drawcount") {
+    if (argc != 0) return "ERR usage: drawcount";
+    if (!StartDeviceRecording(g_renderer.device)) return "ERR already recording";
+    RunFrame();
+    const ModuleDraws draws = TakeModuleDraws();
+    TakeDeviceCalls();
+    StopDeviceRecording();
+    return "OK " + std::to_string(draws.vertices) + " " + std::to_string(draws.triangles) + " " +
+           std::to_string(draws.calls);
+  }
   if (verb == "blockcost") {  // blockcost N: microseconds of one state block's Capture and Apply (D3DSBT_ALL)
     if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: blockcost N";
     IDirect3DStateBlock9* block = nullptr;
@@ -1218,9 +1231,19 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     }
     return reply;
   }
-  if (verb == "imguicost") {  // imguicost N settings|accounts|sidebar: see ImGuiCost
+  if (verb == "imguicost") {  // imguicost N settings|accounts: see ImGuiCost
     if (argc != 2 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: imguicost N KIND";
     return ImGuiCost(g_renderer.device, a, words[2]);
+  }
+  // imguishot KIND PATH: one of Dear ImGui's frames of that kind (after the five
+  // that make its font texture and buffers) saved as a png.
+  if (verb == "imguishot") {
+    if (argc < 2) return "ERR usage: imguishot KIND PATH";
+    std::string path = words[2];
+    for (size_t i = 3; i < words.size(); ++i) path += " " + words[i];
+    const std::string drawn = ImGuiCost(g_renderer.device, 1, words[1], [] { return CaptureBackBuffer(); });
+    if (drawn.rfind("OK", 0) != 0) return drawn;
+    return SavePng(path);
   }
   if (verb == "glrenderer") return OpenGlRenderer();
   if (verb == "quit") {

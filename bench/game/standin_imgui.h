@@ -8,6 +8,9 @@ struct IDirect3DDevice9;
 
 // "OK vertices drawcalls us1 us2 ...": microseconds of each of `frames` frames
 // (after five untimed) of Dear ImGui 1.86 drawing a window comparable to the
-// overlay's ("settings", "accounts": 40 rows, "sidebar": with a column of members)
-// on this device, each frame begun with the device drained.
-std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::string& kind);
+// overlay's, the suite's sidebar beside it as the overlay's always has
+// ("settings": the Settings tab, "accounts": the Accounts tab with 40 accounts),
+// on this device, each frame begun with the device drained. `capture`, when given,
+// is called once the last frame's scene has ended, before it is presented.
+std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::string& kind,
+                      bool (*capture)() = nullptr);

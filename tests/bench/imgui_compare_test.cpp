@@ -1,9 +1,10 @@
 // The overlay's settings window against Dear ImGui 1.86 (Debian's source package,
-// built into the stand-in game with its own Direct3D 9 back end) drawing the native
-// benchmark's comparable window on the same device in the same run under Wine.
-// Each timed frame of either side begins with the device drained (untimed), so
-// each side's own time is compared, not Wine's wait for the frame before. Printed,
-// not asserted.
+// built into the stand-in game with its own Direct3D 9 back end) drawing a window
+// of the same content and about as many vertices (bench/imgui/comparable_window.h)
+// on the same device in the same run under Wine. Each timed frame of either side
+// begins with the device drained (untimed), so each side's own time is compared,
+// not Wine's wait for the frame before; each line prints both sides' vertices and
+// draw calls. Printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,19 @@ bool ModuleBlock(OverlayGame& game, std::vector<double>* us, const char* moving 
   return frames == kBlock;
 }
 
+// What the module's drawing event handed the device in one more frame, recorded
+// apart from the timed ones (the recorder reads every list back): its vertices
+// and draw calls.
+struct Drawn {
+  uint64_t vertices = 0, triangles = 0, calls = 0;
+};
+bool ModuleDrawn(OverlayGame& game, Drawn* drawn) {
+  std::string reply;
+  if (!game.Ok("drawcount", &reply)) return false;
+  std::istringstream in(reply);
+  return static_cast<bool>(in >> drawn->vertices >> drawn->triangles >> drawn->calls) && drawn->calls > 0;
+}
+
 // Dear ImGui's side of a block; its vertices and draw calls into `shape`. False
 // when the stand-in game was built without the ImGui source.
 struct ImGuiSide {
@@ -80,17 +94,34 @@ bool KeyBlock(OverlayGame& game, std::vector<double>* us) {
   return true;
 }
 
-void Line(const char* what, const std::vector<double>& moduleUs, const ImGuiSide& imgui) {
+// The module's frame and Dear ImGui's of this kind, saved as imgui-compare-<kind>-module.png
+// and imgui-compare-<kind>-imgui.png in the screenshot folder.
+void Shots(OverlayGame& game, const std::string& kind) {
+  Picture picture;
+  game.Shot("imgui-compare-" + kind + "-module", &picture);
+  std::string reply;
+  if (!game.Ok("imguishot " + kind + " " + ScreenshotFolder() + "imgui-compare-" + kind + "-imgui.png", &reply)) {
+    std::printf("[ vs Dear ImGui under Wine ] no picture of Dear ImGui's %s window (%s)\n", kind.c_str(),
+                reply.c_str());
+  }
+}
+
+void Line(const char* what, const std::vector<double>& moduleUs, const Drawn& drawn, const ImGuiSide& imgui) {
   const Spread module = SpreadOf(moduleUs), im = SpreadOf(imgui.us);
   if (imgui.us.empty()) {
-    std::printf("[ vs Dear ImGui under Wine ] %s: module median %.1f us, no ImGui figure (%s)\n", what,
-                module.median, imgui.error.c_str());
+    std::printf("[ vs Dear ImGui under Wine ] %s: module median %.1f us (%llu vertices, %llu draw calls), no ImGui "
+                "figure (%s)\n",
+                what, module.median, static_cast<unsigned long long>(drawn.vertices),
+                static_cast<unsigned long long>(drawn.calls), imgui.error.c_str());
     return;
   }
-  std::printf("[ vs Dear ImGui under Wine ] %-40s module median %7.1f p99 %7.1f max %7.1f us | Dear ImGui median "
-              "%6.1f p99 %6.1f max %6.1f us (%d vertices, %d draw calls) | ratio %.2f\n",
-              what, module.median, module.p99, module.max, im.median, im.p99, im.max, imgui.vertices,
-              imgui.commands, im.median > 0 ? module.median / im.median : 0.0);
+  std::printf("[ vs Dear ImGui under Wine ] %-40s module median %7.1f p99 %7.1f max %7.1f us (%llu vertices, %llu "
+              "draw calls) | Dear ImGui median %6.1f p99 %6.1f max %6.1f us (%d vertices, %d draw calls) | ratio "
+              "%.2f, vertices %.2f\n",
+              what, module.median, module.p99, module.max, static_cast<unsigned long long>(drawn.vertices),
+              static_cast<unsigned long long>(drawn.calls), im.median, im.p99, im.max, imgui.vertices,
+              imgui.commands, im.median > 0 ? module.median / im.median : 0.0,
+              imgui.vertices > 0 ? static_cast<double>(drawn.vertices) / imgui.vertices : 0.0);
 }
 
 TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
@@ -110,36 +141,53 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   // the drawing event, so the module draws nothing in them.
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(30));
   std::vector<double> settings, settingsMoving, settingsCross, accounts, keys;
-  ImGuiSide imSettings, imSidebar, imAccounts;
+  ImGuiSide imSettings, imAccounts;
+  // Each kind of frame counted once, after its last block, where that block left the cursor.
+  Drawn settingsDrawn, movingDrawn, crossDrawn, accountsDrawn;
   bool built = true;
   for (uint32_t round = 0; round < kRounds; ++round) {
+    const bool last = round + 1 == kRounds;
     ASSERT_TRUE(ModuleBlock(game, &settings));
-    if (built) built = ImGuiBlock(game, "settings", &imSettings) && ImGuiBlock(game, "sidebar", &imSidebar);
+    if (last) {
+      ASSERT_TRUE(ModuleDrawn(game, &settingsDrawn));
+    }
+    if (built) built = ImGuiBlock(game, "settings", &imSettings);
     // Below the window's controls: only the pointer's calls change.
     ASSERT_TRUE(ModuleBlock(game, &settingsMoving, "900 500 940 530"));
+    if (last) {
+      ASSERT_TRUE(ModuleDrawn(game, &movingDrawn));
+    }
     // On the close cross and off it: the cross is drawn fourth, so the frame is
     // built from there on, nearly whole.
     ASSERT_TRUE(ModuleBlock(game, &settingsCross, "705 60 705 100"));
+    if (last) {
+      ASSERT_TRUE(ModuleDrawn(game, &crossDrawn));
+    }
     ASSERT_TRUE(KeyBlock(game, &keys));
   }
+  // Both sides' pictures, for the eye: comparable windows, not only comparable counts.
+  Shots(game, "settings");
   ASSERT_TRUE(game.Line("/kestrovan list") && game.Frames(30));
   for (uint32_t round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(ModuleBlock(game, &accounts));
+    if (round + 1 == kRounds) {
+      ASSERT_TRUE(ModuleDrawn(game, &accountsDrawn));
+    }
     if (built) built = ImGuiBlock(game, "accounts", &imAccounts);
   }
+  Shots(game, "accounts");
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(5));  // closed
   std::printf("[ vs Dear ImGui under Wine ] us per frame at 1920x1080, %u frames each in turns of %u, the device "
-              "drained before each (the module's window always has the sidebar, here beside Vorlets and two "
-              "members)\n",
+              "drained before each (both windows with the suite's sidebar, the module's always has it: here Vorlets "
+              "and two members; each side's vertices and draw calls as handed to the device)\n",
               kFrames, kBlock);
-  Line("Settings tab", settings, imSettings);
-  Line("Accounts tab, 40 accounts", accounts, imAccounts);
-  Line("window with the sidebar (members)", settings, imSidebar);
+  Line("Settings tab", settings, settingsDrawn, imSettings);
+  Line("Accounts tab, 40 accounts", accounts, accountsDrawn, imAccounts);
   // Frames above make the calls the frame before made, so the module draws the list
   // the device keeps without building it; below every frame's list is new: built
   // after the calls it shares with the frame before (the pointer's), or nearly whole.
-  Line("Settings tab, the cursor moving", settingsMoving, imSettings);
-  Line("Settings tab, the cross hovered in turns", settingsCross, imSettings);
+  Line("Settings tab, the cursor moving", settingsMoving, movingDrawn, imSettings);
+  Line("Settings tab, the cross hovered in turns", settingsCross, crossDrawn, imSettings);
   const Spread key = SpreadOf(keys);
   std::printf("[ vs Dear ImGui under Wine ] of the module's figures, the window's two key reads each frame "
               "(GetAsyncKeyState of ESC and of the left button), timed alone in the same turns: median %.1f p99 "
