@@ -79,13 +79,21 @@ void PopClipRect(DrawList& list) { Record(list, DrawOp::Unclip, {}); }
 
 void AddText(DrawList& list, const void* font, uint32_t fontSerial, const char* text, float x, float y, float w,
              float h, uint32_t format, uint32_t colour) {
+  AddTextParts(list, font, fontSerial, text, std::char_traits<char>::length(text), nullptr, 0, x, y, w, h, format,
+               colour);
+}
+
+void AddTextParts(DrawList& list, const void* font, uint32_t fontSerial, const char* text, size_t length,
+                  const char* suffix, size_t suffixLength, float x, float y, float w, float h, uint32_t format,
+                  uint32_t colour) {
   DrawCommand* c = Record(list, DrawOp::Text, {x, y, w, h}, colour, format);
-  const size_t length = std::char_traits<char>::length(text);
   c->font = font;
   c->fontSerial = fontSerial;
   c->textStart = static_cast<uint32_t>(list.text.size());
-  c->textLength = static_cast<uint32_t>(length);
-  list.text.Append(text, length + 1);
+  c->textLength = static_cast<uint32_t>(length + suffixLength);
+  list.text.Append(text, length);
+  if (suffixLength > 0) list.text.Append(suffix, suffixLength);
+  list.text.Append("", 1);
   if ((format & 0x80000000u) != 0) list.secret = true;
 }
 

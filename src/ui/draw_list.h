@@ -105,6 +105,11 @@ void PopClipRect(DrawList& list);
 // A text (DrawTextRaw's arguments, ui/text.h): laid out when the list is built.
 void AddText(DrawList& list, const void* font, uint32_t fontSerial, const char* text, float x, float y, float w,
              float h, uint32_t format, uint32_t colour);
+// The same for `length` bytes of `text` followed by `suffixLength` bytes of
+// `suffix` (a line of a wrapped text, a shortened one and its "..."), one text.
+void AddTextParts(DrawList& list, const void* font, uint32_t fontSerial, const char* text, size_t length,
+                  const char* suffix, size_t suffixLength, float x, float y, float w, float h, uint32_t format,
+                  uint32_t colour);
 
 // The badge's pixels (A8R8G8B8 as uint32), rows `pitch` bytes apart.
 void GenerateBadgePixels(void* bits, int32_t pitch);
