@@ -576,6 +576,18 @@ OverlayRect LayOutTextCommand(const DrawList& list, const DrawCommand& c, Overla
   return shown;
 }
 
+void NoteTextAsBuilt(const DrawList& list, const DrawCommand& c, const OverlayRect& ink, OverlayDevice* notes) {
+  const auto* font = static_cast<const GlyphFont*>(c.font);
+  if (font == nullptr) return;
+  const TextLine line = LineOf(*font, c);
+  const char* text = list.text.data() + c.textStart;
+  const int boxWidth = line.rect.right - line.rect.left;
+  const int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  std::string fitted;
+  if (width > boxWidth && boxWidth > 8) fitted = FitText(font, text, static_cast<float>(boxWidth));
+  notes->NoteText(line.rect, ink, c.extra, line.colour, fitted.empty() ? text : fitted.c_str());
+}
+
 void NoteTextsAsBuilt(const DrawList& list, const BuiltList& built, OverlayDevice* notes) {
   size_t k = 0;
   for (size_t i = 0; i < list.commands.size(); ++i) {
@@ -583,15 +595,7 @@ void NoteTextsAsBuilt(const DrawList& list, const BuiltList& built, OverlayDevic
     if (c.op != DrawOp::Text) continue;
     const OverlayRect ink = k < built.inks.size() ? built.inks[k] : OverlayRect{};
     ++k;
-    const auto* font = static_cast<const GlyphFont*>(c.font);
-    if (font == nullptr) continue;
-    const TextLine line = LineOf(*font, c);
-    const char* text = list.text.data() + c.textStart;
-    const int boxWidth = line.rect.right - line.rect.left;
-    const int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
-    std::string fitted;
-    if (width > boxWidth && boxWidth > 8) fitted = FitText(font, text, static_cast<float>(boxWidth));
-    notes->NoteText(line.rect, ink, c.extra, line.colour, fitted.empty() ? text : fitted.c_str());
+    NoteTextAsBuilt(list, c, ink, notes);
   }
 }
 
