@@ -656,7 +656,7 @@ bool IsHeldBack(const SessionIdentity& identity) {
   return g_loginEngine.paused || SameAccountRecentlySubmitted(identity, TickCountMs());
 }
 
-SessionIdentity GetCachedSession() {
+const SessionIdentity& GetCachedSession() {
   LoginEngineState& e = g_loginEngine;
   if (e.lastSession.serverKey.empty() || e.lastSession.nickname.empty()) {
     e.lastSession = services::ReadIdentity();

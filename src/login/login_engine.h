@@ -133,7 +133,9 @@ void ClearPause();
 // Auto-login is held back for this account now: paused, or inside the reopen
 // window after an auto-submit of the same account.
 bool IsHeldBack(const SessionIdentity& identity);
-SessionIdentity GetCachedSession();
+// The session the engine last read (read again while it is not known); valid until
+// the engine reads it again.
+const SessionIdentity& GetCachedSession();
 // A chat line "[Kestrovan] " + text (already in the player's language), while chat
 // notifications are on.
 void NotifyChat(const char* text, uint32_t colour);

@@ -79,13 +79,21 @@ void PopClipRect(DrawList& list) { Record(list, DrawOp::Unclip, {}); }
 
 void AddText(DrawList& list, const void* font, uint32_t fontSerial, const char* text, float x, float y, float w,
              float h, uint32_t format, uint32_t colour) {
+  AddTextParts(list, font, fontSerial, text, std::char_traits<char>::length(text), nullptr, 0, x, y, w, h, format,
+               colour);
+}
+
+void AddTextParts(DrawList& list, const void* font, uint32_t fontSerial, const char* text, size_t length,
+                  const char* suffix, size_t suffixLength, float x, float y, float w, float h, uint32_t format,
+                  uint32_t colour) {
   DrawCommand* c = Record(list, DrawOp::Text, {x, y, w, h}, colour, format);
-  const size_t length = std::char_traits<char>::length(text);
   c->font = font;
   c->fontSerial = fontSerial;
   c->textStart = static_cast<uint32_t>(list.text.size());
-  c->textLength = static_cast<uint32_t>(length);
-  list.text.Append(text, length + 1);
+  c->textLength = static_cast<uint32_t>(length + suffixLength);
+  list.text.Append(text, length);
+  if (suffixLength > 0) list.text.Append(suffix, suffixLength);
+  list.text.Append("", 1);
   if ((format & 0x80000000u) != 0) list.secret = true;
 }
 
@@ -490,6 +498,68 @@ void EndGlyphQuads(const GlyphQuads& q) {
   list.indices.Truncate(list.indices.size() - 6 * (q.room - written));
 }
 
+namespace {
+
+// A clip command's rectangle (left, top, right, bottom in colour, extra, textStart
+// and textLength).
+OverlayRect ClipOf(const DrawCommand& c) {
+  return OverlayRect{static_cast<int32_t>(c.colour), static_cast<int32_t>(c.extra),
+                     static_cast<int32_t>(c.textStart), static_cast<int32_t>(c.textLength)};
+}
+
+// Builds one command into the list being built.
+void BuildCommand(const DrawList& list, const DrawCommand& c, BuildState& b, OverlayDevice* notes) {
+  const float* f = c.f;
+  switch (c.op) {
+    case DrawOp::Clip:
+      b.clipped = true;
+      b.clip = ClipOf(c);
+      break;
+    case DrawOp::Unclip: b.clipped = false; break;
+    case DrawOp::Rect: BuildFillRect(f[0], f[1], f[2], f[3], c.colour); break;
+    case DrawOp::Gradient: BuildFillHorizontalGradient(f[0], f[1], f[2], c.colour, c.extra); break;
+    case DrawOp::Line: BuildDrawLine(f[0], f[1], f[2], f[3], f[4], c.colour); break;
+    case DrawOp::RoundRect: BuildFillRoundRect(f[0], f[1], f[2], f[3], f[4], c.colour); break;
+    case DrawOp::TopRoundRect: BuildFillTopRoundRect(f[0], f[1], f[2], f[3], f[4], c.colour); break;
+    case DrawOp::Stroke: BuildStrokeRoundRect(f[0], f[1], f[2], f[3], f[4], f[5], c.colour); break;
+    case DrawOp::Pill: BuildFillPill(f[0], f[1], f[2], f[3], f[4], c.colour); break;
+    case DrawOp::Badge: BuildDrawBadge(f[0], f[1], f[2]); break;
+    case DrawOp::Triangle: BuildFillTriangle(f[0], f[1], f[2], f[3], f[4], f[5], c.colour); break;
+    case DrawOp::Text: *b.out->inks.Grow(1) = LayOutTextCommand(list, c, notes); break;
+  }
+}
+
+// The span the next command of `out` would begin.
+CommandSpan SpanAtEnd(const BuiltList& out) {
+  return CommandSpan{static_cast<uint32_t>(out.vertices.size()), static_cast<uint32_t>(out.indices.size()),
+                     static_cast<uint32_t>(out.batches.size() - 1), static_cast<uint32_t>(out.inks.size())};
+}
+
+// The batches' counts, once the list is built.
+void CountBatches(BuiltList& out) {
+  for (size_t i = 0; i < out.batches.size(); ++i) {
+    DrawBatch& batch = out.batches[i];
+    const bool last = i + 1 == out.batches.size();
+    batch.vertexCount = (last ? static_cast<uint32_t>(out.vertices.size()) : out.batches[i + 1].firstVertex) -
+                        batch.firstVertex;
+    batch.indexCount = (last ? static_cast<uint32_t>(out.indices.size()) : out.batches[i + 1].firstIndex) -
+                       batch.firstIndex;
+  }
+}
+
+// The same command in both lists: every byte but where its text is kept, and the
+// text's bytes.
+bool SameCommand(const DrawList& a, const DrawCommand& x, const DrawList& b, const DrawCommand& y) {
+  DrawCommand left = x, right = y;
+  left.textStart = right.textStart = 0;
+  if (x.op == DrawOp::Clip) left.textStart = x.textStart, right.textStart = y.textStart;  // the clip's right edge
+  if (std::memcmp(&left, &right, sizeof left) != 0) return false;
+  if (x.op != DrawOp::Text) return true;
+  return std::memcmp(a.text.data() + x.textStart, b.text.data() + y.textStart, x.textLength) == 0;
+}
+
+}  // namespace
+
 void BuildDrawList(const DrawList& list, BuiltList& out, size_t from, size_t to, OverlayDevice* notes) {
   BuildState& b = g_build;
   const BuildState saved = b;
@@ -500,8 +570,7 @@ void BuildDrawList(const DrawList& list, BuiltList& out, size_t from, size_t to,
     const DrawCommand& c = list.commands[i];
     if (c.op == DrawOp::Clip) {
       b.clipped = true;
-      b.clip = OverlayRect{static_cast<int32_t>(c.colour), static_cast<int32_t>(c.extra),
-                           static_cast<int32_t>(c.textStart), static_cast<int32_t>(c.textLength)};
+      b.clip = ClipOf(c);
     } else if (c.op == DrawOp::Unclip) {
       b.clipped = false;
     }
@@ -510,37 +579,63 @@ void BuildDrawList(const DrawList& list, BuiltList& out, size_t from, size_t to,
     *out.batches.Grow(1) = DrawBatch{static_cast<uint32_t>(out.vertices.size()), 0,
                                      static_cast<uint32_t>(out.indices.size()), 0};
   }
+  out.atlas = g_atlas.texture;
   for (size_t i = from; i < n; ++i) {
+    *out.spans.Grow(1) = SpanAtEnd(out);
+    BuildCommand(list, list.commands[i], b, notes);
+  }
+  CountBatches(out);
+  b = saved;
+}
+
+void RebuildDrawList(const DrawList& list, BuiltList& out, const DrawList& beforeList, const BuiltList& before,
+                     OverlayDevice* notes) {
+  const size_t kept =
+      before.incomplete || before.atlas != g_atlas.texture || before.spans.size() != beforeList.commands.size()
+          ? 0
+          : beforeList.commands.size();
+  if (kept == 0 || !out.vertices.empty() || !out.indices.empty()) {
+    BuildDrawList(list, out, 0, SIZE_MAX, notes);
+    return;
+  }
+  BuildState& b = g_build;
+  const BuildState saved = b;
+  b.out = &out;
+  b.clipped = false;
+  out.atlas = g_atlas.texture;
+  *out.batches.Grow(1) = DrawBatch{0, 0, 0, 0};
+  bool clipsSame = true;  // every clip so far is the one before
+  const CommandSpan end{static_cast<uint32_t>(before.vertices.size()), static_cast<uint32_t>(before.indices.size()),
+                        static_cast<uint32_t>(before.batches.size() - 1), static_cast<uint32_t>(before.inks.size())};
+  for (size_t i = 0; i < list.commands.size(); ++i) {
     const DrawCommand& c = list.commands[i];
-    const float* f = c.f;
-    switch (c.op) {
-      case DrawOp::Clip:
-        b.clipped = true;
-        b.clip = OverlayRect{static_cast<int32_t>(c.colour), static_cast<int32_t>(c.extra),
-                             static_cast<int32_t>(c.textStart), static_cast<int32_t>(c.textLength)};
-        break;
-      case DrawOp::Unclip: b.clipped = false; break;
-      case DrawOp::Rect: BuildFillRect(f[0], f[1], f[2], f[3], c.colour); break;
-      case DrawOp::Gradient: BuildFillHorizontalGradient(f[0], f[1], f[2], c.colour, c.extra); break;
-      case DrawOp::Line: BuildDrawLine(f[0], f[1], f[2], f[3], f[4], c.colour); break;
-      case DrawOp::RoundRect: BuildFillRoundRect(f[0], f[1], f[2], f[3], f[4], c.colour); break;
-      case DrawOp::TopRoundRect: BuildFillTopRoundRect(f[0], f[1], f[2], f[3], f[4], c.colour); break;
-      case DrawOp::Stroke: BuildStrokeRoundRect(f[0], f[1], f[2], f[3], f[4], f[5], c.colour); break;
-      case DrawOp::Pill: BuildFillPill(f[0], f[1], f[2], f[3], f[4], c.colour); break;
-      case DrawOp::Badge: BuildDrawBadge(f[0], f[1], f[2]); break;
-      case DrawOp::Triangle: BuildFillTriangle(f[0], f[1], f[2], f[3], f[4], f[5], c.colour); break;
-      case DrawOp::Text: *out.inks.Grow(1) = LayOutTextCommand(list, c, notes); break;
+    const CommandSpan at = SpanAtEnd(out);
+    *out.spans.Grow(1) = at;
+    const bool same = clipsSame && i < kept && SameCommand(list, c, beforeList, beforeList.commands[i]);
+    if (same) {
+      const CommandSpan& from = before.spans[i];
+      const CommandSpan& to = i + 1 < kept ? before.spans[i + 1] : end;
+      if (from.vertex == at.vertex && from.index == at.index && from.batch == at.batch && to.batch == from.batch) {
+        out.vertices.Append(before.vertices.data() + from.vertex, to.vertex - from.vertex);
+        out.indices.Append(before.indices.data() + from.index, to.index - from.index);
+        if (c.op == DrawOp::Text) {
+          const OverlayRect ink = before.inks[from.ink];
+          *out.inks.Grow(1) = ink;
+          if (notes != nullptr) NoteTextAsBuilt(list, c, ink, notes);
+        } else if (c.op == DrawOp::Clip) {
+          b.clipped = true;
+          b.clip = ClipOf(c);
+        } else if (c.op == DrawOp::Unclip) {
+          b.clipped = false;
+        }
+        continue;
+      }
+    } else if (c.op == DrawOp::Clip || c.op == DrawOp::Unclip) {
+      clipsSame = false;  // what follows is cut otherwise
     }
+    BuildCommand(list, c, b, notes);
   }
-  // The batches' counts.
-  for (size_t i = 0; i < out.batches.size(); ++i) {
-    DrawBatch& batch = out.batches[i];
-    const bool last = i + 1 == out.batches.size();
-    batch.vertexCount = (last ? static_cast<uint32_t>(out.vertices.size()) : out.batches[i + 1].firstVertex) -
-                        batch.firstVertex;
-    batch.indexCount = (last ? static_cast<uint32_t>(out.indices.size()) : out.batches[i + 1].firstIndex) -
-                       batch.firstIndex;
-  }
+  CountBatches(out);
   b = saved;
 }
 

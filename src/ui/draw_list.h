@@ -105,6 +105,11 @@ void PopClipRect(DrawList& list);
 // A text (DrawTextRaw's arguments, ui/text.h): laid out when the list is built.
 void AddText(DrawList& list, const void* font, uint32_t fontSerial, const char* text, float x, float y, float w,
              float h, uint32_t format, uint32_t colour);
+// The same for `length` bytes of `text` followed by `suffixLength` bytes of
+// `suffix` (a line of a wrapped text, a shortened one and its "..."), one text.
+void AddTextParts(DrawList& list, const void* font, uint32_t fontSerial, const char* text, size_t length,
+                  const char* suffix, size_t suffixLength, float x, float y, float w, float h, uint32_t format,
+                  uint32_t colour);
 
 // The badge's pixels (A8R8G8B8 as uint32), rows `pitch` bytes apart.
 void GenerateBadgePixels(void* bits, int32_t pitch);
@@ -119,20 +124,31 @@ struct DrawBatch {
   uint32_t firstIndex = 0, indexCount = 0;
 };
 
+// Where a command's triangles begin in a built list: its first vertex and index,
+// its batch and its text's ink (the next command's span is where they end).
+struct CommandSpan {
+  uint32_t vertex = 0, index = 0, batch = 0, ink = 0;
+};
+
 // The triangles built from a list: vertices, the indices of their triangles in
-// drawing order, the batches, and each text's ink (the pixels its glyphs cover
-// within the clip, empty when none), which the developer trace notes.
+// drawing order, the batches, each text's ink (the pixels its glyphs cover within
+// the clip, empty when none), which the developer trace notes, and each command's
+// span.
 struct BuiltList {
   PodArray<OverlayVertex> vertices;
   PodArray<uint16_t> indices;
   PodArray<DrawBatch> batches;
   PodArray<OverlayRect> inks;  // one per text command, in order
+  PodArray<CommandSpan> spans;  // one per command built, in order
+  const void* atlas = nullptr;  // the atlas texture its glyphs and badge were taken from
   bool incomplete = false;  // a glyph could not be written now (the atlas would not lock)
   void Clear() {
     vertices.clear();
     indices.clear();
     batches.clear();
     inks.clear();
+    spans.clear();
+    atlas = nullptr;
     incomplete = false;
   }
   void Wipe() {
@@ -140,6 +156,8 @@ struct BuiltList {
     indices.Wipe();
     batches.Wipe();
     inks.Wipe();
+    spans.Wipe();
+    atlas = nullptr;
     incomplete = false;
   }
 };
@@ -151,6 +169,15 @@ struct BuiltList {
 // build incomplete. With `notes`, each text is noted as it is laid out.
 void BuildDrawList(const DrawList& list, BuiltList& out, size_t from = 0, size_t to = SIZE_MAX,
                    OverlayDevice* notes = nullptr);
+
+// Builds the whole list into the empty `out` as BuildDrawList does, taking a
+// command's triangles from `before` (built completely from `beforeList`) where the
+// command is the same one there, at the same place, starting at the same vertex and
+// index of the same batch, and every clip before it is the same: the triangles
+// come out as they would be built. A frame that differs from the one before in a
+// few commands (a hovered button's colour) lays out only those.
+void RebuildDrawList(const DrawList& list, BuiltList& out, const DrawList& beforeList, const BuiltList& before,
+                     OverlayDevice* notes = nullptr);
 
 // Room at the end of the list being built for a text's glyph quads, written in
 // place by AppendGlyphQuad and closed by EndGlyphQuads with what was written (used
@@ -211,5 +238,7 @@ inline void AppendGlyphQuad(GlyphQuads& q, int x0, int y0, int x1, int y1, int u
 
 // Lays a text command out into the list being built (ui/text.cpp); its ink.
 OverlayRect LayOutTextCommand(const DrawList& list, const DrawCommand& command, OverlayDevice* notes);
+// Notes a text command as it was laid out before, with the ink it had then (ui/text.cpp).
+void NoteTextAsBuilt(const DrawList& list, const DrawCommand& command, const OverlayRect& ink, OverlayDevice* notes);
 
 }  // namespace kestrovan

@@ -115,7 +115,13 @@ Source PrepareMain(OverlayDevice* device, DeviceGeometry* geometry, DrawList& ma
   }
   BuiltList& built = g_built;
   built.Clear();
-  BuildDrawList(main, built, 0, SIZE_MAX, notes);
+  // A frame that differs in a few commands takes the others' triangles from the
+  // kept frame's.
+  if (geometry != nullptr && k.valid) {
+    RebuildDrawList(main, built, k.commands, k.built, notes);
+  } else {
+    BuildDrawList(main, built, 0, SIZE_MAX, notes);
+  }
   if (geometry == nullptr) return Source::Memory;
   k.valid = k.topValid = false;
   k.vertices = k.indices = 0;

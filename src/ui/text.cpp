@@ -495,6 +495,25 @@ void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, floa
   AddText(CurrentDrawList(), font, font->serial, text, x, y, w, h, format, colour);
 }
 
+void DrawTextSlice(const GlyphFont* font, const char* text, size_t length, float x, float y, float w, float h,
+                   uint32_t format, uint32_t colour) {
+  if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
+  AddTextParts(CurrentDrawList(), font, font->serial, text, length, nullptr, 0, x, y, w, h, format, colour);
+}
+
+void DrawTextFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                    uint32_t colour) {
+  if (font == nullptr || text == nullptr || (format & text_format::kCalcRectFlag) != 0) return;
+  const size_t length = std::char_traits<char>::length(text);
+  const size_t keep = FitLength(font, text, length, w);
+  if (keep == length) {
+    AddTextParts(CurrentDrawList(), font, font->serial, text, length, nullptr, 0, x, y, w, h, format, colour);
+  } else {
+    AddTextParts(CurrentDrawList(), font, font->serial, text, keep, kEllipsis, std::char_traits<char>::length(kEllipsis),
+                 x, y, w, h, format, colour);
+  }
+}
+
 OverlayRect LayOutTextCommand(const DrawList& list, const DrawCommand& c, OverlayDevice* notes) {
   const auto* font = static_cast<const GlyphFont*>(c.font);
   // A font made again since (another scale in its slot) is not the one recorded.
@@ -557,6 +576,18 @@ OverlayRect LayOutTextCommand(const DrawList& list, const DrawCommand& c, Overla
   return shown;
 }
 
+void NoteTextAsBuilt(const DrawList& list, const DrawCommand& c, const OverlayRect& ink, OverlayDevice* notes) {
+  const auto* font = static_cast<const GlyphFont*>(c.font);
+  if (font == nullptr) return;
+  const TextLine line = LineOf(*font, c);
+  const char* text = list.text.data() + c.textStart;
+  const int boxWidth = line.rect.right - line.rect.left;
+  const int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
+  std::string fitted;
+  if (width > boxWidth && boxWidth > 8) fitted = FitText(font, text, static_cast<float>(boxWidth));
+  notes->NoteText(line.rect, ink, c.extra, line.colour, fitted.empty() ? text : fitted.c_str());
+}
+
 void NoteTextsAsBuilt(const DrawList& list, const BuiltList& built, OverlayDevice* notes) {
   size_t k = 0;
   for (size_t i = 0; i < list.commands.size(); ++i) {
@@ -564,15 +595,7 @@ void NoteTextsAsBuilt(const DrawList& list, const BuiltList& built, OverlayDevic
     if (c.op != DrawOp::Text) continue;
     const OverlayRect ink = k < built.inks.size() ? built.inks[k] : OverlayRect{};
     ++k;
-    const auto* font = static_cast<const GlyphFont*>(c.font);
-    if (font == nullptr) continue;
-    const TextLine line = LineOf(*font, c);
-    const char* text = list.text.data() + c.textStart;
-    const int boxWidth = line.rect.right - line.rect.left;
-    const int width = LineWidth(*font, reinterpret_cast<const unsigned char*>(text));
-    std::string fitted;
-    if (width > boxWidth && boxWidth > 8) fitted = FitText(font, text, static_cast<float>(boxWidth));
-    notes->NoteText(line.rect, ink, c.extra, line.colour, fitted.empty() ? text : fitted.c_str());
+    NoteTextAsBuilt(list, c, ink, notes);
   }
 }
 
@@ -610,16 +633,28 @@ size_t FitLength(const GlyphFont* font, const char* text, size_t length, float m
 
 size_t WrapLength(const GlyphFont* font, const char* text, float maxWidth) {
   if (text == nullptr) return 0;
-  const std::string whole = text;
-  if (font == nullptr || MeasureTextWidth(font, text) <= maxWidth) return whole.size();
-  size_t best = std::string::npos;
-  for (size_t space = whole.find(' '); space != std::string::npos; space = whole.find(' ', space + 1)) {
-    if (MeasureTextWidth(font, whole.substr(0, space).c_str()) > maxWidth) break;
-    best = space;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (font == nullptr) return std::char_traits<char>::length(text);
+  // One pass: the width before each space is the sum of the advances up to it.
+  const GlyphFont& f = *font;
+  size_t best = std::string::npos, first = std::string::npos;
+  int width = 0;
+  bool fitsSoFar = true;  // every prefix before a space so far measured within maxWidth
+  size_t i = 0;
+  for (; bytes[i] != 0; ++i) {
+    if (bytes[i] == ' ') {
+      if (first == std::string::npos) first = i;
+      if (fitsSoFar && static_cast<float>(width) <= maxWidth) {
+        best = i;
+      } else {
+        fitsSoFar = false;
+      }
+    }
+    width += AdvanceOf(f, bytes[i]);
   }
+  if (static_cast<float>(width) <= maxWidth) return i;
   if (best != std::string::npos) return best;
-  const size_t first = whole.find(' ');
-  return first == std::string::npos ? whole.size() : first;
+  return first == std::string::npos ? i : first;
 }
 
 std::string FitText(const GlyphFont* font, const char* text, float maxWidth) {

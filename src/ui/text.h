@@ -123,6 +123,13 @@ void AbandonDeviceResources();
 // laid out when the list is built.
 void DrawTextRaw(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                  uint32_t colour);
+// The same for the first `length` bytes of `text` (a line of a wrapped text).
+void DrawTextSlice(const GlyphFont* font, const char* text, size_t length, float x, float y, float w, float h,
+                   uint32_t format, uint32_t colour);
+// The same as DrawTextRaw of FitText(font, text, w): the text, or its longest
+// prefix that fits in w together with "...", followed by "...".
+void DrawTextFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
+                    uint32_t colour);
 // The same with Translate(text).
 void DrawTextTr(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t format,
                 uint32_t colour);

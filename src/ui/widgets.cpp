@@ -199,8 +199,7 @@ bool ToggleRow(const ToggleRowContext& c, float y, const char* label, const char
                text_format::kLeft, kPrimaryText);
   }
   if (twoLines) {
-    const std::string first(shown, firstLine);
-    DrawTextRaw(c.captionFont, first.c_str(), c.left * k, (y + 23) * k, explanationW, 19 * k, text_format::kLeft,
+    DrawTextSlice(c.captionFont, shown, firstLine, c.left * k, (y + 23) * k, explanationW, 19 * k, text_format::kLeft,
                 kSecondaryText);
     DrawTextRaw(c.captionFont, shown + firstLine + 1, c.left * k, (y + 42) * k, explanationW, 19 * k,
                 text_format::kLeft, kSecondaryText);

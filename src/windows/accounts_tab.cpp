@@ -5,7 +5,9 @@
 // - SaveTypedPassword: the entry's text sealed for the current account
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "login/login_engine.h"
@@ -57,19 +59,38 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
   FillRoundRect(list, x, y0, w, 84 * s, 6 * s, kCardFill);
   StrokeRoundRect(list, x, y0, w, 84 * s, 6 * s, s, entry.focused ? 0x88FF505E : 0x24FFFFFF);
   FillRect(list, x, y0 + 10 * s, 3 * s, 64 * s, palette::kAccent);
-  std::string header;
   if (known) {
     // The names go in after the format is chosen: a "%" in a name stays as it is.
-    const std::string format = Translate("Current: %s  @  %s");
+    const std::string_view format = Translate("Current: %s  @  %s");
     const size_t first = format.find("%s"), second = format.find("%s", first + 2);
-    header = format.substr(0, first) + session.nickname + format.substr(first + 2, second - first - 2) +
-             session.serverLabel + format.substr(second + 2);
+    const std::string_view parts[] = {format.substr(0, first), session.nickname,
+                                      format.substr(first + 2, second - first - 2), session.serverLabel,
+                                      format.substr(second + 2)};
+    char header[512];
+    size_t used = 0;
+    bool fits = true;
+    for (std::string_view part : parts) {
+      if (used + part.size() >= sizeof header) {
+        fits = false;
+        break;
+      }
+      std::memcpy(header + used, part.data(), part.size());
+      used += part.size();
+    }
+    header[used] = '\0';
+    if (!fits) {
+      std::string joined;
+      for (std::string_view part : parts) joined += part;
+      DrawTextFitted(g_fontSet.small, joined.c_str(), f.X(286), y0 + 8 * s, 433.88f * s, 24 * s,
+                     text_format::kLeftNoClip, palette::kSoft);
+    } else {
+      DrawTextFitted(g_fontSet.small, header, f.X(286), y0 + 8 * s, 433.88f * s, 24 * s, text_format::kLeftNoClip,
+                     palette::kSoft);
+    }
   } else {
-    header = Translate("Connect to a server to add an account");
+    DrawTextFitted(g_fontSet.small, Translate("Connect to a server to add an account"), f.X(286), y0 + 8 * s,
+                   433.88f * s, 24 * s, text_format::kLeftNoClip, palette::kSoft);
   }
-  const std::string fitted = FitText(g_fontSet.small, header.c_str(), 433.88f * s);
-  DrawTextRaw(g_fontSet.small, fitted.c_str(), f.X(286), y0 + 8 * s, 433.88f * s, 24 * s, text_format::kLeftNoClip,
-              palette::kSoft);
 
   // The entry: a click anywhere gives or takes its focus.
   const float ex = f.X(286), ey = y0 + 36 * s, ew = 283.88f * s, eh = 36 * s;
@@ -381,7 +402,7 @@ float DrawAccountsTab(const WindowFrame& f, const OverlayViewport& viewport, con
 //-----------------------------------------------------------------------------
 
 void SaveTypedPassword() {
-  const SessionIdentity session = LoginEngine::GetCachedSession();
+  const SessionIdentity& session = LoginEngine::GetCachedSession();
   // The session first: with no server the text is kept for when one is joined.
   if (session.serverKey.empty() || session.nickname.empty()) {
     PostToast("Connect to a server first", 1400);

@@ -108,16 +108,27 @@ StatusPill PillFor(const AccountRecord* account) {
 }
 
 void DrawFitted(const GlyphFont* font, const char* text, float x, float y, float w, float h, uint32_t colour) {
-  const std::string fitted = FitText(font, text, w);
-  DrawTextRaw(font, fitted.c_str(), x, y, w, h, text_format::kLeftNoClip, colour);
+  DrawTextFitted(font, text, x, y, w, h, text_format::kLeftNoClip, colour);
 }
 
+// The lines a text takes in a width: each a run of the text itself (the text must
+// outlive them: the window's own texts are in the module's tables).
+struct TextLines {
+  static constexpr size_t kMost = 16;  // what would follow goes on the last line
+  struct Line {
+    const char* text;
+    size_t length;
+  } line[kMost];
+  size_t count = 0;
+  size_t size() const { return count; }
+};
+
 // The lines a text takes in width w (a window's own text is never cut: it wraps).
-std::vector<std::string> WrappedLines(const GlyphFont* font, const char* text, float w) {
-  std::vector<std::string> lines;
+TextLines WrappedLines(const GlyphFont* font, const char* text, float w) {
+  TextLines lines;
   while (text != nullptr && *text != '\0') {
-    const size_t n = WrapLength(font, text, w);
-    lines.emplace_back(text, n);
+    const size_t n = lines.count + 1 < TextLines::kMost ? WrapLength(font, text, w) : std::strlen(text);
+    lines.line[lines.count++] = {text, n};
     text += n;
     if (*text == ' ') ++text;
   }
@@ -125,10 +136,10 @@ std::vector<std::string> WrappedLines(const GlyphFont* font, const char* text, f
 }
 
 // Draws the lines from y, each lineH tall.
-void DrawLines(const GlyphFont* font, const std::vector<std::string>& lines, float x, float y, float w, float lineH,
+void DrawLines(const GlyphFont* font, const TextLines& lines, float x, float y, float w, float lineH,
                uint32_t colour) {
-  for (const std::string& line : lines) {
-    DrawTextRaw(font, line.c_str(), x, y, w, lineH, text_format::kLeftNoClip, colour);
+  for (size_t i = 0; i < lines.count; ++i) {
+    DrawTextSlice(font, lines.line[i].text, lines.line[i].length, x, y, w, lineH, text_format::kLeftNoClip, colour);
     y += lineH;
   }
 }
@@ -140,8 +151,8 @@ float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool 
   const AccountRecord* account =
       known ? FindAccount(session.serverKey, session.altServerKey, session.nickname) : nullptr;
   // Without a session the line under the name is the window's own text, wrapped.
-  const std::vector<std::string> hint =
-      known ? std::vector<std::string>{}
+  const TextLines hint =
+      known ? TextLines{}
             : WrappedLines(g_fontSet.small, Translate("Join a SA-MP server for automatic detection"), 301.88f * s);
   const float extra = hint.size() > 1 ? 19 * s * static_cast<float>(hint.size() - 1) : 0;
   const float x = f.X(274), y = f.y0, w = f.X(kContentRight) - x, h = 58 * s + extra;
@@ -165,13 +176,19 @@ float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool 
     return h;
   }
   // The server's name and address: names, shortened when too long.
-  std::string where;
   if (session.serverLabel.empty() || session.serverKey.rfind(session.serverLabel, 0) == 0) {
-    where = session.serverLabel;
+    DrawFitted(g_fontSet.small, session.serverLabel.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s,
+               palette::kMuted);
   } else {
-    where = session.serverLabel + "  |  " + session.serverKey;
+    char where[320];
+    if (static_cast<size_t>(std::snprintf(where, sizeof where, "%s  |  %s", session.serverLabel.c_str(),
+                                          session.serverKey.c_str())) < sizeof where) {
+      DrawFitted(g_fontSet.small, where, f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
+    } else {
+      const std::string joined = session.serverLabel + "  |  " + session.serverKey;
+      DrawFitted(g_fontSet.small, joined.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
+    }
   }
-  DrawFitted(g_fontSet.small, where.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
   return h;
 }
 
@@ -180,8 +197,7 @@ float DrawCaptureCard(const WindowFrame& f, float y) {
   DrawList& list = *f.list;
   const float s = f.s;
   const float x = f.X(274), w = f.X(kContentRight) - x;
-  const std::vector<std::string> lines =
-      WrappedLines(g_fontSet.body, Translate("Captured login password ready"), 225.88f * s);
+  const TextLines lines = WrappedLines(g_fontSet.body, Translate("Captured login password ready"), 225.88f * s);
   const float h = lines.size() > 1 ? (12 + 24 * static_cast<float>(lines.size())) * s : 46 * s;
   FillRoundRect(list, x, y, w, h, 6 * s, 0x2222C55E);
   StrokeRoundRect(list, x, y, w, h, 6 * s, s, 0x5522C55E);
@@ -279,7 +295,7 @@ float DrawSettingsTab(const WindowFrame& f, const SessionIdentity& session, bool
 
 // The security note's two texts, each on as many lines as it needs.
 struct SecurityNote {
-  std::vector<std::string> first, second;
+  TextLines first, second;
   float extra = 0;  // beyond its two one-line texts
 };
 
@@ -462,7 +478,7 @@ void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport) {
   f.F = T + 534 * s;
 
   // 7. The selected tab.
-  const SessionIdentity session = LoginEngine::GetCachedSession();
+  const SessionIdentity& session = LoginEngine::GetCachedSession();
   const bool known = !session.serverKey.empty() && !session.nickname.empty();
   const SecurityNote note = LayOutSecurityNote(s);
   f.noteExtra = note.extra;

@@ -686,6 +686,86 @@ TEST_F(RendererTest, AListBuiltFromAnyCommandOnIsThePartOfTheWholeBuild) {
   }
 }
 
+// A frame that differs from the kept one in a few commands lays out only those; the
+// others' triangles are the kept frame's, and the whole comes out as built afresh.
+TEST_F(RendererTest, AFrameDifferingInAFewCommandsTakesTheOthersTrianglesFromTheKeptFrame) {
+  EnsureFonts(&device, 1.0f);
+  ASSERT_NE(g_fontSet.body, nullptr);
+  const GlyphFont* font = g_fontSet.body;
+  // The window's kind of frame: a backdrop, a clipped band, a hovered row, a text.
+  const auto record = [&](DrawList& list, uint32_t hover, const OverlayRect& clip, const char* label) {
+    FillRect(list, 0, 0, 300, 200, kColour);
+    PushClipRect(list, clip);
+    FillRoundRect(list, 10, 10, 100, 40, 6, kColour);
+    PopClipRect(list);
+    FillRect(list, 10, 60, 200, 30, hover);
+    AddText(list, font, font->serial, label, 10, 100, 200, 30, 0, 0xFFFFFFFF);
+    FillPill(list, 10, 140, 60, 20, 10, kColour);
+    AddText(list, font, font->serial, "Reset", 10, 170, 200, 30, 0, 0xFFFFFFFF);
+  };
+  const OverlayRect band{0, 0, 120, 45};
+  DrawList before;
+  record(before, 0x10FFFFFF, band, "Close");
+  BuiltList kept;
+  BuildDrawList(before, kept);
+  ASSERT_EQ(kept.spans.size(), before.commands.size());
+  // The kept triangles marked: what is taken from them keeps the mark.
+  constexpr uint32_t kMark = 0x01020304;
+  BuiltList marked;
+  BuildDrawList(before, marked);
+  for (size_t i = 0; i < marked.vertices.size(); ++i) marked.vertices[i].colour = kMark;
+
+  struct Case {
+    const char* what;
+    uint32_t hover;
+    OverlayRect clip;
+    const char* label;
+    bool incomplete;
+    std::vector<bool> taken;  // per command
+  } cases[] = {
+      {"the same frame", 0x10FFFFFF, band, "Close", false, {true, true, true, true, true, true, true, true}},
+      {"a row's colour", 0x20FFFFFF, band, "Close", false, {true, true, true, true, false, true, true, true}},
+      {"the clip", 0x10FFFFFF, OverlayRect{0, 0, 100, 45}, "Close", false,
+       {true, false, false, false, false, false, false, false}},
+      {"a longer text moves what follows", 0x10FFFFFF, band, "Close now", false,
+       {true, true, true, true, true, false, false, false}},
+      {"a frame kept incomplete", 0x10FFFFFF, band, "Close", true,
+       {false, false, false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList now;
+    record(now, c.hover, c.clip, c.label);
+    BuiltList fresh;
+    BuildDrawList(now, fresh);
+    kept.incomplete = marked.incomplete = c.incomplete;
+    BuiltList again, taken;
+    RebuildDrawList(now, again, before, kept);
+    RebuildDrawList(now, taken, before, marked);
+    ASSERT_EQ(again.vertices.size(), fresh.vertices.size());
+    ASSERT_EQ(again.indices.size(), fresh.indices.size());
+    EXPECT_EQ(std::memcmp(again.vertices.data(), fresh.vertices.data(), fresh.vertices.size() * sizeof(OverlayVertex)),
+              0);
+    EXPECT_EQ(std::memcmp(again.indices.data(), fresh.indices.data(), fresh.indices.size() * sizeof(uint16_t)), 0);
+    ASSERT_EQ(again.inks.size(), fresh.inks.size());
+    for (size_t i = 0; i < fresh.inks.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&again.inks[i], &fresh.inks[i], sizeof(OverlayRect)), 0) << i;
+    }
+    ASSERT_EQ(taken.spans.size(), now.commands.size());
+    for (size_t i = 0; i < now.commands.size(); ++i) {
+      const uint32_t first = taken.spans[i].vertex;
+      const uint32_t end = i + 1 < now.commands.size() ? taken.spans[i + 1].vertex
+                                                       : static_cast<uint32_t>(taken.vertices.size());
+      if (first == end) continue;  // a clip, or nothing to draw
+      bool allMarked = true, noneMarked = true;
+      for (uint32_t v = first; v < end; ++v) {
+        (taken.vertices[v].colour == kMark ? noneMarked : allMarked) = false;
+      }
+      EXPECT_TRUE(c.taken[i] ? allMarked : noneMarked) << "command " << i << (c.taken[i] ? " built" : " taken");
+    }
+  }
+}
+
 // A list past the 16-bit indices is built as batches, each drawn on its own with
 // its indices counted from its first vertex.
 TEST_F(RendererTest, AListPastSixtyFiveThousandVerticesIsDrawnInBatches) {

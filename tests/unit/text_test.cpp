@@ -623,6 +623,35 @@ TEST_F(TextTest, AGlyphWhoseAtlasCannotBeLockedIsWrittenAtTheNextFrameThatCan) {
   EXPECT_EQ(frame("Hi!"), 0u) << "kept once complete";
 }
 
+TEST_F(TextTest, WrapLengthBreaksAtTheLastSpaceWhoseLineFits) {
+  EnsureFonts(&device, 1.0f);
+  const GlyphFont* font = g_fontSet.small;
+  const auto width = [&](const char* t) { return MeasureTextWidth(font, t); };
+  const char* text = "Save the typed password";
+  const float save = width("Save"), saveThe = width("Save the"), saveTheTyped = width("Save the typed");
+  struct Case {
+    const char* text;
+    float maxWidth;
+    size_t expected;
+  } cases[] = {
+      {text, width(text), std::strlen(text)},    // fits whole, to the pixel
+      {text, width(text) - 1, 14},               // "Save the typed"
+      {text, saveTheTyped, 14},                  // the line may be exactly as wide
+      {text, saveTheTyped - 1, 8},               // "Save the"
+      {text, saveThe - 0.5f, 4},                 // "Save"
+      {text, save - 1, 4},                       // a first word wider than the line goes whole
+      {"Unbroken", width("Unbroken") - 1, 8},    // no space at all
+      {" lead", width(" lead") - 1, 0},          // a leading space: an empty first line
+      {"", 10, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapLength(font, c.text, c.maxWidth), c.expected) << '"' << c.text << "\" in " << c.maxWidth;
+  }
+  EXPECT_EQ(WrapLength(nullptr, text, 1), std::strlen(text)) << "without a font nothing wraps";
+  // The widths before later spaces are not looked at once one is too wide.
+  EXPECT_EQ(WrapLength(font, "aaaaaaaaaa b c", width("aaaaaaaaaa") - 1), 10u);
+}
+
 TEST_F(TextTest, FitTextShortensWithAnEllipsis) {
   EnsureFonts(&device, 1.0f);
   const GlyphFont* font = g_fontSet.small;
