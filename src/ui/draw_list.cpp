@@ -590,10 +590,12 @@ void BuildDrawList(const DrawList& list, BuiltList& out, size_t from, size_t to,
 
 void RebuildDrawList(const DrawList& list, BuiltList& out, const DrawList& beforeList, const BuiltList& before,
                      OverlayDevice* notes) {
-  const size_t kept =
-      before.incomplete || before.atlas != g_atlas.texture || before.spans.size() != beforeList.commands.size()
-          ? 0
-          : beforeList.commands.size();
+  // Taken only from a complete list of one batch built with this atlas, into an
+  // empty one (a frame's list; past 65,535 vertices everything is built).
+  const size_t kept = before.incomplete || before.atlas != g_atlas.texture ||
+                              before.spans.size() != beforeList.commands.size() || before.batches.size() != 1
+                          ? 0
+                          : beforeList.commands.size();
   if (kept == 0 || !out.vertices.empty() || !out.indices.empty()) {
     BuildDrawList(list, out, 0, SIZE_MAX, notes);
     return;
@@ -604,20 +606,52 @@ void RebuildDrawList(const DrawList& list, BuiltList& out, const DrawList& befor
   b.clipped = false;
   out.atlas = g_atlas.texture;
   *out.batches.Grow(1) = DrawBatch{0, 0, 0, 0};
-  bool clipsSame = true;  // every clip so far is the one before
   const CommandSpan end{static_cast<uint32_t>(before.vertices.size()), static_cast<uint32_t>(before.indices.size()),
-                        static_cast<uint32_t>(before.batches.size() - 1), static_cast<uint32_t>(before.inks.size())};
+                        0, static_cast<uint32_t>(before.inks.size())};
+  // The kept command that comes next, and the clip in force before it.
+  size_t j = 0;
+  bool beforeClipped = false;
+  OverlayRect beforeClip{};
+  const auto pass = [&](size_t k) {  // the kept command k is passed
+    const DrawCommand& c = beforeList.commands[k];
+    if (c.op == DrawOp::Clip) beforeClipped = true, beforeClip = ClipOf(c);
+    if (c.op == DrawOp::Unclip) beforeClipped = false;
+  };
+  const auto sameClip = [&] {
+    return b.clipped == beforeClipped && (!b.clipped || std::memcmp(&b.clip, &beforeClip, sizeof b.clip) == 0);
+  };
+  // A few kept commands may be gone from this frame (a row no longer hovered).
+  constexpr size_t kLookAhead = 8;
+  // Room left in the one batch whatever a command would ask for: past it the frame
+  // is built, batches and all.
+  constexpr size_t kRoomKept = 0xFFFF - 4 * kMaxGlyphQuads - 256;
   for (size_t i = 0; i < list.commands.size(); ++i) {
     const DrawCommand& c = list.commands[i];
     const CommandSpan at = SpanAtEnd(out);
     *out.spans.Grow(1) = at;
-    const bool same = clipsSame && i < kept && SameCommand(list, c, beforeList, beforeList.commands[i]);
-    if (same) {
-      const CommandSpan& from = before.spans[i];
-      const CommandSpan& to = i + 1 < kept ? before.spans[i + 1] : end;
-      if (from.vertex == at.vertex && from.index == at.index && from.batch == at.batch && to.batch == from.batch) {
-        out.vertices.Append(before.vertices.data() + from.vertex, to.vertex - from.vertex);
-        out.indices.Append(before.indices.data() + from.index, to.index - from.index);
+    size_t match = kept;
+    for (size_t k = j; k < kept && k <= j + kLookAhead; ++k) {
+      if (SameCommand(list, c, beforeList, beforeList.commands[k])) {
+        match = k;
+        break;
+      }
+    }
+    if (match < kept) {
+      while (j < match) pass(j++);
+      const CommandSpan& from = before.spans[match];
+      const CommandSpan& to = match + 1 < kept ? before.spans[match + 1] : end;
+      const uint32_t vertices = to.vertex - from.vertex;
+      if (sameClip() && at.batch == 0 && out.vertices.size() + vertices <= kRoomKept) {
+        out.vertices.Append(before.vertices.data() + from.vertex, vertices);
+        const uint32_t indices = to.index - from.index;
+        uint16_t* index = out.indices.Grow(indices);
+        const uint16_t* was = before.indices.data() + from.index;
+        if (at.vertex == from.vertex) {
+          std::memcpy(index, was, indices * sizeof(uint16_t));
+        } else {
+          const auto shift = static_cast<uint16_t>(at.vertex - from.vertex);  // modulo 2^16, as the indices are
+          for (uint32_t n = 0; n < indices; ++n) index[n] = static_cast<uint16_t>(was[n] + shift);
+        }
         if (c.op == DrawOp::Text) {
           const OverlayRect ink = before.inks[from.ink];
           *out.inks.Grow(1) = ink;
@@ -628,12 +662,17 @@ void RebuildDrawList(const DrawList& list, BuiltList& out, const DrawList& befor
         } else if (c.op == DrawOp::Unclip) {
           b.clipped = false;
         }
+        pass(j++);
         continue;
       }
-    } else if (c.op == DrawOp::Clip || c.op == DrawOp::Unclip) {
-      clipsSame = false;  // what follows is cut otherwise
+      BuildCommand(list, c, b, notes);
+      pass(j++);
+      continue;
     }
+    // Not among the next kept ones: a command changed in place (the same kind:
+    // the kept one is passed) or one more (another kind).
     BuildCommand(list, c, b, notes);
+    if (j < kept && beforeList.commands[j].op == c.op) pass(j++);
   }
   CountBatches(out);
   b = saved;

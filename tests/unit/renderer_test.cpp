@@ -693,11 +693,13 @@ TEST_F(RendererTest, AFrameDifferingInAFewCommandsTakesTheOthersTrianglesFromThe
   ASSERT_NE(g_fontSet.body, nullptr);
   const GlyphFont* font = g_fontSet.body;
   // The window's kind of frame: a backdrop, a clipped band, a hovered row, a text.
-  const auto record = [&](DrawList& list, uint32_t hover, const OverlayRect& clip, const char* label) {
+  const auto record = [&](DrawList& list, uint32_t hover, const OverlayRect& clip, const char* label,
+                          bool hoveredRow = false) {
     FillRect(list, 0, 0, 300, 200, kColour);
     PushClipRect(list, clip);
     FillRoundRect(list, 10, 10, 100, 40, 6, kColour);
     PopClipRect(list);
+    if (hoveredRow) FillRoundRect(list, 5, 55, 210, 40, 4, 0x14FFFFFF);
     FillRect(list, 10, 60, 200, 30, hover);
     AddText(list, font, font->serial, label, 10, 100, 200, 30, 0, 0xFFFFFFFF);
     FillPill(list, 10, 140, 60, 20, 10, kColour);
@@ -720,22 +722,27 @@ TEST_F(RendererTest, AFrameDifferingInAFewCommandsTakesTheOthersTrianglesFromThe
     uint32_t hover;
     OverlayRect clip;
     const char* label;
+    bool hoveredRow;
     bool incomplete;
     std::vector<bool> taken;  // per command
   } cases[] = {
-      {"the same frame", 0x10FFFFFF, band, "Close", false, {true, true, true, true, true, true, true, true}},
-      {"a row's colour", 0x20FFFFFF, band, "Close", false, {true, true, true, true, false, true, true, true}},
-      {"the clip", 0x10FFFFFF, OverlayRect{0, 0, 100, 45}, "Close", false,
-       {true, false, false, false, false, false, false, false}},
-      {"a longer text moves what follows", 0x10FFFFFF, band, "Close now", false,
-       {true, true, true, true, true, false, false, false}},
-      {"a frame kept incomplete", 0x10FFFFFF, band, "Close", true,
+      {"the same frame", 0x10FFFFFF, band, "Close", false, false, {true, true, true, true, true, true, true, true}},
+      {"a row's colour", 0x20FFFFFF, band, "Close", false, false, {true, true, true, true, false, true, true, true}},
+      // Only what the clip cuts is built again.
+      {"the clip", 0x10FFFFFF, OverlayRect{0, 0, 100, 45}, "Close", false, false,
+       {true, false, false, true, true, true, true, true}},
+      // What follows is taken where it now begins.
+      {"a longer text", 0x10FFFFFF, band, "Close now", false, false,
+       {true, true, true, true, true, false, true, true}},
+      {"one command more", 0x10FFFFFF, band, "Close", true, false,
+       {true, true, true, true, false, true, true, true, true}},
+      {"a frame kept incomplete", 0x10FFFFFF, band, "Close", false, true,
        {false, false, false, false, false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawList now;
-    record(now, c.hover, c.clip, c.label);
+    record(now, c.hover, c.clip, c.label, c.hoveredRow);
     BuiltList fresh;
     BuildDrawList(now, fresh);
     kept.incomplete = marked.incomplete = c.incomplete;
@@ -752,6 +759,7 @@ TEST_F(RendererTest, AFrameDifferingInAFewCommandsTakesTheOthersTrianglesFromThe
       EXPECT_EQ(std::memcmp(&again.inks[i], &fresh.inks[i], sizeof(OverlayRect)), 0) << i;
     }
     ASSERT_EQ(taken.spans.size(), now.commands.size());
+    ASSERT_EQ(c.taken.size(), now.commands.size());
     for (size_t i = 0; i < now.commands.size(); ++i) {
       const uint32_t first = taken.spans[i].vertex;
       const uint32_t end = i + 1 < now.commands.size() ? taken.spans[i + 1].vertex
@@ -764,6 +772,18 @@ TEST_F(RendererTest, AFrameDifferingInAFewCommandsTakesTheOthersTrianglesFromThe
       EXPECT_TRUE(c.taken[i] ? allMarked : noneMarked) << "command " << i << (c.taken[i] ? " built" : " taken");
     }
   }
+  // One command fewer (the row no longer hovered): the rest is taken.
+  DrawList hovered, now;
+  record(hovered, 0x10FFFFFF, band, "Close", true);
+  record(now, 0x10FFFFFF, band, "Close");
+  BuiltList keptHovered, fresh, again;
+  BuildDrawList(hovered, keptHovered);
+  BuildDrawList(now, fresh);
+  for (size_t i = 0; i < keptHovered.vertices.size(); ++i) keptHovered.vertices[i].colour = kMark;
+  RebuildDrawList(now, again, hovered, keptHovered);
+  ASSERT_EQ(again.vertices.size(), fresh.vertices.size());
+  for (size_t i = 0; i < again.vertices.size(); ++i) ASSERT_EQ(again.vertices[i].colour, kMark) << i;
+  EXPECT_EQ(std::memcmp(again.indices.data(), fresh.indices.data(), fresh.indices.size() * sizeof(uint16_t)), 0);
 }
 
 // A list past the 16-bit indices is built as batches, each drawn on its own with
