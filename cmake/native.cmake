@@ -57,11 +57,13 @@ endif()
 
 file(GLOB KV_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/native/*.cpp)
 if(KV_BENCHES)
-  add_executable(kestrovan_bench ${KV_BENCHES} ${KV_UNIT_FAKES})
-  target_include_directories(kestrovan_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+  # Dear ImGui's comparable window, the one the stand-in game draws under Wine.
+  add_executable(kestrovan_bench ${KV_BENCHES} ${KV_UNIT_FAKES} ${CMAKE_SOURCE_DIR}/bench/imgui/comparable_window.cpp)
+  target_include_directories(kestrovan_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(kestrovan_bench PRIVATE kestrovan_core_fast benchmark::benchmark benchmark::benchmark_main)
   target_compile_options(kestrovan_bench PRIVATE -O2)
-  # Dear ImGui, as the yardstick of the settings-window frame (benchmark only).
+  # Dear ImGui 1.86 (Debian's libimgui-dev), as the yardstick of the settings-window
+  # frame (benchmark only).
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   target_link_libraries(kestrovan_bench PRIVATE PkgConfig::IMGUI)

@@ -1,7 +1,8 @@
 // CPU cost of one settings-window frame against a counting device (Settings tab;
-// Accounts tab with 40 accounts), beside a Dear ImGui frame of a comparable window:
-// a tab bar, five toggles, a slider, a ten-row list and two buttons. Both only build
-// their geometry; neither touches a GPU.
+// Accounts tab with 40 accounts), each beside a Dear ImGui 1.86 frame of the same tab
+// of a window as heavy (bench/imgui/comparable_window.cpp: the sidebar, the cards,
+// the explanations, the rows), both sides' vertices and draw calls printed. Both
+// only build their geometry; neither touches a GPU.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -13,6 +14,7 @@
 #include "fakes/fake_login_services.h"
 #include "fakes/storage_fakes.h"
 #include "counting_device.h"
+#include "imgui/comparable_window.h"
 #include "login/login_engine.h"
 #include "storage/account_store.h"
 #include "storage/settings.h"
@@ -98,74 +100,69 @@ void BM_SettingsWindowFrameAccountsTab40(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsWindowFrameAccountsTab40);
 
-// The same kind of window in Dear ImGui 1.86, its draw lists built and not rendered.
-void BM_DearImGuiComparableWindowFrame(benchmark::State& state) {
+// What stands for Dear ImGui's back end: it walks the draw data as its Direct3D 9
+// back end does, one draw a command (callbacks aside), and counts what it would
+// send, as the counting device does for ours.
+void CountDrawData(const ImDrawData* data, uint64_t* draws, uint64_t* vertices) {
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    if (list->VtxBuffer.Size > 0) benchmark::DoNotOptimize(list->VtxBuffer.Data[0].pos.x);
+    if (list->IdxBuffer.Size > 0) benchmark::DoNotOptimize(list->IdxBuffer.Data[0]);
+    for (const ImDrawCmd& command : list->CmdBuffer) {
+      if (command.UserCallback == nullptr) ++*draws;
+    }
+  }
+  *vertices += static_cast<uint64_t>(data->TotalVtxCount);
+}
+
+// The same window in Dear ImGui 1.86 (bench/imgui/comparable_window.cpp, as the
+// stand-in game draws it under Wine): NewFrame to Render and the counting walk over
+// its draw data, beside the module's frame of the same tab.
+void DearImGuiComparableWindowFrame(benchmark::State& state, bool accountsTab, int accounts,
+                                    const double* moduleNs, const char* ratioName) {
   IMGUI_CHECKVERSION();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(1920, 1080);
   io.IniFilename = nullptr;
+  bench::StyleComparableWindow();
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
-  bool options[5] = {true, true, false, true, true};
-  int delay = 300;
-  std::string names[10];
-  for (int i = 0; i < 10; ++i) names[i] = "Player_" + std::to_string(i);
-  bool enabled[10] = {};
-  uint64_t frames = 0, commands = 0, vertices = 0;
-  const double start = NowNs();
-  for (auto _ : state) {
+  uint64_t frames = 0, draws = 0, vertices = 0;
+  auto frame = [&] {
     io.DeltaTime = 1.0f / 60;
     io.MousePos = ImVec2(500, 420);
     ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(260, 40));
-    ImGui::SetNextWindowSize(ImVec2(460, 620));
-    ImGui::Begin("Settings - Kestrovan", nullptr, ImGuiWindowFlags_NoCollapse);
-    if (ImGui::BeginTabBar("tabs")) {
-      if (ImGui::BeginTabItem("Settings")) {
-        ImGui::Checkbox("Kestrovan", &options[0]);
-        ImGui::Checkbox("Auto-Submit Login", &options[1]);
-        ImGui::SliderInt("Submit Delay", &delay, 100, 1500, "%d ms");
-        ImGui::Checkbox("Capture Password on Login", &options[2]);
-        ImGui::Checkbox("Chat Notifications", &options[3]);
-        ImGui::Checkbox("Show hints", &options[4]);
-        ImGui::BeginChild("list", ImVec2(0, 300), true);
-        for (int i = 0; i < 10; ++i) {
-          ImGui::PushID(i);
-          ImGui::Text("%s", names[i].c_str());
-          ImGui::SameLine(260);
-          ImGui::Checkbox("##on", &enabled[i]);
-          ImGui::SameLine();
-          ImGui::SmallButton("Delete");
-          ImGui::PopID();
-        }
-        ImGui::EndChild();
-        ImGui::EndTabItem();
-      }
-      if (ImGui::BeginTabItem("Accounts")) ImGui::EndTabItem();
-      ImGui::EndTabBar();
-    }
-    ImGui::Button("Reset to Defaults", ImVec2(200, 40));
-    ImGui::SameLine();
-    ImGui::Button("Close", ImVec2(200, 40));
-    ImGui::End();
+    bench::ComparableWindow(accountsTab, accounts);
     ImGui::Render();
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
-    vertices += data->TotalVtxCount;
+    CountDrawData(ImGui::GetDrawData(), &draws, &vertices);
+  };
+  for (int i = 0; i < 5; ++i) frame();  // as under Wine: the tab chosen, the layout settled
+  draws = vertices = 0;
+  const double start = NowNs();
+  for (auto _ : state) {
+    frame();
     ++frames;
   }
   const double imguiNs = (NowNs() - start) / static_cast<double>(frames);
-  state.counters["draw_calls"] = static_cast<double>(commands) / frames;
+  state.counters["draw_calls"] = static_cast<double>(draws) / frames;
   state.counters["vertices"] = static_cast<double>(vertices) / frames;
-  // Ours over Dear ImGui's, per frame (above 1: ours is dearer).
-  if (g_settingsTabNs > 0) state.counters["ratio_settings_tab"] = g_settingsTabNs / imguiNs;
-  if (g_accountsTabNs > 0) state.counters["ratio_accounts_tab_40"] = g_accountsTabNs / imguiNs;
+  // Ours over Dear ImGui's, per frame of the same tab (above 1: ours is dearer).
+  if (*moduleNs > 0) state.counters[ratioName] = *moduleNs / imguiNs;
   ImGui::DestroyContext(context);
 }
-BENCHMARK(BM_DearImGuiComparableWindowFrame);
+
+void BM_DearImGuiComparableWindowFrameSettingsTab(benchmark::State& state) {
+  DearImGuiComparableWindowFrame(state, false, 0, &g_settingsTabNs, "ratio_settings_tab");
+}
+BENCHMARK(BM_DearImGuiComparableWindowFrameSettingsTab);
+
+void BM_DearImGuiComparableWindowFrameAccountsTab40(benchmark::State& state) {
+  DearImGuiComparableWindowFrame(state, true, 40, &g_accountsTabNs, "ratio_accounts_tab_40");
+}
+BENCHMARK(BM_DearImGuiComparableWindowFrameAccountsTab40);
 
 }  // namespace
 }  // namespace kestrovan
