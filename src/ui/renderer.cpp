@@ -89,6 +89,8 @@ void SwapInto(BuiltList& to, BuiltList& from) {
   to.indices.swap(from.indices);
   to.batches.swap(from.batches);
   to.inks.swap(from.inks);
+  to.spans.swap(from.spans);
+  to.atlas = from.atlas;
   to.incomplete = from.incomplete;
 }
 

@@ -786,6 +786,23 @@ TEST_F(RendererTest, AFrameDifferingInAFewCommandsTakesTheOthersTrianglesFromThe
   EXPECT_EQ(std::memcmp(again.indices.data(), fresh.indices.data(), fresh.indices.size() * sizeof(uint16_t)), 0);
 }
 
+// What the renderer keeps of a drawn frame is what the next, changed, frame is
+// rebuilt from: the kept triangles carry each kept command's span and the atlas.
+TEST_F(RendererTest, TheKeptFrameDescribesItsCommandsForTheNextFrame) {
+  EnsureFonts(&device, 1.0f);
+  device.keepsGeometry = true;
+  for (uint32_t colour : {kColour, kColour ^ 1u, kColour}) {
+    OverlayFrame& f = BeginOverlayDraw(&device);
+    FillRect(f.main, 0, 0, 40, 20, colour);
+    DrawTextRaw(g_fontSet.body, "Close", 0, 0, 100, 20, 0, 0xFFFFFFFF);
+    FillPill(f.main, 0, 30, 40, 10, 5, kColour);
+    EndOverlayDraw(&device);
+    ASSERT_TRUE(g_keptFrame.valid);
+    EXPECT_EQ(g_keptFrame.built.spans.size(), g_keptFrame.commands.commands.size());
+    EXPECT_EQ(g_keptFrame.built.atlas, g_atlas.texture);
+  }
+}
+
 // A list past the 16-bit indices is built as batches, each drawn on its own with
 // its indices counted from its first vertex.
 TEST_F(RendererTest, AListPastSixtyFiveThousandVerticesIsDrawnInBatches) {
