@@ -187,6 +187,17 @@ HRESULT WINAPI DevCreateStateBlock(IDirect3DDevice9* self, D3DSTATEBLOCKTYPE typ
   if (SUCCEEDED(hr) && out != nullptr) PatchBlockTable(*out);
   return hr;
 }
+HRESULT WINAPI DevBeginStateBlock(IDirect3DDevice9* self) {
+  Record(CALLER, "BeginStateBlock");
+  return g_device.BeginStateBlock(self);
+}
+// A recorded block's Capture, Apply and Release are written down as a made one's.
+HRESULT WINAPI DevEndStateBlock(IDirect3DDevice9* self, IDirect3DStateBlock9** out) {
+  const HRESULT hr = g_device.EndStateBlock(self, out);
+  Record(CALLER, "EndStateBlock");
+  if (SUCCEEDED(hr) && out != nullptr) PatchBlockTable(*out);
+  return hr;
+}
 HRESULT WINAPI DevCreateTexture(IDirect3DDevice9* self, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** out, HANDLE* shared) {
   Record(CALLER, "CreateTexture %u %u %u %lu %d %d", w, h, levels, usage, format, pool);
@@ -332,6 +343,8 @@ bool StartDeviceRecording(void* nativeDevice) {
   patched.SetScissorRect = &DevSetScissorRect;
   patched.Clear = &DevClear;
   patched.CreateStateBlock = &DevCreateStateBlock;
+  patched.BeginStateBlock = &DevBeginStateBlock;
+  patched.EndStateBlock = &DevEndStateBlock;
   patched.CreateTexture = &DevCreateTexture;
   patched.DrawPrimitive = &DevDrawPrimitive;
   patched.DrawIndexedPrimitive = &DevDrawIndexedPrimitive;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -395,10 +396,12 @@ void ReleaseRenderer() {
 //-----------------------------------------------------------------------------
 
 struct StateValue {
-  int kind;  // 0 render state, 1 texture stage 0, 2 sampler 0
+  int kind;  // 0 render state, 1 texture stage 0, 2 sampler 0, 3 texture stage 1
   DWORD type;
   DWORD value;
 };
+// Each state the overlay sets has a value of the game's here that the overlay does
+// not use, so a state the overlay does not give back shows as a mismatch.
 constexpr StateValue kGameStates[] = {
     {0, D3DRS_ZENABLE, D3DZB_TRUE},         {0, D3DRS_ZWRITEENABLE, TRUE},
     {0, D3DRS_LIGHTING, TRUE},              {0, D3DRS_FOGENABLE, TRUE},
@@ -406,15 +409,42 @@ constexpr StateValue kGameStates[] = {
     {0, D3DRS_ALPHABLENDENABLE, FALSE},     {0, D3DRS_SRCBLEND, D3DBLEND_ONE},
     {0, D3DRS_DESTBLEND, D3DBLEND_ZERO},    {0, D3DRS_SCISSORTESTENABLE, FALSE},
     {0, D3DRS_SHADEMODE, D3DSHADE_FLAT},    {0, D3DRS_ALPHAREF, 0x40},
-    {0, D3DRS_ZFUNC, D3DCMP_LESS},          {0, D3DRS_COLORWRITEENABLE, 0xF},
-    {0, D3DRS_STENCILENABLE, FALSE},        {0, D3DRS_FILLMODE, D3DFILL_SOLID},
-    {1, D3DTSS_COLOROP, D3DTOP_MODULATE},   {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-    {1, D3DTSS_COLORARG2, D3DTA_CURRENT},   {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-    {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+    {0, D3DRS_ZFUNC, D3DCMP_LESS},          {0, D3DRS_COLORWRITEENABLE, 0x7},
+    {0, D3DRS_STENCILENABLE, TRUE},         {0, D3DRS_FILLMODE, D3DFILL_WIREFRAME},
+    {0, D3DRS_BLENDOP, D3DBLENDOP_MAX},     {0, D3DRS_SEPARATEALPHABLENDENABLE, TRUE},
+    {0, D3DRS_SRGBWRITEENABLE, TRUE},
+    {1, D3DTSS_COLOROP, D3DTOP_ADD},        {1, D3DTSS_COLORARG1, D3DTA_CURRENT},
+    {1, D3DTSS_COLORARG2, D3DTA_TFACTOR},   {1, D3DTSS_ALPHAOP, D3DTOP_ADD},
+    {1, D3DTSS_ALPHAARG1, D3DTA_CURRENT},   {1, D3DTSS_ALPHAARG2, D3DTA_TFACTOR},
+    {1, D3DTSS_TEXCOORDINDEX, 1},
     {2, D3DSAMP_MINFILTER, D3DTEXF_POINT},  {2, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
-    {2, D3DSAMP_MIPFILTER, D3DTEXF_NONE},   {2, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+    {2, D3DSAMP_MIPFILTER, D3DTEXF_POINT},  {2, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
     {2, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR},
+    {3, D3DTSS_COLOROP, D3DTOP_MODULATE},   {3, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
 };
+// Put back to Direct3D's defaults once checked: they would change the next frame's
+// clear and the game's scene (not what is checked).
+constexpr StateValue kDefaultsAfterCheck[] = {
+    {0, D3DRS_COLORWRITEENABLE, 0xF},       {0, D3DRS_STENCILENABLE, FALSE},
+    {0, D3DRS_FILLMODE, D3DFILL_SOLID},     {0, D3DRS_SRGBWRITEENABLE, FALSE},
+    {0, D3DRS_BLENDOP, D3DBLENDOP_ADD},     {0, D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {1, D3DTSS_COLOROP, D3DTOP_MODULATE},   {1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {1, D3DTSS_COLORARG2, D3DTA_CURRENT},   {1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+    {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {1, D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+    {1, D3DTSS_TEXCOORDINDEX, 0},
+    {3, D3DTSS_COLOROP, D3DTOP_DISABLE},    {3, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+};
+
+void SetStates(IDirect3DDevice9* device, const StateValue* states, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const StateValue& s = states[i];
+    if (s.kind == 0) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.type), s.value);
+    if (s.kind == 1 || s.kind == 3) {
+      device->SetTextureStageState(s.kind == 1 ? 0 : 1, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), s.value);
+    }
+    if (s.kind == 2) device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.type), s.value);
+  }
+}
 constexpr DWORD kGameFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr uint32_t kStateCacheFirst = 0x8E2440;  // the five cells the game keeps device state in
 
@@ -424,11 +454,7 @@ std::string g_stateMismatches;
 uint32_t g_viewportWidth = 0, g_viewportHeight = 0;  // 0: the whole back buffer
 
 void SetGameStates(IDirect3DDevice9* device) {
-  for (const StateValue& s : kGameStates) {
-    if (s.kind == 0) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.type), s.value);
-    if (s.kind == 1) device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), s.value);
-    if (s.kind == 2) device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.type), s.value);
-  }
+  SetStates(device, kGameStates, std::size(kGameStates));
   device->SetFVF(kGameFvf);
   if (g_gameTexture == nullptr) device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_gameTexture, nullptr);
   device->SetTexture(0, g_gameTexture);
@@ -452,11 +478,16 @@ void CheckGameStates(IDirect3DDevice9* device) {
   for (const StateValue& s : kGameStates) {
     DWORD have = 0xDEADBEEF;
     if (s.kind == 0) device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.type), &have);
-    if (s.kind == 1) device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), &have);
+    if (s.kind == 1 || s.kind == 3) {
+      device->GetTextureStageState(s.kind == 1 ? 0 : 1, static_cast<D3DTEXTURESTAGESTATETYPE>(s.type), &have);
+    }
     if (s.kind == 2) device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.type), &have);
     ++g_statesChecked;
-    if (have != s.value) mismatch(s.kind == 0 ? "rs" : s.kind == 1 ? "tss" : "samp", s.type, s.value, have);
+    if (have != s.value) {
+      mismatch(s.kind == 0 ? "rs" : s.kind == 1 ? "tss" : s.kind == 2 ? "samp" : "tss1", s.type, s.value, have);
+    }
   }
+  SetStates(device, kDefaultsAfterCheck, std::size(kDefaultsAfterCheck));
   DWORD fvf = 0;
   device->GetFVF(&fvf);
   ++g_statesChecked;
@@ -477,6 +508,41 @@ void CheckGameStates(IDirect3DDevice9* device) {
   ++g_statesChecked;
   if (indices != g_gameIndices) mismatch("indices", 0, 1, 0);
   if (indices != nullptr) indices->Release();
+}
+
+// A block recorded around the kind of states a 2-D overlay sets, as a Dear ImGui
+// back end's: shaders, 19 render states, the FVF, texture 0, seven states of stage
+// 0 and two of stage 1, five of sampler 0, stream source 0 and the indices.
+IDirect3DStateBlock9* RecordOverlayKindOfBlock(IDirect3DDevice9* device) {
+  if (FAILED(device->BeginStateBlock())) return nullptr;
+  device->SetVertexShader(nullptr);
+  device->SetPixelShader(nullptr);
+  for (const D3DRENDERSTATETYPE rs :
+       {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_LIGHTING, D3DRS_FOGENABLE, D3DRS_CULLMODE, D3DRS_ALPHATESTENABLE,
+        D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_SCISSORTESTENABLE, D3DRS_SHADEMODE,
+        D3DRS_FILLMODE, D3DRS_BLENDOP, D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_STENCILENABLE,
+        D3DRS_COLORWRITEENABLE, D3DRS_SRGBWRITEENABLE}) {
+    DWORD value = 0;
+    device->GetRenderState(rs, &value);
+    device->SetRenderState(rs, value);
+  }
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  device->SetTexture(0, nullptr);
+  for (const D3DTEXTURESTAGESTATETYPE t : {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP,
+                                           D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_TEXCOORDINDEX}) {
+    device->SetTextureStageState(0, t, 0);
+  }
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  for (const D3DSAMPLERSTATETYPE t :
+       {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER, D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV}) {
+    device->SetSamplerState(0, t, 1);
+  }
+  device->SetStreamSource(0, nullptr, 0, 28);
+  device->SetIndices(nullptr);
+  IDirect3DStateBlock9* block = nullptr;
+  if (FAILED(device->EndStateBlock(&block))) return nullptr;
+  return block;
 }
 
 // Time spent inside the drawing event's call, for the frame-cost figures.
@@ -1180,10 +1246,21 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     return "OK " + std::to_string(draws.vertices) + " " + std::to_string(draws.triangles) + " " +
            std::to_string(draws.calls);
   }
-  if (verb == "blockcost") {  // blockcost N: microseconds of one state block's Capture and Apply (D3DSBT_ALL)
-    if (argc != 1 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: blockcost N";
+  // blockcost N [all|recorded]: microseconds of one state block's Capture and Apply,
+  // a whole-device block (D3DSBT_ALL) or one recorded around the kind of states an
+  // overlay sets (RecordOverlayKindOfBlock).
+  if (verb == "blockcost") {
+    if ((argc != 1 && argc != 2) || !ParseNumber(words[1], &a) || a == 0 ||
+        (argc == 2 && words[2] != "all" && words[2] != "recorded")) {
+      return "ERR usage: blockcost N [all|recorded]";
+    }
     IDirect3DStateBlock9* block = nullptr;
-    if (FAILED(g_renderer.device->CreateStateBlock(D3DSBT_ALL, &block)) || block == nullptr) return "ERR block";
+    if (argc == 2 && words[2] == "recorded") {
+      block = RecordOverlayKindOfBlock(g_renderer.device);
+      if (block == nullptr) return "ERR block";
+    } else if (FAILED(g_renderer.device->CreateStateBlock(D3DSBT_ALL, &block)) || block == nullptr) {
+      return "ERR block";
+    }
     LARGE_INTEGER frequency, t0, t1;
     QueryPerformanceFrequency(&frequency);
     double capture = 0, apply = 0;

@@ -73,8 +73,11 @@ class CountingDevice final : public OverlayDevice {
     out->height = 1080;
     return true;
   }
-  DeviceStateBlock* CreateStateBlock(uint32_t) override { return &block; }
+  // The block is recorded once per device (what is set meanwhile counts as states).
+  bool BeginStateBlock() override { return true; }
+  DeviceStateBlock* EndStateBlock() override { return &block; }
   DeviceGeometry* CreateGeometry() override { return nullptr; }
+  void SetGeometry(DeviceGeometry*) override { ++states; }
   DeviceTexture* CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
     return &texture;
   }

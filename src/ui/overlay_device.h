@@ -85,7 +85,8 @@ class DeviceTexture {
 // The vertex and index buffers the overlay's lists are drawn from: dynamic, in the
 // default pool (made again after a reset), filled with discard locks the way a
 // frame's list is handed over each time it changes, and with no-overwrite locks
-// for what is drawn over the kept list.
+// for what is drawn over the kept list. They are bound (stream source 0 and the
+// indices) with OverlayDevice::SetGeometry before they are drawn from.
 class DeviceGeometry {
  public:
   // Writes vertices from `firstVertex` and indices from `firstIndex` on. With
@@ -95,7 +96,8 @@ class DeviceGeometry {
   virtual bool Write(uint32_t firstVertex, const OverlayVertex* vertices, uint32_t vertexCount,
                      uint32_t firstIndex, const uint16_t* indices, uint32_t indexCount, bool discard) = 0;
   // Draws `triangles` triangles of a list from index `firstIndex`, each index added
-  // to `baseVertex` (the `vertexCount` vertices from there).
+  // to `baseVertex` (the `vertexCount` vertices from there), from the buffers as
+  // bound by SetGeometry.
   virtual void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) = 0;
   // Overwrites the first `vertexCount` vertices with zeros once the device has drawn
   // them (a lock that waits for the draws that use them): a shown password's glyphs
@@ -158,8 +160,16 @@ class OverlayDevice {
   virtual void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
                                       const uint16_t* indices, const OverlayVertex* vertices) = 0;
   virtual bool GetViewport(OverlayViewport* out) = 0;
-  virtual DeviceStateBlock* CreateStateBlock(uint32_t type) = 0;  // null on failure
+  // A state block holding exactly the states set between the two calls
+  // (BeginStateBlock / EndStateBlock): while it is recorded, what is set goes into
+  // the block and the device's own state stays as it is. False / null on failure;
+  // EndStateBlock follows every BeginStateBlock that succeeded.
+  virtual bool BeginStateBlock() = 0;
+  virtual DeviceStateBlock* EndStateBlock() = 0;
   virtual DeviceGeometry* CreateGeometry() = 0;                    // null: lists are drawn from memory
+  // Stream source 0 (stride 28) and the indices: the geometry's buffers, or none
+  // (what a draw from memory leaves bound).
+  virtual void SetGeometry(DeviceGeometry* geometry) = 0;
   virtual DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                        uint32_t format, uint32_t pool) = 0;  // null on failure
 
@@ -244,7 +254,6 @@ constexpr uint32_t kTexfPoint = 1;
 constexpr uint32_t kTexfLinear = 2;
 constexpr uint32_t kAddressClamp = 3;
 
-constexpr uint32_t kSbtAll = 1;         // D3DSBT_ALL
 constexpr uint32_t kFmtA8R8G8B8 = 21;   // D3DFMT_A8R8G8B8
 constexpr uint32_t kPoolManaged = 1;    // D3DPOOL_MANAGED
 }  // namespace d3d

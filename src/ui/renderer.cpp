@@ -19,35 +19,72 @@ namespace {
 // What the frame's lists are built into (the storage kept across frames).
 BuiltList g_built;
 BuiltList g_topBuilt;
+PodArray<uint16_t> g_joinedIndices;  // the top list's indices, counted from the buffers' start
 DeviceTexture* g_boundTexture = nullptr;  // what the stage states were set for
 
 // The texture stage for the atlas (texture x vertex colour, filtered linearly: the
 // glyphs' texels land on pixel centres, so they come out as they are, and the badge
-// is smoothed) or, without one, the vertex colour alone.
+// is smoothed) or, without one, the vertex colour alone. Either way the same stage
+// and sampler states are set (the state block is recorded from these calls).
 void SetStageStates(OverlayDevice* device, DeviceTexture* atlas) {
+  const uint32_t op = atlas != nullptr ? d3d::kTopModulate : d3d::kTopSelectArg1;
+  const uint32_t arg1 = atlas != nullptr ? d3d::kTaTexture : d3d::kTaDiffuse;
   device->SetTexture(0, atlas);
-  if (atlas != nullptr) {
-    device->SetTextureStageState(0, d3d::kTssColorOp, d3d::kTopModulate);
-    device->SetTextureStageState(0, d3d::kTssColorArg1, d3d::kTaTexture);
-    device->SetTextureStageState(0, d3d::kTssColorArg2, d3d::kTaDiffuse);
-    device->SetTextureStageState(0, d3d::kTssAlphaOp, d3d::kTopModulate);
-    device->SetTextureStageState(0, d3d::kTssAlphaArg1, d3d::kTaTexture);
-    device->SetTextureStageState(0, d3d::kTssAlphaArg2, d3d::kTaDiffuse);
-    device->SetTextureStageState(0, d3d::kTssTexCoordIndex, 0);
-    device->SetSamplerState(0, d3d::kSampMinFilter, d3d::kTexfLinear);
-    device->SetSamplerState(0, d3d::kSampMagFilter, d3d::kTexfLinear);
-    device->SetSamplerState(0, d3d::kSampMipFilter, d3d::kTexfNone);
-    device->SetSamplerState(0, d3d::kSampAddressU, d3d::kAddressClamp);
-    device->SetSamplerState(0, d3d::kSampAddressV, d3d::kAddressClamp);
-  } else {
-    device->SetTextureStageState(0, d3d::kTssColorOp, d3d::kTopSelectArg1);
-    device->SetTextureStageState(0, d3d::kTssColorArg1, d3d::kTaDiffuse);
-    device->SetTextureStageState(0, d3d::kTssAlphaOp, d3d::kTopSelectArg1);
-    device->SetTextureStageState(0, d3d::kTssAlphaArg1, d3d::kTaDiffuse);
-  }
+  device->SetTextureStageState(0, d3d::kTssColorOp, op);
+  device->SetTextureStageState(0, d3d::kTssColorArg1, arg1);
+  device->SetTextureStageState(0, d3d::kTssColorArg2, d3d::kTaDiffuse);
+  device->SetTextureStageState(0, d3d::kTssAlphaOp, op);
+  device->SetTextureStageState(0, d3d::kTssAlphaArg1, arg1);
+  device->SetTextureStageState(0, d3d::kTssAlphaArg2, d3d::kTaDiffuse);
+  device->SetTextureStageState(0, d3d::kTssTexCoordIndex, 0);
+  device->SetSamplerState(0, d3d::kSampMinFilter, d3d::kTexfLinear);
+  device->SetSamplerState(0, d3d::kSampMagFilter, d3d::kTexfLinear);
+  device->SetSamplerState(0, d3d::kSampMipFilter, d3d::kTexfNone);
+  device->SetSamplerState(0, d3d::kSampAddressU, d3d::kAddressClamp);
+  device->SetSamplerState(0, d3d::kSampAddressV, d3d::kAddressClamp);
   device->SetTextureStageState(1, d3d::kTssColorOp, d3d::kTopDisable);
   device->SetTextureStageState(1, d3d::kTssAlphaOp, d3d::kTopDisable);
-  g_boundTexture = atlas;
+}
+
+// Every state the overlay's frame sets, in one place: BeginOverlayDraw sets them
+// for the frame, and the state block is recorded from these same calls (with the
+// buffers' binding the draws set), so what is saved and given back is exactly what
+// the frame changes.
+void SetFrameStates(OverlayDevice* device, DeviceTexture* atlas) {
+  device->SetVertexShader(nullptr);
+  device->SetPixelShader(nullptr);
+  device->SetRenderState(d3d::kRsZEnable, 0);
+  device->SetRenderState(d3d::kRsZWriteEnable, 0);
+  device->SetRenderState(d3d::kRsLighting, 0);
+  device->SetRenderState(d3d::kRsFogEnable, 0);
+  device->SetRenderState(d3d::kRsCullMode, d3d::kCullNone);
+  device->SetRenderState(d3d::kRsAlphaTestEnable, 0);
+  device->SetRenderState(d3d::kRsAlphaBlendEnable, 1);
+  device->SetRenderState(d3d::kRsSrcBlend, d3d::kBlendSrcAlpha);
+  device->SetRenderState(d3d::kRsDestBlend, d3d::kBlendInvSrcAlpha);
+  device->SetRenderState(d3d::kRsScissorTestEnable, 0);
+  device->SetRenderState(d3d::kRsShadeMode, d3d::kShadeGouraud);
+  device->SetRenderState(d3d::kRsFillMode, d3d::kFillSolid);
+  device->SetRenderState(d3d::kRsBlendOp, d3d::kBlendOpAdd);
+  device->SetRenderState(d3d::kRsSeparateAlphaBlendEnable, 0);
+  device->SetRenderState(d3d::kRsStencilEnable, 0);
+  device->SetRenderState(d3d::kRsColorWriteEnable, 0xF);
+  device->SetRenderState(d3d::kRsSrgbWriteEnable, 0);
+  device->SetFVF(d3d::kFvfOverlay);
+  SetStageStates(device, atlas);
+}
+
+// The overlay's state block, recorded around the calls of SetFrameStates and the
+// buffers' binding (stream source 0 and the indices, which every draw sets, from
+// the buffers or from memory). Recorded, not CreateStateBlock(D3DSBT_ALL): its
+// Capture and Apply cost a fraction, and its Apply marks only these states as
+// changed, where a whole-device block makes the game's next draw send the whole
+// device state again under Wine. Null when it cannot be recorded.
+DeviceStateBlock* RecordStateBlock(OverlayDevice* device) {
+  if (!device->BeginStateBlock()) return nullptr;
+  SetFrameStates(device, nullptr);
+  device->SetGeometry(nullptr);
+  return device->EndStateBlock();
 }
 
 // The buffers for this device, made on first use (null: lists are drawn from memory).
@@ -136,6 +173,7 @@ Source PrepareMain(OverlayDevice* device, DeviceGeometry* geometry, DrawList& ma
   }
   k.vertices = vertexCount;
   k.indices = indexCount;
+  k.mainOneBatch = built.batches.size() == 1;
   // A shown password's frame is drawn from the buffers and wiped there once drawn,
   // never kept.
   return main.secret ? Source::Secret : Source::Written;
@@ -152,11 +190,23 @@ Source PrepareTop(DeviceGeometry* geometry, DrawList& top, OverlayDevice* notes)
   BuildDrawList(top, built, 0, SIZE_MAX, notes);
   if (built.indices.empty()) return Source::None;
   if (!inBuffers) return Source::Memory;
-  k.topValid = false;
-  if (!geometry->Write(k.vertices, built.vertices.data(), static_cast<uint32_t>(built.vertices.size()), k.indices,
-                       built.indices.data(), static_cast<uint32_t>(built.indices.size()), false)) {
+  k.topValid = k.topJoined = false;
+  const auto vertexCount = static_cast<uint32_t>(built.vertices.size());
+  const auto indexCount = static_cast<uint32_t>(built.indices.size());
+  // Joined to the main list: its indices counted from the buffers' first vertex.
+  const bool joined = k.mainOneBatch && built.batches.size() == 1 && k.vertices + vertexCount <= 0x10000u;
+  const uint16_t* indices = built.indices.data();
+  if (joined) {
+    g_joinedIndices.clear();
+    uint16_t* at = g_joinedIndices.Grow(indexCount);
+    const auto base = static_cast<uint16_t>(k.vertices);
+    for (uint32_t i = 0; i < indexCount; ++i) at[i] = static_cast<uint16_t>(indices[i] + base);
+    indices = at;
+  }
+  if (!geometry->Write(k.vertices, built.vertices.data(), vertexCount, k.indices, indices, indexCount, false)) {
     return Source::Memory;
   }
+  k.topJoined = joined;
   return Source::Written;
 }
 
@@ -187,6 +237,7 @@ void ReleaseOverlayGeometry() {
   k.tried = false;
   k.valid = false;
   k.vertices = k.indices = 0;
+  k.mainOneBatch = k.topJoined = false;
   k.commands.Clear();
   k.built.Clear();
   k.topValid = false;
@@ -215,32 +266,14 @@ OverlayFrame& BeginOverlayDraw(OverlayDevice* device) {
   }
   if (sb.block == nullptr) {
     sb.device = identity;
-    sb.block = device->CreateStateBlock(d3d::kSbtAll);
+    sb.block = RecordStateBlock(device);
   }
   if (sb.block != nullptr) sb.block->Capture();
   WriteStagedGlyphs();  // glyphs rasterised outside a frame
 
-  device->SetVertexShader(nullptr);
-  device->SetPixelShader(nullptr);
-  device->SetRenderState(d3d::kRsZEnable, 0);
-  device->SetRenderState(d3d::kRsZWriteEnable, 0);
-  device->SetRenderState(d3d::kRsLighting, 0);
-  device->SetRenderState(d3d::kRsFogEnable, 0);
-  device->SetRenderState(d3d::kRsCullMode, d3d::kCullNone);
-  device->SetRenderState(d3d::kRsAlphaTestEnable, 0);
-  device->SetRenderState(d3d::kRsAlphaBlendEnable, 1);
-  device->SetRenderState(d3d::kRsSrcBlend, d3d::kBlendSrcAlpha);
-  device->SetRenderState(d3d::kRsDestBlend, d3d::kBlendInvSrcAlpha);
-  device->SetRenderState(d3d::kRsScissorTestEnable, 0);
-  device->SetRenderState(d3d::kRsShadeMode, d3d::kShadeGouraud);
-  device->SetRenderState(d3d::kRsFillMode, d3d::kFillSolid);
-  device->SetRenderState(d3d::kRsBlendOp, d3d::kBlendOpAdd);
-  device->SetRenderState(d3d::kRsSeparateAlphaBlendEnable, 0);
-  device->SetRenderState(d3d::kRsStencilEnable, 0);
-  device->SetRenderState(d3d::kRsColorWriteEnable, 0xF);
-  device->SetRenderState(d3d::kRsSrgbWriteEnable, 0);
-  device->SetFVF(d3d::kFvfOverlay);
-  SetStageStates(device, CurrentAtlas(device));
+  DeviceTexture* atlas = CurrentAtlas(device);
+  SetFrameStates(device, atlas);
+  g_boundTexture = atlas;
   OverlayFrame& frame = g_overlayFrame;
   frame.main.Clear();
   frame.top.Clear();
@@ -260,14 +293,30 @@ void DrawOverlayFrame(OverlayDevice* device) {
   // this frame's lists are not kept (the next builds them again).
   if (!WriteStagedGlyphs()) g_built.incomplete = g_topBuilt.incomplete = true;
   // The atlas may have been made after BeginOverlayDraw (the frame's first font set).
-  if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) SetStageStates(device, atlas);
-  const KeptFrame& k = g_keptFrame;
-  if (main == Source::Kept || main == Source::Written || main == Source::Secret) {
-    DrawFromBuffers(geometry, main == Source::Kept ? k.built : g_built, 0, 0);
+  if (DeviceTexture* atlas = CurrentAtlas(device); atlas != g_boundTexture) {
+    SetStageStates(device, atlas);
+    g_boundTexture = atlas;
   }
-  if (main == Source::Memory) DrawFromMemory(device, g_built);
-  if (top == Source::Kept || top == Source::Written) {
-    DrawFromBuffers(geometry, top == Source::Kept ? k.topBuilt : g_topBuilt, k.vertices, k.indices);
+  const KeptFrame& k = g_keptFrame;
+  const bool mainInBuffers = main == Source::Kept || main == Source::Written || main == Source::Secret;
+  const bool topInBuffers = top == Source::Kept || top == Source::Written;
+  if (mainInBuffers || topInBuffers) device->SetGeometry(geometry);
+  const BuiltList& topBuilt = top == Source::Kept ? k.topBuilt : g_topBuilt;
+  if (mainInBuffers && topInBuffers && k.topJoined) {
+    // Both lists in one draw.
+    const auto topVertices = static_cast<uint32_t>(topBuilt.vertices.size());
+    const auto topIndices = static_cast<uint32_t>(topBuilt.indices.size());
+    geometry->Draw(0, k.vertices + topVertices, 0, (k.indices + topIndices) / 3);
+  } else {
+    if (mainInBuffers) DrawFromBuffers(geometry, main == Source::Kept ? k.built : g_built, 0, 0);
+    if (main == Source::Memory) DrawFromMemory(device, g_built);
+    if (topInBuffers && k.topJoined) {
+      // Its indices count from the buffers' start (the kept main list, not drawn).
+      geometry->Draw(0, k.vertices + static_cast<uint32_t>(topBuilt.vertices.size()), k.indices,
+                     static_cast<uint32_t>(topBuilt.indices.size()) / 3);
+    } else if (topInBuffers) {
+      DrawFromBuffers(geometry, topBuilt, k.vertices, k.indices);
+    }
   }
   if (top == Source::Memory) DrawFromMemory(device, g_topBuilt);
   Keep(main, top);

@@ -14,9 +14,11 @@
 //   vertices in the buffers (a lock that waits for the draw) and in memory. It is
 //   drawn from memory, of which the device may keep a copy, only by a device that
 //   has no buffers.
-// - the top list (the window's pointer) is drawn after the main one from the
-//   buffers too, written after it without overwriting it when it changed: a moving
-//   pointer does not make the main list differ.
+// - the top list (the window's pointer) is in the buffers too, after the main one,
+//   written there without overwriting it when it changed: a moving pointer does
+//   not make the main list differ. Its indices are written counting from the
+//   buffers' first vertex (when they fit in 16 bits), so one draw draws both lists:
+//   under Wine every draw pays for the device state being sent again.
 // Everything a frame writes into the buffers is written before its first draw:
 // under Wine a lock, or a draw from memory, after a draw in the same frame waits
 // until the device has drawn it.
@@ -28,7 +30,10 @@
 
 namespace kestrovan {
 
-// The state block saved around the overlay, and the device it was made for.
+// The state block saved around the overlay, and the device it was made for: a
+// block recorded once per device around exactly the states the overlay's frame
+// sets (renderer.cpp, SetFrameStates, and the buffers' binding), captured at
+// BeginOverlayDraw and applied at EndOverlayDraw.
 struct OverlayStateBlock {
   DeviceStateBlock* block = nullptr;
   const void* device = nullptr;
@@ -55,10 +60,14 @@ struct KeptFrame {
   const void* device = nullptr;
   bool tried = false;          // made, or refused, for this device
   uint32_t vertices = 0, indices = 0;  // what the buffers hold of the main list
+  bool mainOneBatch = false;  // the main list in the buffers is one batch
   // The top list the buffers hold after the main one (its commands and triangles).
   DrawList topCommands;
   BuiltList topBuilt;
   bool topValid = false;
+  // Its indices count from the buffers' first vertex, so one draw draws the main
+  // list and it together.
+  bool topJoined = false;
 };
 extern KeptFrame g_keptFrame;
 

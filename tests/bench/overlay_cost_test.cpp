@@ -55,10 +55,12 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   }
   ASSERT_TRUE(game.Ok("viewport 1920 1080"));
   ASSERT_TRUE(game.Frames(5));
-  std::string block;
-  ASSERT_TRUE(game.Ok("blockcost 300", &block));
-  double capture = 0, apply = 0;
+  std::string block, whole;
+  ASSERT_TRUE(game.Ok("blockcost 300 recorded", &block));
+  ASSERT_TRUE(game.Ok("blockcost 300 all", &whole));
+  double capture = 0, apply = 0, wholeCapture = 0, wholeApply = 0;
   ASSERT_EQ(std::sscanf(block.c_str(), "%lf %lf", &capture, &apply), 2) << block;
+  ASSERT_EQ(std::sscanf(whole.c_str(), "%lf %lf", &wholeCapture, &wholeApply), 2) << whole;
   ASSERT_TRUE(game.Wait(3000));
 
   ASSERT_TRUE(game.SwitchAccount(true));
@@ -79,8 +81,9 @@ TEST(OverlayCostFigures, DrawingEventTimeOfIdleToastAndPromptFrames) {
   std::printf("[ overlay ] prompt %6.1f  (+%.1f over idle)\n", prompt, prompt - idle);
   std::printf("[ overlay ] with the device drained before each frame: toast %.1f, prompt %.1f\n", toastDrained,
               promptDrained);
-  std::printf("[ overlay ] of that, the state block: capture %.1f + apply %.1f = %.1f\n", capture, apply,
-              capture + apply);
+  std::printf("[ overlay ] of that, the state block (recorded around the overlay's states): capture %.1f + apply "
+              "%.1f = %.1f (a whole-device block: %.1f + %.1f = %.1f)\n",
+              capture, apply, capture + apply, wholeCapture, wholeApply, wholeCapture + wholeApply);
   std::printf("[ overlay ] building a font set (three fonts: lines and advances; the toast's glyphs rasterised as it draws): %.1f us a build "
               "(mean of %d)\n",
               builds / built, built);

@@ -29,37 +29,54 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 // The texture stage without the atlas (the vertex colour alone) and with it
-// (texture x vertex colour, point sampled, clamped); stage 1 off.
-std::vector<std::string> SolidState() {
-  return {"SetTexture 0 null",          "SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
-          "SetTextureStageState 0 4 2", "SetTextureStageState 0 5 0", "SetTextureStageState 1 1 1",
-          "SetTextureStageState 1 4 1"};
-}
-std::vector<std::string> AtlasState() {
-  return {"SetTexture 0 texture",       "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
-          "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4", "SetTextureStageState 0 5 2",
-          "SetTextureStageState 0 6 0", "SetTextureStageState 0 11 0", "SetSamplerState 0 6 2",
-          "SetSamplerState 0 5 2",
-          "SetSamplerState 0 7 0",      "SetSamplerState 0 1 3",      "SetSamplerState 0 2 3",
-          "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"};
-}
-
-// The frame's viewport read, the state block (made on the first overlay frame of a
-// device), the saved state, then the overlay's 2-D states in their order, the atlas
-// bound when it already exists.
-std::vector<std::string> BracketStart(bool createsBlock, bool atlas = !true) {
-  std::vector<std::string> calls = {"GetViewport"};
-  if (createsBlock) calls.push_back("CreateStateBlock 1");
-  for (const char* c : {"StateBlock.Capture", "SetVertexShader null", "SetPixelShader null", "SetRenderState 7 0",
-                        "SetRenderState 14 0", "SetRenderState 137 0", "SetRenderState 28 0", "SetRenderState 22 1",
-                        "SetRenderState 15 0", "SetRenderState 27 1", "SetRenderState 19 5", "SetRenderState 20 6",
-                        "SetRenderState 174 0", "SetRenderState 9 2", "SetRenderState 8 3", "SetRenderState 171 1",
-                        "SetRenderState 206 0", "SetRenderState 52 0", "SetRenderState 168 15",
-                        "SetRenderState 194 0"}) {
+// (texture x vertex colour, filtered linearly, clamped): the same states either
+// way; stage 1 off.
+std::vector<std::string> StageState(bool atlas) {
+  std::vector<std::string> calls = {atlas ? "SetTexture 0 texture" : "SetTexture 0 null"};
+  const std::vector<std::string> stage =
+      atlas ? std::vector<std::string>{"SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
+                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
+                                       "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0"}
+            : std::vector<std::string>{"SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
+                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 2",
+                                       "SetTextureStageState 0 5 0", "SetTextureStageState 0 6 0"};
+  calls.insert(calls.end(), stage.begin(), stage.end());
+  for (const char* c : {"SetTextureStageState 0 11 0", "SetSamplerState 0 6 2", "SetSamplerState 0 5 2",
+                        "SetSamplerState 0 7 0", "SetSamplerState 0 1 3", "SetSamplerState 0 2 3",
+                        "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"}) {
     calls.push_back(c);
   }
-  calls.push_back("SetFVF 0x144");
-  for (const std::string& c : atlas ? AtlasState() : SolidState()) calls.push_back(c);
+  return calls;
+}
+std::vector<std::string> SolidState() { return StageState(false); }
+std::vector<std::string> AtlasState() { return StageState(true); }
+
+// The overlay's 2-D states in their order.
+std::vector<std::string> FrameStates(bool atlas) {
+  std::vector<std::string> calls;
+  for (const char* c : {"SetVertexShader null", "SetPixelShader null", "SetRenderState 7 0", "SetRenderState 14 0",
+                        "SetRenderState 137 0", "SetRenderState 28 0", "SetRenderState 22 1", "SetRenderState 15 0",
+                        "SetRenderState 27 1", "SetRenderState 19 5", "SetRenderState 20 6", "SetRenderState 174 0",
+                        "SetRenderState 9 2", "SetRenderState 8 3", "SetRenderState 171 1", "SetRenderState 206 0",
+                        "SetRenderState 52 0", "SetRenderState 168 15", "SetRenderState 194 0", "SetFVF 0x144"}) {
+    calls.push_back(c);
+  }
+  for (const std::string& c : StageState(atlas)) calls.push_back(c);
+  return calls;
+}
+
+// The frame's viewport read, the state block (recorded on the first overlay frame
+// of a device around the same states and the buffers' binding), the saved state,
+// then the overlay's 2-D states, the atlas bound when it already exists.
+std::vector<std::string> BracketStart(bool createsBlock, bool atlas = !true) {
+  std::vector<std::string> calls = {"GetViewport"};
+  if (createsBlock) {
+    calls.push_back("BeginStateBlock");
+    for (const std::string& c : FrameStates(false)) calls.push_back(c);
+    for (const char* c : {"SetStreamSource 0 28", "SetIndices", "EndStateBlock"}) calls.push_back(c);
+  }
+  calls.push_back("StateBlock.Capture");
+  for (const std::string& c : FrameStates(atlas)) calls.push_back(c);
   return calls;
 }
 
@@ -328,7 +345,7 @@ TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithANewAtlasFontsAndStateBlock) 
   ASSERT_TRUE(game.StartRecorded(options));
   ASSERT_NE(game.Show(), 0u);
   ASSERT_TRUE(game.UntilLoggedIn());
-  ASSERT_EQ(game.TakeCalls().Named("CreateStateBlock").size(), 1u);
+  ASSERT_EQ(game.TakeCalls().Named("EndStateBlock").size(), 1u);
   game.TakeTrace();
 
   ASSERT_TRUE(game.Game().Reset(3));  // the lost event, the device's Reset, the reset event
@@ -337,7 +354,7 @@ TEST(OverlayDeviceTest, LostThenResetDrawsAgainWithANewAtlasFontsAndStateBlock) 
   EXPECT_EQ(lost.Named("StateBlock.Release 0").size(), 1u) << Joined(lost.module);
 
   const FrameCalls next = game.Frame();
-  EXPECT_EQ(next.Named("CreateStateBlock 1").size(), 1u) << Joined(next.module);
+  EXPECT_EQ(next.Named("EndStateBlock").size(), 1u) << Joined(next.module);
   EXPECT_EQ(next.Named("CreateTexture 1024 2048").size(), 1u) << Joined(next.module);
   EXPECT_EQ(next.draws.size(), 2u);
   EXPECT_EQ(next.texts.size(), 1u);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -108,8 +110,11 @@ TEST_F(OverlayFrameTest, ToastFrameIsOneBracketWithTheBoxAndItsText) {
   const std::vector<std::string> lines = device.Lines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "GetViewport");
-  EXPECT_EQ(lines[1], "CreateStateBlock 1");
-  EXPECT_EQ(lines[2], "Capture");
+  EXPECT_EQ(lines[1], "BeginStateBlock");  // the block recorded on the device's first frame
+  const auto recorded = std::find(lines.begin(), lines.end(), "EndStateBlock");
+  ASSERT_NE(recorded, lines.end());
+  ASSERT_NE(recorded + 1, lines.end());
+  EXPECT_EQ(*(recorded + 1), "Capture");
   EXPECT_EQ(device.Calls("AddFontMemResource").size(), 1u);  // inside the bracket, on first use
   EXPECT_EQ(Layers(), (std::vector<std::string>{"draw 36", "draw 72", "text Saved"}));
   EXPECT_EQ(device.Draws().size(), 1u);  // the box, its outline and its text: one draw
@@ -416,7 +421,7 @@ TEST_F(OverlayFrameTest, PromptAndToastWithDifferentScalesShareOneSet) {
   device.Clear();
   ComposeOverlay(&device);
   EXPECT_TRUE(device.Calls("CreateFont").empty());
-  EXPECT_EQ(device.Calls("CreateStateBlock").size(), 0u);
+  EXPECT_EQ(device.Calls("BeginStateBlock").size(), 0u);
 }
 
 }  // namespace

@@ -636,22 +636,34 @@ TEST_F(RendererTest, AFrameMakingTheCommandsOfTheKeptOneDrawsItUnbuilt) {
   EXPECT_EQ(frame(1, kColour, 0xFF00FF00), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
   EXPECT_EQ(frame(1), (std::vector<std::string>{"Geometry.Upload", "Geometry.Draw"}));
 
-  // The pointer, wherever it is, leaves the main list kept: it is written after it
-  // (no discard) and drawn after it.
+  // The pointer, wherever it is, leaves the main list kept: only it is written,
+  // after the main list (no discard), its indices counted from the buffers' start,
+  // and one draw draws both.
   for (float pointer : {0.0f, 2.0f, 7.5f}) {
-    EXPECT_EQ(frame(1, kColour, kColour, pointer),
-              (std::vector<std::string>{"Geometry.Append", "Geometry.Draw", "Geometry.Draw"}));
+    EXPECT_EQ(frame(1, kColour, kColour, pointer), (std::vector<std::string>{"Geometry.Append", "Geometry.Draw"}));
+    const auto appended = device.Calls("Geometry.Append");
+    ASSERT_EQ(appended.size(), 1u);
+    EXPECT_EQ(appended[0]->a, 3u) << "only the pointer's vertices";
+    EXPECT_EQ(appended[0]->c, first.a) << "after the main list's";
     const auto draws = device.Calls("Geometry.Draw");
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[1]->c, first.a) << "the pointer's vertices come after the main list's";
-    EXPECT_EQ(draws[1]->b, 1u);
-    ExpectAt(draws[1]->vertices[0], pointer, 0, "the pointer's first corner");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->a, first.a + 3);
+    EXPECT_EQ(draws[0]->b, first.b + 1);
+    EXPECT_EQ(draws[0]->c, 0u);
+    ASSERT_EQ(draws[0]->vertices.size(), first.vertices.size() + 3);
+    EXPECT_EQ(std::memcmp(draws[0]->vertices.data(), first.vertices.data(),
+                          first.vertices.size() * sizeof(OverlayVertex)),
+              0)
+        << "the main list first";
+    ExpectAt(draws[0]->vertices[first.vertices.size()], pointer, 0, "the pointer's first corner, after it");
   }
-  EXPECT_EQ(frame(1, kColour, kColour, 7.5f), (std::vector<std::string>{"Geometry.Draw", "Geometry.Draw"}))
+  EXPECT_EQ(frame(1, kColour, kColour, 7.5f), (std::vector<std::string>{"Geometry.Draw"}))
       << "the pointer where it was: nothing written";
-  // Everything a frame writes is written before its first draw.
+  // Everything a frame writes is written before its draw.
   EXPECT_EQ(frame(2, kColour, kColour, 3),
-            (std::vector<std::string>{"Geometry.Upload", "Geometry.Append", "Geometry.Draw", "Geometry.Draw"}));
+            (std::vector<std::string>{"Geometry.Upload", "Geometry.Append", "Geometry.Draw"}));
+  EXPECT_EQ(device.Calls("SetGeometry").size(), 1u) << "bound once, before the draw";
+  EXPECT_EQ(device.Calls("SetGeometry")[0]->object, device.geometries[0]);
 
   // A reset forgets the kept commands with the buffers.
   EXPECT_EQ(frame(2).size(), 1u);
@@ -820,30 +832,47 @@ TEST_F(RendererTest, AListPastSixtyFiveThousandVerticesIsDrawnInBatches) {
            "the second batch's first fan's centre");
 }
 
+// The overlay's states, in their order, for a frame without the atlas (the vertex
+// colour alone) or with it (texture x vertex colour from the first texture
+// coordinates, filtered linearly, clamped): the same states either way.
+std::vector<std::string> FrameStates(bool atlas) {
+  std::vector<std::string> lines = {
+      "SetVertexShader",      "SetPixelShader",       "SetRenderState 7 0",   "SetRenderState 14 0",
+      "SetRenderState 137 0", "SetRenderState 28 0",  "SetRenderState 22 1",  "SetRenderState 15 0",
+      "SetRenderState 27 1",  "SetRenderState 19 5",  "SetRenderState 20 6",  "SetRenderState 174 0",
+      "SetRenderState 9 2",   "SetRenderState 8 3",   "SetRenderState 171 1", "SetRenderState 206 0",
+      "SetRenderState 52 0",  "SetRenderState 168 15", "SetRenderState 194 0", "SetFVF 324",
+      "SetTexture 0"};
+  const std::vector<std::string> stage =
+      atlas ? std::vector<std::string>{"SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
+                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
+                                       "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0"}
+            : std::vector<std::string>{"SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
+                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 2",
+                                       "SetTextureStageState 0 5 0", "SetTextureStageState 0 6 0"};
+  lines.insert(lines.end(), stage.begin(), stage.end());
+  lines.insert(lines.end(), {"SetTextureStageState 0 11 0", "SetSamplerState 0 6 2", "SetSamplerState 0 5 2",
+                             "SetSamplerState 0 7 0", "SetSamplerState 0 1 3", "SetSamplerState 0 2 3",
+                             "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"});
+  return lines;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
   BeginOverlayDraw(&device);
-  const std::vector<std::string> begin = {
-      "CreateStateBlock 1",         "Capture",
-      "SetVertexShader",            "SetPixelShader",
-      "SetRenderState 7 0",         "SetRenderState 14 0",
-      "SetRenderState 137 0",       "SetRenderState 28 0",
-      "SetRenderState 22 1",        "SetRenderState 15 0",
-      "SetRenderState 27 1",        "SetRenderState 19 5",
-      "SetRenderState 20 6",        "SetRenderState 174 0",
-      "SetRenderState 9 2",         "SetRenderState 8 3",
-      "SetRenderState 171 1",       "SetRenderState 206 0",
-      "SetRenderState 52 0",        "SetRenderState 168 15",
-      "SetRenderState 194 0",       "SetFVF 324",
-      "SetTexture 0",               "SetTextureStageState 0 1 2",
-      "SetTextureStageState 0 2 0", "SetTextureStageState 0 4 2",
-      "SetTextureStageState 0 5 0", "SetTextureStageState 1 1 1",
-      "SetTextureStageState 1 4 1"};
+  // On the device's first frame the block is recorded around the same calls (and
+  // the buffers' binding the draws set), then captured; then the states are set.
+  const std::vector<std::string> begin =
+      Concat(Concat(Concat({"BeginStateBlock"}, FrameStates(false)), {"SetGeometry", "EndStateBlock", "Capture"}),
+             FrameStates(false));
   EXPECT_EQ(device.Lines(), begin);  // no atlas yet: the vertex colour alone
   EXPECT_EQ(device.Calls("SetVertexShader")[0]->object, nullptr);
   EXPECT_EQ(device.Calls("SetPixelShader")[0]->object, nullptr);
-  device.Clear();
-  EndOverlayDraw(&device);
-  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"Apply", "MarkGameDeviceStateUnknown"}));
+  EXPECT_EQ(device.Calls("SetGeometry")[0]->object, nullptr);
 
   // Solid fill, added blending of colour and alpha alike, no stencil, every channel
   // written as it is (no sRGB conversion): nothing of it is left to the game.
@@ -851,27 +880,18 @@ TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
            {d3d::kRsFillMode, d3d::kFillSolid}, {d3d::kRsBlendOp, d3d::kBlendOpAdd},
            {d3d::kRsSeparateAlphaBlendEnable, 0}, {d3d::kRsStencilEnable, 0}, {d3d::kRsColorWriteEnable, 0xF},
            {d3d::kRsSrgbWriteEnable, 0}}) {
+    ASSERT_TRUE(device.renderStates.count(state)) << state;
     EXPECT_EQ(device.renderStates.at(state), value) << state;
   }
+  device.Clear();
+  EndOverlayDraw(&device);
+  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"Apply", "MarkGameDeviceStateUnknown"}));
 
-  // With the atlas: texture x vertex colour from the first texture coordinates,
-  // filtered linearly (the badge is smoothed; a glyph's texels land on pixel
-  // centres) and clamped, set once.
+  // With the atlas: its stage states, set once; the block is not recorded again.
   ASSERT_NE(EnsureAtlas(&device), nullptr);
   device.Clear();
   BeginOverlayDraw(&device);
-  std::vector<std::string> textured(begin.begin(), begin.begin() + 22);
-  textured.insert(textured.end(), {"SetTexture 0",
-                                   "SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
-                                   "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
-                                   "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0",
-                                   "SetTextureStageState 0 11 0",
-                                   "SetSamplerState 0 6 2",      "SetSamplerState 0 5 2",
-                                   "SetSamplerState 0 7 0",      "SetSamplerState 0 1 3",
-                                   "SetSamplerState 0 2 3",      "SetTextureStageState 1 1 1",
-                                   "SetTextureStageState 1 4 1"});
-  textured.erase(textured.begin());  // the block exists
-  EXPECT_EQ(device.Lines(), textured);
+  EXPECT_EQ(device.Lines(), Concat({"Capture"}, FrameStates(true)));
   EXPECT_EQ(device.Calls("SetTexture")[0]->object, device.textures[0]);
   FillRect(CurrentDrawList(), 0, 0, 1, 1, kColour);
   device.Clear();
@@ -882,9 +902,124 @@ TEST_F(RendererTest, BracketSavesSetsAndGivesBackTheState) {
   // The next frame captures the same block.
   device.Clear();
   BeginOverlayDraw(&device);
-  EXPECT_TRUE(device.Calls("CreateStateBlock").empty());
+  EXPECT_TRUE(device.Calls("BeginStateBlock").empty());
   EXPECT_EQ(device.calls[0].name, "Capture");
   EXPECT_EQ(device.calls[0].object, device.stateBlocks[0]);
+  EndOverlayDraw(&device);
+}
+
+// The game's own value of every state the overlay's frame sets comes back after
+// the frame, whichever way the frame draws (from the buffers, the pointer with the
+// window's list or from memory; the atlas made before or during the frame), and
+// the block holds those states and no others.
+TEST_F(RendererTest, TheBlockGivesTheGameBackEveryStateTheFrameSetsAndOnlyThose) {
+  // What a frame sets: the states a device with no block is left with, whatever
+  // way it draws.
+  std::map<std::string, uint64_t> touched;
+  const auto frame = [](FakeOverlayDevice& d, bool pointer) {
+    OverlayFrame& f = BeginOverlayDraw(&d);
+    FillRect(f.main, 1, 2, 30, 40, kColour);
+    if (pointer) FillTriangle(f.top, 3, 0, 8, 0, 3, 5, kColour);
+    EndOverlayDraw(&d);
+  };
+  for (const bool geometry : {false, true}) {
+    FakeOverlayDevice probe;
+    probe.stateBlockFails = true;
+    probe.keepsGeometry = geometry;
+    frame(probe, true);
+    touched.insert(probe.state.begin(), probe.state.end());
+    ReleaseDeviceResources();
+  }
+  ASSERT_GE(touched.size(), 30u);
+
+  struct Case {
+    const char* what;
+    bool geometry, atlasFirst, pointer;
+  };
+  for (const Case& c : {Case{"from the buffers, atlas made in the frame", true, false, true},
+                        Case{"from the buffers, atlas before", true, true, true},
+                        Case{"window alone", true, true, false},
+                        Case{"from memory", false, true, true}}) {
+    SCOPED_TRACE(c.what);
+    FakeOverlayDevice d;
+    d.keepsGeometry = c.geometry;
+    // The game's values: none the overlay uses, one more state it never touches.
+    uint64_t value = 0x7000;
+    for (const auto& [key, overlays] : touched) d.PutState(key, ++value);
+    d.PutState("rs 34", 0x1234);  // D3DRS_FOGCOLOR
+    const std::map<std::string, uint64_t> game = d.state;
+    if (c.atlasFirst) ASSERT_NE(EnsureAtlas(&d), nullptr);
+    for (int i = 0; i < 3; ++i) {  // recorded, then kept, then kept again
+      frame(d, c.pointer);
+      if (!c.atlasFirst && i == 0) ASSERT_NE(EnsureAtlas(&d), nullptr);
+      EXPECT_EQ(d.state, game) << "frame " << i;
+    }
+    ASSERT_EQ(d.stateBlocks.size(), 1u);
+    std::vector<std::string> held, want;
+    for (const auto& [key, v] : d.stateBlocks[0]->values) held.push_back(key);
+    for (const auto& [key, v] : touched) want.push_back(key);
+    EXPECT_EQ(held, want) << "the block holds what the frame sets, nothing more";
+    ReleaseDeviceResources();
+    ReleaseAtlas();
+  }
+}
+
+// A recording that fails leaves no block (and the device not recording): the frame
+// still sets its states and draws; the next frame records again.
+TEST_F(RendererTest, AFailedRecordingLeavesNoBlockAndTheFrameStillDraws) {
+  device.endStateBlockFails = true;
+  BeginOverlayDraw(&device);
+  EXPECT_EQ(g_overlayStateBlock.block, nullptr);
+  EXPECT_EQ(device.recording, nullptr);
+  EXPECT_EQ(device.renderStates.at(d3d::kRsAlphaBlendEnable), 1u) << "set on the device, not into a block";
+  FillRect(CurrentDrawList(), 0, 0, 1, 1, kColour);
+  EndOverlayDraw(&device);
+  EXPECT_TRUE(device.Calls("Capture").empty());
+  EXPECT_TRUE(device.Calls("Apply").empty());
+  EXPECT_EQ(device.Draws().size(), 1u);
+  EXPECT_EQ(device.gameStateMarks, 1u);
+  device.endStateBlockFails = false;
+  device.Clear();
+  BeginOverlayDraw(&device);
+  EndOverlayDraw(&device);
+  EXPECT_EQ(device.Calls("BeginStateBlock").size(), 1u);
+  EXPECT_EQ(device.Calls("Capture").size(), 1u);
+  EXPECT_EQ(device.Calls("Apply").size(), 1u);
+}
+
+// The pointer joins the window's list in one draw only when its indices, counted
+// from the buffers' start, stay within 16 bits and the window's list is one batch;
+// else it is drawn on its own from where it lies.
+TEST_F(RendererTest, APointerPastSixteenBitsOfTheBuffersIsDrawnOnItsOwn) {
+  device.keepsGeometry = true;
+  struct Case {
+    const char* what;
+    int rects;      // 4 vertices each
+    bool triangle;  // and one of 3
+    size_t draws;
+  };
+  for (const Case& c : {Case{"65,535 vertices, one batch", 16383, true, 2},
+                        Case{"65,532 vertices: the pointer's last index is 65,534", 16383, false, 1},
+                        Case{"two batches", 17000, false, 3}}) {
+    SCOPED_TRACE(c.what);
+    device.Clear();
+    OverlayFrame& f = BeginOverlayDraw(&device);
+    for (int i = 0; i < c.rects; ++i) FillRect(f.main, static_cast<float>(i % 100), 0, 10, 10, kColour);
+    if (c.triangle) FillTriangle(f.main, 0, 0, 5, 0, 0, 5, kColour);
+    FillTriangle(f.top, 7, 0, 12, 0, 7, 5, kColour);
+    EndOverlayDraw(&device);
+    const auto draws = device.Calls("Geometry.Draw");
+    ASSERT_EQ(draws.size(), c.draws);
+    const uint32_t mainVertices = static_cast<uint32_t>(c.rects) * 4 + (c.triangle ? 3 : 0);
+    if (c.draws == 1) {
+      EXPECT_EQ(draws[0]->a, mainVertices + 3);
+    } else {
+      EXPECT_EQ(draws.back()->c, mainVertices) << "the pointer's base vertex";
+      EXPECT_EQ(draws.back()->b, 1u);
+    }
+    ExpectAt(draws.back()->vertices[draws.back()->vertices.size() - 3], 7, 0, "the pointer's first corner");
+    ReleaseDeviceResources();
+  }
 }
 
 TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) {
@@ -923,7 +1058,7 @@ TEST_F(RendererTest, NewDeviceReleasesTheOldBlockFirstAndAFailedBlockIsRetried) 
   ReleaseAtlas();
   failing.stateBlockFails = false;
   BeginOverlayDraw(&failing);
-  EXPECT_EQ(failing.Calls("CreateStateBlock").size(), 2u);
+  EXPECT_EQ(failing.Calls("BeginStateBlock").size(), 2u);
   EXPECT_EQ(failing.Calls("Capture").size(), 1u);
 }
 

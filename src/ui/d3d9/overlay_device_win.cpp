@@ -33,7 +33,7 @@ static_assert(d3d::kTssColorArg2 == D3DTSS_COLORARG2 && d3d::kTssAlphaArg2 == D3
               d3d::kTexfNone == D3DTEXF_NONE && d3d::kTexfPoint == D3DTEXF_POINT &&
               d3d::kAddressClamp == D3DTADDRESS_CLAMP && d3d::kTriangleList == D3DPT_TRIANGLELIST);
 static_assert(d3d::kTriangleStrip == D3DPT_TRIANGLESTRIP && d3d::kTriangleFan == D3DPT_TRIANGLEFAN &&
-              d3d::kFvfOverlay == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1) && d3d::kSbtAll == D3DSBT_ALL &&
+              d3d::kFvfOverlay == (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1) &&
               d3d::kFmtA8R8G8B8 == D3DFMT_A8R8G8B8 && d3d::kPoolManaged == D3DPOOL_MANAGED);
 static_assert(d3d::kRsFillMode == D3DRS_FILLMODE && d3d::kRsStencilEnable == D3DRS_STENCILENABLE &&
               d3d::kRsColorWriteEnable == D3DRS_COLORWRITEENABLE && d3d::kRsBlendOp == D3DRS_BLENDOP &&
@@ -121,9 +121,11 @@ class D3d9Geometry final : public DeviceGeometry {
     indexBuffer_->Unlock();
     return true;
   }
-  void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) override {
+  void Bind() {
     device_->SetStreamSource(0, vertexBuffer_, 0, sizeof(OverlayVertex));
     device_->SetIndices(indexBuffer_);
+  }
+  void Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) override {
     device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(baseVertex), 0, vertexCount, firstIndex,
                                   triangles);
   }
@@ -316,14 +318,25 @@ class D3d9Device final : public OverlayDevice {
     out->maxZ = vp.MaxZ;
     return true;
   }
-  DeviceStateBlock* CreateStateBlock(uint32_t type) override {
+  // A recorded block (not CreateStateBlock(D3DSBT_ALL)): its Capture and Apply
+  // touch only the states recorded, and under Wine its Apply marks only those as
+  // changed, so the game's next draw does not send the whole device state again.
+  bool BeginStateBlock() override { return SUCCEEDED(device_->BeginStateBlock()); }
+  DeviceStateBlock* EndStateBlock() override {
     IDirect3DStateBlock9* block = nullptr;
-    if (FAILED(device_->CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(type), &block)) || block == nullptr) {
-      return nullptr;
-    }
+    if (FAILED(device_->EndStateBlock(&block)) || block == nullptr) return nullptr;
     return new D3d9StateBlock(block);
   }
   DeviceGeometry* CreateGeometry() override { return new D3d9Geometry(device_); }
+  // The geometry is always this back end's own.
+  void SetGeometry(DeviceGeometry* geometry) override {
+    if (geometry != nullptr) {
+      static_cast<D3d9Geometry*>(geometry)->Bind();
+      return;
+    }
+    device_->SetStreamSource(0, nullptr, 0, sizeof(OverlayVertex));
+    device_->SetIndices(nullptr);
+  }
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override {
     IDirect3DTexture9* texture = nullptr;

@@ -71,12 +71,24 @@ void FakeStateBlock::Capture() {
   DeviceCall call("Capture");
   call.object = this;
   owner->Record(call);
+  for (auto& [key, value] : values) {
+    const auto at = owner->state.find(key);
+    value = at != owner->state.end() ? std::make_pair(true, at->second) : std::make_pair(false, uint64_t{0});
+  }
 }
 
 void FakeStateBlock::Apply() {
   DeviceCall call("Apply");
   call.object = this;
   owner->Record(call);
+  for (const auto& [key, value] : values) {
+    if (value.first) {
+      owner->PutState(key, value.second);
+    } else {
+      owner->state.erase(key);
+      if (key.rfind("rs ", 0) == 0) owner->renderStates.erase(static_cast<uint32_t>(std::stoul(key.substr(3))));
+    }
+  }
 }
 
 void FakeStateBlock::Release() {
@@ -131,37 +143,72 @@ FakeOverlayDevice::~FakeOverlayDevice() {
   for (FakeTexture* t : textures) delete t;
 }
 
+namespace {
+std::string Key(const char* kind, uint32_t a) { return std::string(kind) + " " + std::to_string(a); }
+std::string Key(const char* kind, uint32_t a, uint32_t b) { return Key(kind, a) + " " + std::to_string(b); }
+uint64_t Address(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+}  // namespace
+
+void FakeOverlayDevice::PutState(const std::string& key, uint64_t value) {
+  state[key] = value;
+  if (key.rfind("rs ", 0) == 0) renderStates[static_cast<uint32_t>(std::stoul(key.substr(3)))] = static_cast<uint32_t>(value);
+}
+
+void FakeOverlayDevice::SetState(const std::string& key, uint64_t value) {
+  if (recording != nullptr) {
+    recording->values[key] = {true, value};
+    return;
+  }
+  PutState(key, value);
+}
+
 void FakeOverlayDevice::SetTexture(uint32_t stage, DeviceTexture* texture) {
   DeviceCall call("SetTexture", stage);
   call.object = texture;
   Record(call);
+  SetState(Key("texture", stage), Address(texture));
 }
 
 void FakeOverlayDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
   Record(DeviceCall("SetTextureStageState", stage, type, value));
+  SetState(Key("tss", stage, type), value);
 }
 
 void FakeOverlayDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) {
   Record(DeviceCall("SetSamplerState", sampler, type, value));
+  SetState(Key("samp", sampler, type), value);
 }
 
-void FakeOverlayDevice::SetFVF(uint32_t fvf) { Record(DeviceCall("SetFVF", fvf)); }
+void FakeOverlayDevice::SetFVF(uint32_t fvf) {
+  Record(DeviceCall("SetFVF", fvf));
+  SetState("fvf", fvf);
+}
 
 void FakeOverlayDevice::SetRenderState(uint32_t state, uint32_t value) {
   Record(DeviceCall("SetRenderState", state, value));
-  renderStates[state] = value;
+  SetState(Key("rs", state), value);
 }
 
 void FakeOverlayDevice::SetVertexShader(void* shader) {
   DeviceCall call("SetVertexShader");
   call.object = shader;
   Record(call);
+  SetState("vs", Address(shader));
 }
 
 void FakeOverlayDevice::SetPixelShader(void* shader) {
   DeviceCall call("SetPixelShader");
   call.object = shader;
   Record(call);
+  SetState("ps", Address(shader));
+}
+
+void FakeOverlayDevice::SetGeometry(DeviceGeometry* geometry) {
+  DeviceCall call("SetGeometry");
+  call.object = geometry;
+  Record(call);
+  SetState("stream 0", Address(geometry));
+  SetState("indices", Address(geometry));
 }
 
 void FakeOverlayDevice::DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount,
@@ -175,6 +222,9 @@ void FakeOverlayDevice::DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t 
   }
   CheckDrawnList(call);
   Record(call);
+  // Direct3D 9 leaves no stream source and no indices after a draw from memory.
+  PutState("stream 0", 0);
+  PutState("indices", 0);
 }
 
 bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
@@ -184,14 +234,23 @@ bool FakeOverlayDevice::GetViewport(OverlayViewport* out) {
   return true;
 }
 
-DeviceStateBlock* FakeOverlayDevice::CreateStateBlock(uint32_t type) {
-  DeviceCall call("CreateStateBlock", type);
-  if (stateBlockFails) {
+bool FakeOverlayDevice::BeginStateBlock() {
+  Record(DeviceCall("BeginStateBlock"));
+  if (stateBlockFails || recording != nullptr) return false;
+  recording = new FakeStateBlock(this);
+  stateBlocks.push_back(recording);
+  return true;
+}
+
+DeviceStateBlock* FakeOverlayDevice::EndStateBlock() {
+  DeviceCall call("EndStateBlock");
+  FakeStateBlock* block = recording;
+  recording = nullptr;
+  if (block == nullptr || endStateBlockFails) {
     Record(call);
+    if (block != nullptr) block->released = true;  // never handed out
     return nullptr;
   }
-  auto* block = new FakeStateBlock(this);
-  stateBlocks.push_back(block);
   call.object = block;
   Record(call);
   return block;
@@ -226,6 +285,11 @@ bool FakeGeometry::Write(uint32_t firstVertex, const OverlayVertex* v, uint32_t 
 
 void FakeGeometry::Draw(uint32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex, uint32_t triangles) {
   DeviceCall call("Geometry.Draw", vertexCount, triangles, baseVertex);
+  const auto stream = owner->state.find("stream 0"), bound = owner->state.find("indices");
+  if (stream == owner->state.end() || stream->second != Address(this) || bound == owner->state.end() ||
+      bound->second != Address(this)) {
+    g_fakeDeviceFault("Geometry.Draw with other buffers bound");
+  }
   for (uint32_t i = firstIndex; i < firstIndex + triangles * 3; ++i) {
     const size_t at = i < indices.size() ? baseVertex + indices[i] : SIZE_MAX;
     if (at >= vertices.size() || indices[i] >= vertexCount) {
@@ -336,14 +400,31 @@ void FakeOverlayDevice::CheckDrawnList(DeviceCall& call) {
     const FakeOverlayDevice* d;
     ~Resume() { d->recordingPaused = false; }
   } resume{this};
+  std::vector<OverlayVertex> both;  // one draw of the main list and the top one after it
   for (const DrawList* list : {&g_overlayFrame.main, &g_overlayFrame.top}) {
     if (list->commands.empty()) continue;
     BuiltList again;
     BuildDrawList(*list, again);
     if (again.batches.size() > 1) return;  // one draw per batch: not the whole list
-    if (!SameBits(InIndexOrder(again), call.vertices)) continue;
+    const std::vector<OverlayVertex> triangles = InIndexOrder(again);
+    both.insert(both.end(), triangles.begin(), triangles.end());
+    if (!SameBits(triangles, call.vertices)) continue;
     call.commands.assign(list->commands.data(), list->commands.data() + list->commands.size());
     call.commandText.assign(list->text.data(), list->text.size());
+    return;
+  }
+  if (!g_overlayFrame.main.commands.empty() && !g_overlayFrame.top.commands.empty() && SameBits(both, call.vertices)) {
+    // The commands of both, the top list's texts after the main list's.
+    const DrawList& main = g_overlayFrame.main;
+    const DrawList& top = g_overlayFrame.top;
+    call.commands.assign(main.commands.data(), main.commands.data() + main.commands.size());
+    for (size_t i = 0; i < top.commands.size(); ++i) {
+      DrawCommand c = top.commands[i];
+      if (c.op == DrawOp::Text) c.textStart += static_cast<uint32_t>(main.text.size());
+      call.commands.push_back(c);
+    }
+    call.commandText.assign(main.text.data(), main.text.size());
+    call.commandText.append(top.text.data(), top.text.size());
     return;
   }
   ++oracleMismatches;
@@ -395,7 +476,7 @@ std::vector<std::string> FakeOverlayDevice::Lines() const {
       std::snprintf(line, sizeof line, "%s %u %u", c.name.c_str(), c.a, c.b);
     } else if (c.name == "SetSamplerState") {
       std::snprintf(line, sizeof line, "%s %u %u %u", c.name.c_str(), c.a, c.b, c.c);
-    } else if (c.name == "SetFVF" || c.name == "SetTexture" || c.name == "CreateStateBlock") {
+    } else if (c.name == "SetFVF" || c.name == "SetTexture") {
       std::snprintf(line, sizeof line, "%s %u", c.name.c_str(), c.a);
     } else if (c.name == "DrawText") {
       std::snprintf(line, sizeof line, "DrawText 0x%X %s", c.a, c.text.c_str());

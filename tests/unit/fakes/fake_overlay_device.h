@@ -59,6 +59,10 @@ class FakeDeviceFont final : public DeviceFont {
   bool released = false;
 };
 
+// A recorded block: it holds the states set while it was recorded (their keys, as
+// FakeOverlayDevice::state names them) and nothing else; Capture takes the device's
+// values of those, Apply puts them back (a state absent from the device before
+// Capture is absent again after Apply).
 class FakeStateBlock final : public DeviceStateBlock {
  public:
   explicit FakeStateBlock(FakeOverlayDevice* owner) : owner(owner) {}
@@ -67,6 +71,7 @@ class FakeStateBlock final : public DeviceStateBlock {
   void Release() override;
 
   FakeOverlayDevice* owner;
+  std::map<std::string, std::pair<bool, uint64_t>> values;  // key: (held by the device, value)
   bool released = false;
 };
 
@@ -121,8 +126,11 @@ class FakeOverlayDevice final : public OverlayDevice {
   void DrawIndexedPrimitiveUP(uint32_t primitiveType, uint32_t vertexCount, uint32_t primitiveCount,
                               const uint16_t* indices, const OverlayVertex* vertices) override;
   bool GetViewport(OverlayViewport* out) override;
-  DeviceStateBlock* CreateStateBlock(uint32_t type) override;
+  bool BeginStateBlock() override;
+  DeviceStateBlock* EndStateBlock() override;
   DeviceGeometry* CreateGeometry() override;
+  // Recorded as "SetGeometry" (the geometry in `object`); state "stream 0" and "indices".
+  void SetGeometry(DeviceGeometry* geometry) override;
   DeviceTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                uint32_t pool) override;
   DeviceFont* CreateGdiFont(const FontRequest& request) override;
@@ -154,7 +162,8 @@ class FakeOverlayDevice final : public OverlayDevice {
   bool notesTexts = true;  // false: as in the game, where no trace notes the texts
   OverlayViewport viewport;        // what GetViewport reports (1920 x 1080 at start)
   bool viewportFails = false;
-  bool stateBlockFails = false;
+  bool stateBlockFails = false;    // BeginStateBlock fails
+  bool endStateBlockFails = false; // EndStateBlock fails (the recording still ends)
   bool keepsGeometry = false;      // CreateGeometry hands out a FakeGeometry (else null)
   bool uploadFails = false;        // and its writes fail
   bool textureFails = false;
@@ -164,7 +173,18 @@ class FakeOverlayDevice final : public OverlayDevice {
   bool addFontOk = true;           // AddFontMemResource returns a handle
   uint32_t addFontCount = 1;       // and reports this many fonts
   uint32_t gameStateMarks = 0;     // MarkGameDeviceStateUnknown calls
-  std::map<uint32_t, uint32_t> renderStates;  // the last value set for each render state
+  std::map<uint32_t, uint32_t> renderStates;  // the device's render states (as `state` holds them)
+  // The device's state as the calls left it, by key: "rs 7" (a render state),
+  // "tss 0 1" (stage, type), "samp 0 5", "texture 0", "fvf", "vs", "ps", "stream 0",
+  // "indices" (objects by address). A draw from memory leaves "stream 0" and
+  // "indices" 0, as Direct3D 9 does. While a block is recorded the calls go into it
+  // and this stays as it is.
+  std::map<std::string, uint64_t> state;
+  FakeStateBlock* recording = nullptr;  // the block being recorded
+  // Sets a state as a call would (into the block while one is recorded).
+  void SetState(const std::string& key, uint64_t value);
+  // Puts a state as the device holds it, not through a call (a test's game).
+  void PutState(const std::string& key, uint64_t value);
   uint32_t rasterised[256] = {};     // glyphs rasterised per byte (not recorded as calls)
   uint32_t advancesAsked[256] = {};  // advances asked for per byte (not recorded as calls)
 
