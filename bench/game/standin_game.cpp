@@ -1308,9 +1308,13 @@ std::string Dispatch(const std::vector<std::string>& words, const std::string& r
     }
     return reply;
   }
-  if (verb == "imguicost") {  // imguicost N settings|accounts: see ImGuiCost
-    if (argc != 2 || !ParseNumber(words[1], &a) || a == 0) return "ERR usage: imguicost N KIND";
-    return ImGuiCost(g_renderer.device, a, words[2]);
+  // imguicost N settings|accounts [win32]: see ImGuiCost; "win32" adds ImGui's
+  // Win32 platform back end on the game's window.
+  if (verb == "imguicost") {
+    if (argc < 2 || argc > 3 || !ParseNumber(words[1], &a) || a == 0 || (argc == 3 && words[3] != "win32")) {
+      return "ERR usage: imguicost N KIND [win32]";
+    }
+    return ImGuiCost(g_renderer.device, a, words[2], nullptr, argc == 3 ? g_renderer.window : nullptr);
   }
   // imguishot KIND PATH: one of Dear ImGui's frames of that kind (after the five
   // that make its font texture and buffers) saved as a png.

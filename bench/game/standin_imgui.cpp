@@ -3,7 +3,13 @@
 // vertices) on the stand-in game's device with its own Direct3D 9 back end, behind
 // the "imguicost" command. Each timed frame begins with the device drained (an event
 // query waited on, untimed), so what is timed is ImGui's own work: its frame, its
-// draw lists and its back end's calls.
+// draw lists and its back end's calls. Two ways: handed the mouse position and
+// reading no input, or as a game overlay runs it, with ImGui's Win32 platform back
+// end on the game's window as well (ImGui_ImplWin32_NewFrame in the timed frame:
+// the client rectangle, the foreground window, the cursor position), each in a
+// context of its own so neither changes the other's frames. The Win32 way's mouse
+// position and display size are set back to the plain way's after the back end's
+// reading, so both draw the same frame (the real cursor may be anywhere).
 #include "game/standin_imgui.h"
 #include "game/standin_scene.h"
 
@@ -16,6 +22,7 @@
 
 #ifdef KV_WITH_IMGUI
 #include "backends/imgui_impl_dx9.h"
+#include "backends/imgui_impl_win32.h"
 #include "imgui.h"
 #include "imgui/comparable_window.h"
 #endif
@@ -35,8 +42,10 @@ void Drain(IDirect3DDevice9* device) {
 
 }  // namespace
 
-std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::string& kind, bool (*capture)()) {
+std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::string& kind, bool (*capture)(),
+                      void* window) {
 #ifndef KV_WITH_IMGUI
+  (void)window;
   (void)capture;
   (void)device;
   (void)frames;
@@ -45,20 +54,25 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
 #else
   const bool accounts = kind == "accounts";
   if (kind != "settings" && !accounts) return "ERR kind";
-  static bool ready = false;
-  if (!ready) {
+  const bool platform = window != nullptr;
+  static ImGuiContext* contexts[2] = {};  // without, with the Win32 back end
+  ImGuiContext*& context = contexts[platform ? 1 : 0];
+  if (context == nullptr) {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
     ImGui::GetIO().IniFilename = nullptr;
     kestrovan::bench::StyleComparableWindow();
     if (!ImGui_ImplDX9_Init(device)) return "ERR init";
-    ready = true;
+    if (platform && !ImGui_ImplWin32_Init(window)) return "ERR win32 init";
   }
+  ImGui::SetCurrentContext(context);
   D3DVIEWPORT9 vp = {};
   device->GetViewport(&vp);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(vp.Width), static_cast<float>(vp.Height));
-  io.MousePos = ImVec2(500, 420);
+  const ImVec2 display = io.DisplaySize, mouse(500, 420);
+  io.MousePos = mouse;
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   std::vector<double> us;
@@ -70,7 +84,13 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
     Drain(device);
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
-    io.DeltaTime = 1.0f / 60;
+    if (platform) {
+      ImGui_ImplWin32_NewFrame();  // its own time step, as an overlay's
+      io.DisplaySize = display;
+      io.MousePos = mouse;
+    } else {
+      io.DeltaTime = 1.0f / 60;
+    }
     ImGui_ImplDX9_NewFrame();
     ImGui::NewFrame();
     kestrovan::bench::ComparableWindow(accounts, 40);

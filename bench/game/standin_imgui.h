@@ -12,5 +12,8 @@ struct IDirect3DDevice9;
 // ("settings": the Settings tab, "accounts": the Accounts tab with 40 accounts),
 // on this device, each frame begun with the device drained. `capture`, when given,
 // is called once the last frame's scene has ended, before it is presented.
+// `window`, when given (the game's HWND), runs ImGui's Win32 platform back end on it
+// as a game overlay does: ImGui_ImplWin32_NewFrame in each timed frame, before
+// ImGui::NewFrame, the mouse position then set back to the plain way's.
 std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::string& kind,
-                      bool (*capture)() = nullptr);
+                      bool (*capture)() = nullptr, void* window = nullptr);

@@ -4,7 +4,11 @@
 // on the same device in the same run under Wine. Each timed frame of either side
 // begins with the device drained (untimed), so each side's own time is compared,
 // not Wine's wait for the frame before; each line prints both sides' vertices and
-// draw calls. Printed, not asserted.
+// draw calls. The module's frame reads its input (its key reads are also timed
+// alone); ImGui's is handed the mouse position, so a second ImGui figure runs the
+// same window as a game overlay does, with ImGui's Win32 platform back end on the
+// game's window (ImGui_ImplWin32_NewFrame in each timed frame), in the same turns,
+// its vertices checked equal to the plain way's. Printed, not asserted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,9 +75,10 @@ struct ImGuiSide {
   int vertices = 0, commands = 0;
   std::string error;
 };
-bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side) {
+// `win32`: with ImGui's Win32 platform back end reading the input as an overlay's does.
+bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side, bool win32 = false) {
   std::string reply;
-  if (!game.Ok("imguicost " + std::to_string(kBlock) + " " + kind, &reply)) {
+  if (!game.Ok("imguicost " + std::to_string(kBlock) + " " + kind + (win32 ? " win32" : ""), &reply)) {
     side->error = reply.empty() ? "no reply" : reply;
     return false;
   }
@@ -124,6 +129,22 @@ void Line(const char* what, const std::vector<double>& moduleUs, const Drawn& dr
               imgui.vertices > 0 ? static_cast<double>(drawn.vertices) / imgui.vertices : 0.0);
 }
 
+// The module's figure beside ImGui's with its Win32 back end, both ImGui ways'
+// vertices printed (the same frame, so the same count).
+void Win32Line(const char* what, const std::vector<double>& moduleUs, const ImGuiSide& plain, const ImGuiSide& win32) {
+  const Spread module = SpreadOf(moduleUs), im = SpreadOf(win32.us);
+  if (win32.us.empty()) {
+    std::printf("[ vs Dear ImGui under Wine ] %s beside Dear ImGui with its Win32 back end: no figure (%s)\n", what,
+                win32.error.c_str());
+    return;
+  }
+  std::printf("[ vs Dear ImGui under Wine ] %s beside Dear ImGui with its Win32 back end (input read as an overlay "
+              "does): module median %.1f us | Dear ImGui + Win32 back end median %.1f p99 %.1f max %.1f us (%d "
+              "vertices, %d draw calls; without the back end %d vertices, median %.1f us) | ratio %.2f\n",
+              what, module.median, im.median, im.p99, im.max, win32.vertices, win32.commands, plain.vertices,
+              SpreadOf(plain.us).median, im.median > 0 ? module.median / im.median : 0.0);
+}
+
 TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   OverlayGame game(E2eClient{"build7", true});
   E2eOptions options;
@@ -141,10 +162,10 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   // the drawing event, so the module draws nothing in them.
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(30));
   std::vector<double> settings, settingsMoving, settingsCross, accounts, keys;
-  ImGuiSide imSettings, imAccounts;
+  ImGuiSide imSettings, imAccounts, imSettingsWin32, imAccountsWin32;
   // Each kind of frame counted once, after its last block, where that block left the cursor.
   Drawn settingsDrawn, movingDrawn, crossDrawn, accountsDrawn;
-  bool built = true;
+  bool built = true, builtWin32 = true;
   for (uint32_t round = 0; round < kRounds; ++round) {
     const bool last = round + 1 == kRounds;
     ASSERT_TRUE(ModuleBlock(game, &settings));
@@ -152,6 +173,7 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
       ASSERT_TRUE(ModuleDrawn(game, &settingsDrawn));
     }
     if (built) built = ImGuiBlock(game, "settings", &imSettings);
+    if (built && builtWin32) builtWin32 = ImGuiBlock(game, "settings", &imSettingsWin32, true);
     // Below the window's controls: only the pointer's calls change.
     ASSERT_TRUE(ModuleBlock(game, &settingsMoving, "900 500 940 530"));
     if (last) {
@@ -174,6 +196,7 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
       ASSERT_TRUE(ModuleDrawn(game, &accountsDrawn));
     }
     if (built) built = ImGuiBlock(game, "accounts", &imAccounts);
+    if (built && builtWin32) builtWin32 = ImGuiBlock(game, "accounts", &imAccountsWin32, true);
   }
   Shots(game, "accounts");
   ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(5));  // closed
@@ -183,6 +206,14 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
               kFrames, kBlock);
   Line("Settings tab", settings, settingsDrawn, imSettings);
   Line("Accounts tab, 40 accounts", accounts, accountsDrawn, imAccounts);
+  Win32Line("Settings tab", settings, imSettings, imSettingsWin32);
+  Win32Line("Accounts tab, 40 accounts", accounts, imAccounts, imAccountsWin32);
+  if (!imSettingsWin32.us.empty()) {
+    EXPECT_EQ(imSettingsWin32.vertices, imSettings.vertices);
+  }
+  if (!imAccountsWin32.us.empty()) {
+    EXPECT_EQ(imAccountsWin32.vertices, imAccounts.vertices);
+  }
   // Frames above make the calls the frame before made, so the module draws the list
   // the device keeps without building it; below every frame's list is new: built
   // after the calls it shares with the frame before (the pointer's), or nearly whole.
