@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
   io.MousePos = mouse;
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  std::vector<double> us;
+  std::vector<double> us, backEndUs;
+  bool cursorRead = false;
   int vertices = 0, commands = 0;
   for (uint32_t i = 0; i < frames + 5; ++i) {  // the first frames make the font texture and buffers
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203048, 1.0f, 0);
@@ -86,6 +88,11 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
     QueryPerformanceCounter(&t0);
     if (platform) {
       ImGui_ImplWin32_NewFrame();  // its own time step, as an overlay's
+      LARGE_INTEGER tb;
+      QueryPerformanceCounter(&tb);
+      if (i >= 5) backEndUs.push_back(static_cast<double>(tb.QuadPart - t0.QuadPart) * 1e6 /
+                                      static_cast<double>(frequency.QuadPart));
+      cursorRead = io.MousePos.x > -FLT_MAX;  // off when the game's window is neither focused nor hovered
       io.DisplaySize = display;
       io.MousePos = mouse;
     } else {
@@ -111,6 +118,14 @@ std::string ImGuiCost(IDirect3DDevice9* device, uint32_t frames, const std::stri
     char text[32];
     std::snprintf(text, sizeof text, " %.1f", t);
     reply += text;
+  }
+  if (platform) {  // then the Win32 back end's share of each frame, and whether it read the cursor
+    reply += cursorRead ? " | cursor" : " | nocursor";
+    for (double t : backEndUs) {
+      char text[32];
+      std::snprintf(text, sizeof text, " %.1f", t);
+      reply += text;
+    }
   }
   return reply;
 #endif

@@ -74,6 +74,9 @@ struct ImGuiSide {
   std::vector<double> us;
   int vertices = 0, commands = 0;
   std::string error;
+  // With the Win32 back end: its own share of each frame, and whether it read the cursor.
+  std::vector<double> backEndUs;
+  std::string cursor;
 };
 // `win32`: with ImGui's Win32 platform back end reading the input as an overlay's does.
 bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side, bool win32 = false) {
@@ -85,6 +88,12 @@ bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side, boo
   std::istringstream in(reply);
   in >> side->vertices >> side->commands;
   for (double t; in >> t;) side->us.push_back(t);
+  if (win32) {
+    in.clear();
+    std::string bar;
+    in >> bar >> side->cursor;
+    for (double t; in >> t;) side->backEndUs.push_back(t);
+  }
   return true;
 }
 
@@ -132,7 +141,7 @@ void Line(const char* what, const std::vector<double>& moduleUs, const Drawn& dr
 // The module's figure beside ImGui's with its Win32 back end, both ImGui ways'
 // vertices printed (the same frame, so the same count).
 void Win32Line(const char* what, const std::vector<double>& moduleUs, const ImGuiSide& plain, const ImGuiSide& win32) {
-  const Spread module = SpreadOf(moduleUs), im = SpreadOf(win32.us);
+  const Spread module = SpreadOf(moduleUs), im = SpreadOf(win32.us), backEnd = SpreadOf(win32.backEndUs);
   if (win32.us.empty()) {
     std::printf("[ vs Dear ImGui under Wine ] %s beside Dear ImGui with its Win32 back end: no figure (%s)\n", what,
                 win32.error.c_str());
@@ -140,9 +149,12 @@ void Win32Line(const char* what, const std::vector<double>& moduleUs, const ImGu
   }
   std::printf("[ vs Dear ImGui under Wine ] %s beside Dear ImGui with its Win32 back end (input read as an overlay "
               "does): module median %.1f us | Dear ImGui + Win32 back end median %.1f p99 %.1f max %.1f us (%d "
-              "vertices, %d draw calls; without the back end %d vertices, median %.1f us) | ratio %.2f\n",
+              "vertices, %d draw calls; without the back end %d vertices, median %.1f us; of it the back end's "
+              "ImGui_ImplWin32_NewFrame median %.1f p99 %.1f us, %s) | ratio %.2f\n",
               what, module.median, im.median, im.p99, im.max, win32.vertices, win32.commands, plain.vertices,
-              SpreadOf(plain.us).median, im.median > 0 ? module.median / im.median : 0.0);
+              SpreadOf(plain.us).median, backEnd.median, backEnd.p99,
+              win32.cursor == "cursor" ? "the cursor read" : "the window not focused: no cursor read",
+              im.median > 0 ? module.median / im.median : 0.0);
 }
 
 TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
