@@ -5,7 +5,6 @@
 // - SaveTypedPassword: the entry's text sealed for the current account
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,38 +58,21 @@ void DrawAccountCard(const WindowFrame& f, const SessionIdentity& session, bool 
   FillRoundRect(list, x, y0, w, 84 * s, 6 * s, kCardFill);
   StrokeRoundRect(list, x, y0, w, 84 * s, 6 * s, s, entry.focused ? 0x88FF505E : 0x24FFFFFF);
   FillRect(list, x, y0 + 10 * s, 3 * s, 64 * s, palette::kAccent);
+  // Kept from frame to frame: the line is put together without a new allocation.
+  static std::string header;
+  header.clear();
   if (known) {
     // The names go in after the format is chosen: a "%" in a name stays as it is.
     const std::string_view format = Translate("Current: %s  @  %s");
     const size_t first = format.find("%s"), second = format.find("%s", first + 2);
-    const std::string_view parts[] = {format.substr(0, first), session.nickname,
-                                      format.substr(first + 2, second - first - 2), session.serverLabel,
-                                      format.substr(second + 2)};
-    char header[512];
-    size_t used = 0;
-    bool fits = true;
-    for (std::string_view part : parts) {
-      if (used + part.size() >= sizeof header) {
-        fits = false;
-        break;
-      }
-      std::memcpy(header + used, part.data(), part.size());
-      used += part.size();
-    }
-    header[used] = '\0';
-    if (!fits) {
-      std::string joined;
-      for (std::string_view part : parts) joined += part;
-      DrawTextFitted(g_fontSet.small, joined.c_str(), f.X(286), y0 + 8 * s, 433.88f * s, 24 * s,
-                     text_format::kLeftNoClip, palette::kSoft);
-    } else {
-      DrawTextFitted(g_fontSet.small, header, f.X(286), y0 + 8 * s, 433.88f * s, 24 * s, text_format::kLeftNoClip,
-                     palette::kSoft);
-    }
+    header.append(format.substr(0, first)).append(session.nickname);
+    header.append(format.substr(first + 2, second - first - 2)).append(session.serverLabel);
+    header.append(format.substr(second + 2));
   } else {
-    DrawTextFitted(g_fontSet.small, Translate("Connect to a server to add an account"), f.X(286), y0 + 8 * s,
-                   433.88f * s, 24 * s, text_format::kLeftNoClip, palette::kSoft);
+    header = Translate("Connect to a server to add an account");
   }
+  DrawTextFitted(g_fontSet.small, header.c_str(), f.X(286), y0 + 8 * s, 433.88f * s, 24 * s, text_format::kLeftNoClip,
+                 palette::kSoft);
 
   // The entry: a click anywhere gives or takes its focus.
   const float ex = f.X(286), ey = y0 + 36 * s, ew = 283.88f * s, eh = 36 * s;

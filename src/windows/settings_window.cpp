@@ -176,19 +176,13 @@ float DrawStatusCard(const WindowFrame& f, const SessionIdentity& session, bool 
     return h;
   }
   // The server's name and address: names, shortened when too long.
-  if (session.serverLabel.empty() || session.serverKey.rfind(session.serverLabel, 0) == 0) {
-    DrawFitted(g_fontSet.small, session.serverLabel.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s,
-               palette::kMuted);
-  } else {
-    char where[320];
-    if (static_cast<size_t>(std::snprintf(where, sizeof where, "%s  |  %s", session.serverLabel.c_str(),
-                                          session.serverKey.c_str())) < sizeof where) {
-      DrawFitted(g_fontSet.small, where, f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
-    } else {
-      const std::string joined = session.serverLabel + "  |  " + session.serverKey;
-      DrawFitted(g_fontSet.small, joined.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
-    }
+  // Kept from frame to frame: the line is put together without a new allocation.
+  static std::string where;
+  where = session.serverLabel;
+  if (!session.serverLabel.empty() && session.serverKey.rfind(session.serverLabel, 0) != 0) {
+    where.append("  |  ").append(session.serverKey);
   }
+  DrawFitted(g_fontSet.small, where.c_str(), f.X(292), y + 35 * s, 301.88f * s, 22 * s, palette::kMuted);
   return h;
 }
 
