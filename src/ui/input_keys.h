@@ -6,6 +6,10 @@
 namespace kestrovan {
 
 namespace win_msg {
+inline constexpr uint32_t kActivate = 0x0006;
+inline constexpr uint32_t kSetFocus = 0x0007;
+inline constexpr uint32_t kKillFocus = 0x0008;
+inline constexpr uint32_t kActivateApp = 0x001C;
 inline constexpr uint32_t kKeyDown = 0x0100;
 inline constexpr uint32_t kKeyUp = 0x0101;
 inline constexpr uint32_t kChar = 0x0102;
@@ -19,6 +23,7 @@ inline constexpr uint32_t kRButtonDown = 0x0204;
 inline constexpr uint32_t kRButtonUp = 0x0205;
 inline constexpr uint32_t kMButtonDown = 0x0207;
 inline constexpr uint32_t kMouseWheel = 0x020A;
+inline constexpr uint32_t kCaptureChanged = 0x0215;
 }  // namespace win_msg
 
 namespace vk {

@@ -68,6 +68,7 @@ bool HandleOverlayMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     w.cursorY = static_cast<float>(static_cast<int16_t>((static_cast<uintptr_t>(lParam) >> 16) & 0xFFFF));
     w.cursorKnown = true;
   }
+  NoteWindowKeyMessage(message, wParam);
   // Nothing of the window on screen: nothing is kept from the game.
   if (!w.open || w.hidden) return false;
   PasswordEntry& entry = w.entry;
@@ -133,6 +134,9 @@ void OpenSettingsWindow() {
   // A press still held now is not a click or an ESC of the window.
   w.mouseWasDown = IsKeyHeld(vk::kLButton);
   w.escWasDown = IsKeyHeld(vk::kEscape);
+  // Presses from before the window opened are not its own; the first frame reads anew.
+  w.leftDownSeen = w.escDownSeen = false;
+  w.keysStale = true;
   SetClientCursor(true);
   ResetGameMouse(true);
   w.cursorCaptured = true;

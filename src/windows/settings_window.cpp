@@ -375,10 +375,51 @@ void SettingsWindowNotDrawn() {
   HideSettingsWindow();
 }
 
-bool SettingsWindowEscStep() {
+WindowKeys ReadWindowKeys() {
   SettingsWindowState& w = g_settingsWindow;
-  if (!w.open) return false;
-  const bool escDown = IsKeyHeld(vk::kEscape);
+  const uint32_t now = TickCountMs();
+  if (!w.keysStale && !w.leftHeldAtRead && !w.escHeldAtRead && now - w.keysReadAt < kKeysRecheckMs) return {};
+  const WindowKeys keys{IsKeyHeld(vk::kLButton), IsKeyHeld(vk::kEscape)};
+  w.leftHeldAtRead = keys.left;
+  w.escHeldAtRead = keys.esc;
+  const WindowKeys taken{keys.left || w.leftDownSeen, keys.esc || w.escDownSeen};
+  w.keysStale = w.leftDownSeen = w.escDownSeen = false;
+  w.keysReadAt = now;
+  return taken;
+}
+
+void NoteWindowKeyMessage(uint32_t message, uintptr_t wParam) {
+  SettingsWindowState& w = g_settingsWindow;
+  switch (message) {
+    case win_msg::kKeyDown:
+    case win_msg::kSysKeyDown:
+      if (static_cast<int>(wParam) == vk::kEscape) w.keysStale = w.escDownSeen = true;
+      break;
+    case win_msg::kKeyUp:
+    case win_msg::kSysKeyUp:
+      if (static_cast<int>(wParam) == vk::kEscape) w.keysStale = true;
+      break;
+    case win_msg::kLButtonDown:
+    case win_msg::kLButtonDblClk:
+      w.keysStale = w.leftDownSeen = true;
+      break;
+    case win_msg::kLButtonUp:
+    case win_msg::kActivate:
+    case win_msg::kActivateApp:
+    case win_msg::kSetFocus:
+    case win_msg::kKillFocus:
+    case win_msg::kCaptureChanged:
+      w.keysStale = true;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+bool EscStep(bool escDown) {
+  SettingsWindowState& w = g_settingsWindow;
   if (escDown && !w.escWasDown) {
     w.escWasDown = true;
     if (w.entry.focused) {
@@ -393,6 +434,13 @@ bool SettingsWindowEscStep() {
   return false;
 }
 
+}  // namespace
+
+bool SettingsWindowEscStep() {
+  if (!g_settingsWindow.open) return false;
+  return EscStep(ReadWindowKeys().esc);
+}
+
 void SetOverlayDeviceLost(bool lost) {
   g_settingsWindow.deviceLost = lost;
   if (lost) SettingsWindowNotDrawn();
@@ -405,7 +453,8 @@ void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport) {
   const float H = static_cast<float>(viewport.height);
 
   // 1. ESC, whatever can be drawn; then scale and fonts.
-  if (SettingsWindowEscStep()) return;
+  const WindowKeys keys = ReadWindowKeys();
+  if (EscStep(keys.esc)) return;
   const float s = std::min(W / 1210.0f, H / 1110.0f);
   if (!w.deviceLost) EnsureFonts(list, s);
   if (!WindowCanBeDrawn()) {
@@ -415,7 +464,7 @@ void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport) {
   if (w.hidden) {
     // Back on screen: a press held from before is not a click.
     w.hidden = false;
-    w.mouseWasDown = IsKeyHeld(vk::kLButton);
+    w.mouseWasDown = keys.left;
     w.cursorKnown = false;  // asked once more as it shows again
   }
   w.drawnSinceOpen = true;
@@ -427,7 +476,7 @@ void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport) {
   WindowFrame f;
   f.list = &list;
   f.s = s;
-  f.mouse.down = IsKeyHeld(vk::kLButton);
+  f.mouse.down = keys.left;
   f.mouse.pressed = f.mouse.down && !w.mouseWasDown;
   // A press acts where the cursor is now, its message may still be queued.
   if (!w.cursorKnown || f.mouse.pressed) {

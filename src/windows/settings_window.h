@@ -57,7 +57,22 @@ struct SettingsWindowState {
   bool cursorKnown = false;
   float cursorX = 0;
   float cursorY = 0;
+  // The left button and ESC, read from the keyboard's state only in a frame that may
+  // find them changed: each read asks the Wine server (the two cost some 35 us of a
+  // still frame). A frame reads them when a button, ESC or focus message came since
+  // the last read (keysStale), when either was held at that read, and at least every
+  // kKeysRecheckMs (a window procedure put in after ours may keep the messages to
+  // itself). Between reads neither is held. A press whose message came counts for the
+  // frame after it even when it was let go before that frame.
+  bool keysStale = true;
+  bool leftDownSeen = false;  // WM_LBUTTONDOWN since the last read
+  bool escDownSeen = false;   // ESC's WM_KEYDOWN since the last read
+  bool leftHeldAtRead = false;
+  bool escHeldAtRead = false;
+  uint32_t keysReadAt = 0;  // tick count of the last read
 };
+
+inline constexpr uint32_t kKeysRecheckMs = 50;
 
 extern SettingsWindowState g_settingsWindow;
 
@@ -91,6 +106,16 @@ void DrawSettingsWindow(OverlayFrame& frame, const OverlayViewport& viewport);
 // drawn at all: it closes and the chat is told once a run. One drawn before is
 // hidden until a frame draws it again: input, cursor and chat go back to the game.
 void SettingsWindowNotDrawn();
+// The left button and ESC as this frame takes them: read when due (see keysStale),
+// and down also when a press's message came since the last read.
+struct WindowKeys {
+  bool left = false;
+  bool esc = false;
+};
+WindowKeys ReadWindowKeys();
+// A window procedure message that may change what ReadWindowKeys finds.
+void NoteWindowKeyMessage(uint32_t message, uintptr_t wParam);
+
 // The window's ESC, read from the keyboard's state: a fresh press leaves the entry
 // or closes the window. True when it closed. The drawn frame asks it; RunFrame asks
 // it while the window is hidden, as the drawing event may not come then.

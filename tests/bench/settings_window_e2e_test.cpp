@@ -76,6 +76,48 @@ TEST(SettingsWindowRoad, KestrovanOpensTheWindowAndEscTheCrossAndCloseCloseIt) {
   EXPECT_EQ(game.Game().Quit(), 0);
 }
 
+// The window takes a press once its message came, also one let go before the next
+// frame. Another mod that subclassed the game window after the module may keep the
+// key and button messages to itself (its own overlay has the input): a press held
+// is then still taken when the window reads the keys again.
+TEST(SettingsWindowRoad, APressClosesWhetherItsMessageReachesTheModuleOrNot) {
+  const float s = SettingsGame::S();
+  const struct {
+    const char* name;
+    bool keptByTheLaterMod;
+    bool (*press)(SettingsGame&);
+  } ways[] = {
+      {"the cross clicked between two frames", false,
+       [](SettingsGame& g) { return g.Button(true) && g.Button(false); }},
+      {"ESC pressed and let go between two frames", false,
+       [](SettingsGame& g) { return g.Keys(true, {kVkEscape}) && g.Keys(false, {kVkEscape}); }},
+      {"the cross held, its messages kept", true,
+       [](SettingsGame& g) { return g.Button(true) && g.FramesFor(150) && g.Button(false); }},
+      {"ESC held, its messages kept", true,
+       [](SettingsGame& g) { return g.Keys(true, {kVkEscape}) && g.FramesFor(150) && g.Keys(false, {kVkEscape}); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    SettingsGame game(kE2eClientsWithLaterMod[2]);
+    ASSERT_TRUE(game.StartWindow()) << game.Error();
+    ASSERT_TRUE(game.Frames(2) && game.Traced("window procedure replaced"));
+    std::string reply;
+    ASSERT_TRUE(game.Ok("invoke Sidewrap.asi Sidewrap_SubclassGameWindow", &reply));
+    ASSERT_EQ(std::strtoul(reply.c_str(), nullptr, 16), 1u) << reply;
+    ASSERT_TRUE(game.Line("/kestrovan") && game.Frames(2));
+    ASSERT_TRUE(game.WindowShown());
+    ASSERT_TRUE(game.Move(SettingsGame::Px(724), SettingsGame::Top() + 24 * s) && game.Frames(1));
+    ASSERT_TRUE(game.Ok(std::string("invoke Sidewrap.asi Sidewrap_KeepInput ") + (way.keptByTheLaterMod ? "1" : "0")));
+    ASSERT_TRUE(game.Ok("invoke Sidewrap.asi Sidewrap_WindowMessages", &reply));
+    const unsigned long seen = std::strtoul(reply.c_str(), nullptr, 16);
+    ASSERT_TRUE(way.press(game) && game.Frames(1)) << game.Error();
+    ASSERT_TRUE(game.Ok("invoke Sidewrap.asi Sidewrap_WindowMessages", &reply));
+    EXPECT_GT(std::strtoul(reply.c_str(), nullptr, 16), seen) << "the later procedure saw the press";
+    EXPECT_FALSE(game.WindowShown());
+    EXPECT_EQ(game.Game().Quit(), 0);
+  }
+}
+
 TEST(SettingsWindowRoad, WhileOpenTypingAndTheMouseStayAwayFromTheGame) {
   SettingsGame game;
   ASSERT_TRUE(game.StartWindow());

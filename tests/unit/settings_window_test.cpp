@@ -71,7 +71,7 @@ TEST_F(SettingsTabTest, DelaySliderMovesInFiftyMillisecondStepsAndLeavesAnOffGri
   // A press on the track jumps to the cursor; the drag follows while held, beyond
   // the row and both ends.
   MoveTo(SliderX(333), kRowY[2] + 24);
-  g_input.held.insert(vk::kLButton);
+  LeftDown();
   Frame();
   EXPECT_EQ(GetSettings().SubmitDelayMs, 333);  // pressed right on the value: not moved
   MoveTo(SliderX(340), kRowY[2] + 24);
@@ -91,7 +91,7 @@ TEST_F(SettingsTabTest, DelaySliderMovesInFiftyMillisecondStepsAndLeavesAnOffGri
   const int saves = fake::g_login.saveSettingsCalls;
   EXPECT_EQ(saves, 7);
   // Released anywhere: the drag ends.
-  g_input.held.erase(vk::kLButton);
+  LeftUp();
   Frame();
   EXPECT_TRUE(Drew("150 ms"));
   MoveTo(SliderX(1200), kRowY[2] + 24);
@@ -356,12 +356,14 @@ TEST_F(SettingsWindowTest, TheCursorComesFromTheMouseMessagesAndTheSystemIsAsked
   Frame();
   EXPECT_EQ(g_input.cursorReads, 1);
   EXPECT_FLOAT_EQ(pointerX(), 500);
-  // Moved, its message not yet handled: the frame draws where the messages said,
-  // but a press acts where the cursor is.
+  // Moved and pressed, and a window procedure put in after ours kept both messages:
+  // the frame draws where the messages said, but the press, found when the keys are
+  // read again, acts where the cursor is.
   g_input.cursorX = 620;
   Frame();
   EXPECT_FLOAT_EQ(pointerX(), 500);
   g_input.held.insert(vk::kLButton);
+  fake::g_world.tick += kKeysRecheckMs;
   Frame();
   EXPECT_EQ(g_input.cursorReads, 2);
   EXPECT_FLOAT_EQ(pointerX(), 620);
@@ -373,6 +375,97 @@ TEST_F(SettingsWindowTest, TheCursorComesFromTheMouseMessagesAndTheSystemIsAsked
   Open();
   Frame();
   EXPECT_EQ(g_input.cursorReads, 3);
+}
+
+// The left button and ESC cost a round trip to the Wine server each; a still or
+// moving frame must not pay it, and no press may be lost for it.
+TEST_F(SettingsWindowTest, TheKeysAreReadOnlyInAFrameThatMayFindThemChanged) {
+  Open();
+  Frame();
+  const int opened = g_input.keyReads;
+  EXPECT_GT(opened, 0) << "the first frame reads them";
+  for (int i = 0; i < 5; ++i) {
+    MoveTo(300.0f + 10 * i, 300);
+    Frame();
+  }
+  EXPECT_EQ(g_input.keyReads, opened) << "still and moving frames read nothing";
+  // Messages that cannot change them: a letter, another key, the wheel, the right button.
+  HandleOverlayMessage(win_msg::kChar, 'a', 0);
+  HandleOverlayMessage(win_msg::kKeyDown, 'A', 0);
+  HandleOverlayMessage(win_msg::kMouseWheel, uintptr_t{120} << 16, 0);
+  HandleOverlayMessage(win_msg::kRButtonDown, 0, CursorWords());
+  Frame();
+  EXPECT_EQ(g_input.keyReads, opened);
+  // A press: read in the frame after its message, then in every frame while held.
+  LeftDown();
+  Frame();
+  Frame();
+  EXPECT_EQ(g_input.keyReads, opened + 4);
+  // Released where the game window is not told (the cursor outside it): the read of
+  // the held button finds it, and the frame after reads nothing.
+  g_input.held.erase(vk::kLButton);
+  Frame();
+  Frame();
+  EXPECT_EQ(g_input.keyReads, opened + 6);
+  // ESC's own messages and a change of focus call for a read.
+  for (const uint32_t message : {win_msg::kKeyUp, win_msg::kKillFocus, win_msg::kActivateApp}) {
+    HandleOverlayMessage(message, message == win_msg::kKeyUp ? vk::kEscape : 0, 0);
+    const int before = g_input.keyReads;
+    Frame();
+    EXPECT_EQ(g_input.keyReads, before + 2) << message;
+  }
+  // And at least every kKeysRecheckMs.
+  const int before = g_input.keyReads;
+  fake::g_world.tick += kKeysRecheckMs - 1;
+  Frame();
+  EXPECT_EQ(g_input.keyReads, before);
+  fake::g_world.tick += 1;
+  Frame();
+  EXPECT_EQ(g_input.keyReads, before + 2);
+}
+
+// A press counts once its message came, also when it was let go before the next
+// frame (a short click at a low frame rate); a window procedure put in after ours
+// may keep the messages to itself, and a press held is then taken at the recheck.
+// A press from before the window opened is not its own.
+TEST_F(SettingsWindowTest, APressIsTakenWhetherItsMessageCameOrNot) {
+  enum Press { kClickBetweenFrames, kEscBetweenFrames, kLeftHeldUnseen, kEscHeldUnseen };
+  const struct {
+    const char* name;
+    Press press;
+    uint32_t wait;
+  } rows[] = {
+      {"the cross clicked between two frames", kClickBetweenFrames, 0},
+      {"ESC pressed and let go between two frames", kEscBetweenFrames, 0},
+      {"the cross held, its message kept", kLeftHeldUnseen, kKeysRecheckMs},
+      {"ESC held, its message kept", kEscHeldUnseen, kKeysRecheckMs},
+  };
+  const auto press = [this](Press how) {
+    switch (how) {
+      case kClickBetweenFrames: LeftDown(), LeftUp(); break;
+      case kEscBetweenFrames: EscDown(), EscUp(); break;
+      case kLeftHeldUnseen: g_input.held.insert(vk::kLButton); break;
+      case kEscHeldUnseen: g_input.held.insert(vk::kEscape); break;
+    }
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_input.held.clear();
+    MoveTo(724.88f, 62);
+    press(row.press);  // before the window opens: not its press
+    g_input.held.clear();
+    Open();
+    Frame();
+    fake::g_world.tick += kKeysRecheckMs;
+    Frame();
+    ASSERT_TRUE(g_settingsWindow.open);
+    press(row.press);
+    Frame();
+    fake::g_world.tick += row.wait;
+    Frame();
+    EXPECT_FALSE(g_settingsWindow.open);
+    CloseSettingsWindow();
+  }
 }
 
 // What the window keeps from the game while it is open: a letter, a key, a press.
@@ -465,7 +558,7 @@ TEST_F(SettingsWindowTest, ALostDeviceHidesTheWindowLetsInputThroughAndEscStillC
 
   // Lost again; ESC with no drawing event at all: the frame driver closes it.
   OnDeviceLost();
-  fake::g_input.held.insert(vk::kEscape);
+  EscDown();
   g_fakeGame.escWord = 0x80;
   g_fakeGame.frameCounter += 1;
   RunFrame();

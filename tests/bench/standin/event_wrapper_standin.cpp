@@ -13,7 +13,7 @@
 // Asked to (Sidewrap_SubclassGameWindow), it subclasses the game window the usual
 // way: SetWindowLongA with its own procedure, which counts the messages and calls
 // the procedure it replaced; at unload it puts that one back while the window's
-// procedure is still its own.
+// procedure is still its own. It can keep the key and button messages to itself.
 //
 // At unload it puts back every site that still holds its patch; a site another
 // module patched over (and that module may still call our wrapper) keeps our
@@ -246,8 +246,18 @@ HWND g_subclassed = nullptr;
 WNDPROC g_previousProc = nullptr;
 int g_windowMessages = 0;
 
+// Asked to (Sidewrap_KeepInput), it keeps the key and mouse button messages to
+// itself, as a mod whose own overlay has the input does.
+bool g_keepInput = false;
+
+bool IsKeyOrButtonMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK);
+}
+
 LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ++g_windowMessages;
+  if (g_keepInput && IsKeyOrButtonMessage(message)) return 0;
   return CallWindowProcA(g_previousProc, window, message, wParam, lParam);
 }
 
@@ -279,6 +289,12 @@ extern "C" __declspec(dllexport) int __cdecl Sidewrap_SubclassGameWindow() {
   g_previousProc = reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(&SubclassProc)));
   if (g_previousProc == nullptr) return 0;
   g_subclassed = window;
+  return 1;
+}
+
+// Keeps the key and button messages from the procedures under it (1) or passes them on (0).
+extern "C" __declspec(dllexport) int __cdecl Sidewrap_KeepInput(int keep) {
+  g_keepInput = keep != 0;
   return 1;
 }
 

@@ -10,7 +10,10 @@ InputPlatform g_input;
 void ResetInputPlatform() { g_input = InputPlatform{}; }
 }  // namespace fake
 
-bool IsKeyHeld(int virtualKey) { return fake::g_input.held.count(virtualKey) != 0; }
+bool IsKeyHeld(int virtualKey) {
+  ++fake::g_input.keyReads;
+  return fake::g_input.held.count(virtualKey) != 0;
+}
 
 void ReadClipboardText(ClipboardText* out) {
   ++fake::g_input.clipboardReads;

@@ -8,6 +8,7 @@ namespace kestrovan::fake {
 
 struct InputPlatform {
   std::set<int> held;       // virtual keys held now
+  int keyReads = 0;         // IsKeyHeld calls
   std::string clipboard;    // CF_TEXT; read only while clipboardOpen
   bool clipboardOpen = true;  // OpenClipboard succeeds
   int clipboardReads = 0;

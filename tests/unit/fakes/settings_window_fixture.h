@@ -51,23 +51,45 @@ class SettingsWindowFixture : public LoginFixture {
   void MoveTo(float x, float y) {
     fake::g_input.cursorX = x;
     fake::g_input.cursorY = y;
+    HandleOverlayMessage(win_msg::kMouseMove, 0, CursorWords());
+  }
+  // The cursor as a mouse message's lParam.
+  static intptr_t CursorWords() {
     const auto word = [](float v) { return static_cast<uintptr_t>(static_cast<uint16_t>(static_cast<int16_t>(v))); };
-    HandleOverlayMessage(win_msg::kMouseMove, 0, static_cast<intptr_t>(word(x) | word(y) << 16));
+    return static_cast<intptr_t>(word(fake::g_input.cursorX) | word(fake::g_input.cursorY) << 16);
+  }
+  // The left button goes down or up where the cursor is, and the game window is told.
+  void LeftDown() {
+    fake::g_input.held.insert(vk::kLButton);
+    HandleOverlayMessage(win_msg::kLButtonDown, 1, CursorWords());
+  }
+  void LeftUp() {
+    fake::g_input.held.erase(vk::kLButton);
+    HandleOverlayMessage(win_msg::kLButtonUp, 0, CursorWords());
+  }
+  // ESC goes down or up, and the game window is told.
+  void EscDown() {
+    fake::g_input.held.insert(vk::kEscape);
+    HandleOverlayMessage(win_msg::kKeyDown, vk::kEscape, 0);
+  }
+  void EscUp() {
+    fake::g_input.held.erase(vk::kEscape);
+    HandleOverlayMessage(win_msg::kKeyUp, vk::kEscape, 0);
   }
   // Press (one frame) and release (one frame) at (x, y); the press frame is recorded
   // in `pressFrame` when given.
   void Click(float x, float y, std::vector<DeviceCall>* pressFrame = nullptr) {
     MoveTo(x, y);
-    fake::g_input.held.insert(vk::kLButton);
+    LeftDown();
     Frame();
     if (pressFrame != nullptr) *pressFrame = device_.calls;
-    fake::g_input.held.erase(vk::kLButton);
+    LeftUp();
     Frame();
   }
   void PressEsc() {
-    fake::g_input.held.insert(vk::kEscape);
+    EscDown();
     Frame();
-    fake::g_input.held.erase(vk::kEscape);
+    EscUp();
     Frame();
   }
 
