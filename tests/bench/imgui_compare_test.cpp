@@ -30,13 +30,16 @@ constexpr uint32_t kBlock = 20;
 constexpr uint32_t kFrames = kRounds * kBlock;
 
 struct Spread {
-  double median = 0, p99 = 0, max = 0;
+  double median = 0, mean = 0, p99 = 0, max = 0;
 };
 
 Spread SpreadOf(std::vector<double> us) {
   if (us.empty()) return {};
   std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back()};
+  double sum = 0;
+  for (double t : us) sum += t;
+  return {us[us.size() / 2], sum / static_cast<double>(us.size()), us[std::min(us.size() - 1, us.size() * 99 / 100)],
+          us.back()};
 }
 
 // One block of the module's frames into `us`, back to back in one command as Dear
@@ -97,9 +100,9 @@ bool ImGuiBlock(OverlayGame& game, const std::string& kind, ImGuiSide* side, boo
   return true;
 }
 
-// The key reads the module's window makes each frame, timed alone at the same
-// place in a frame: part of the module's figure, none of ImGui's (its window is
-// given the mouse position).
+// The key reads the module's window makes, timed alone at the same place in a
+// frame: part of the module's figure in the frames that make them, none of ImGui's
+// (its window is given the mouse position).
 bool KeyBlock(OverlayGame& game, std::vector<double>* us) {
   std::string reply;
   if (!game.Ok("keycost " + std::to_string(kBlock), &reply)) return false;
@@ -129,12 +132,13 @@ void Line(const char* what, const std::vector<double>& moduleUs, const Drawn& dr
                 static_cast<unsigned long long>(drawn.calls), imgui.error.c_str());
     return;
   }
-  std::printf("[ vs Dear ImGui under Wine ] %-40s module median %7.1f p99 %7.1f max %7.1f us (%llu vertices, %llu "
-              "draw calls) | Dear ImGui median %6.1f p99 %6.1f max %6.1f us (%d vertices, %d draw calls) | ratio "
-              "%.2f, vertices %.2f\n",
-              what, module.median, module.p99, module.max, static_cast<unsigned long long>(drawn.vertices),
-              static_cast<unsigned long long>(drawn.calls), im.median, im.p99, im.max, imgui.vertices,
-              imgui.commands, im.median > 0 ? module.median / im.median : 0.0,
+  std::printf("[ vs Dear ImGui under Wine ] %-40s module median %7.1f mean %7.1f p99 %7.1f max %7.1f us (%llu "
+              "vertices, %llu draw calls) | Dear ImGui median %6.1f mean %6.1f p99 %6.1f max %6.1f us (%d vertices, "
+              "%d draw calls) | ratio %.2f (of the means %.2f), vertices %.2f\n",
+              what, module.median, module.mean, module.p99, module.max,
+              static_cast<unsigned long long>(drawn.vertices), static_cast<unsigned long long>(drawn.calls),
+              im.median, im.mean, im.p99, im.max, imgui.vertices, imgui.commands,
+              im.median > 0 ? module.median / im.median : 0.0, im.mean > 0 ? module.mean / im.mean : 0.0,
               imgui.vertices > 0 ? static_cast<double>(drawn.vertices) / imgui.vertices : 0.0);
 }
 
@@ -164,7 +168,9 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   options.otherAccounts = 39;
   options.width = 1920;
   options.height = 1080;
-  options.fps = 1000;
+  // The bench clock runs as a player's game does at 60 frames a second; the window
+  // reads its keys again every 50 ms without a message, so in every third frame.
+  options.fps = 60;
   options.traceOff = true;  // the real game has no developer trace
   options.extraFiles = {Narrow(BenchFolder()) + "standin\\Vorlets.asi", SuiteMemberCopy("Aurelia.asi"),
                         SuiteMemberCopy("Brisa.asi")};
@@ -232,9 +238,10 @@ TEST(DearImGuiFigures, TheSettingsWindowBesideImGuiOnTheSameDevice) {
   Line("Settings tab, the cursor moving", settingsMoving, movingDrawn, imSettings);
   Line("Settings tab, the cross hovered in turns", settingsCross, crossDrawn, imSettings);
   const Spread key = SpreadOf(keys);
-  std::printf("[ vs Dear ImGui under Wine ] of the module's figures, the window's two key reads each frame "
-              "(GetAsyncKeyState of ESC and of the left button), timed alone in the same turns: median %.1f p99 "
-              "%.1f max %.1f us\n",
+  std::printf("[ vs Dear ImGui under Wine ] the window's two key reads (GetAsyncKeyState of ESC and of the left "
+              "button), timed alone in the same turns: median %.1f p99 %.1f max %.1f us; the window makes them only "
+              "in a frame after a button or ESC message, while one is held, and every 50 ms (in the frames above, "
+              "every third)\n",
               key.median, key.p99, key.max);
   EXPECT_EQ(game.Game().Quit(), 0);
 }
