@@ -67,7 +67,8 @@ add_dependencies(kestrovan_bench_tests kestrovan_version)
 # The module file test looks for these folders in the built module.
 target_compile_definitions(kestrovan_bench_tests PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-target_include_directories(kestrovan_bench_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/bench ${CMAKE_SOURCE_DIR}/bench)
+target_include_directories(kestrovan_bench_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/bench ${CMAKE_SOURCE_DIR}/bench
+                           ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(kestrovan_bench_tests PRIVATE gtest gtest_main kestrovan_bench_harness ${KV_SYSTEM_LIBS})
 # Based away from 0x400000 so the game's fixed addresses are never inside this exe.
 target_link_options(kestrovan_bench_tests PRIVATE ${KV_WIN_LINK} -Wl,--image-base,0x10000000)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/overlay_stage_states.h"
 #include "overlay_support.h"
 
 namespace kestrovan::bench {
@@ -28,24 +29,11 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-// The texture stage without the atlas (the vertex colour alone) and with it
-// (texture x vertex colour, filtered linearly, clamped): the same states either
-// way; stage 1 off.
+// The texture stage, after the atlas or no texture is set.
 std::vector<std::string> StageState(bool atlas) {
   std::vector<std::string> calls = {atlas ? "SetTexture 0 texture" : "SetTexture 0 null"};
-  const std::vector<std::string> stage =
-      atlas ? std::vector<std::string>{"SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
-                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
-                                       "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0"}
-            : std::vector<std::string>{"SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
-                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 2",
-                                       "SetTextureStageState 0 5 0", "SetTextureStageState 0 6 0"};
+  const std::vector<std::string> stage = expected::OverlayStageStates(atlas);
   calls.insert(calls.end(), stage.begin(), stage.end());
-  for (const char* c : {"SetTextureStageState 0 11 0", "SetSamplerState 0 6 2", "SetSamplerState 0 5 2",
-                        "SetSamplerState 0 7 0", "SetSamplerState 0 1 3", "SetSamplerState 0 2 3",
-                        "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"}) {
-    calls.push_back(c);
-  }
   return calls;
 }
 std::vector<std::string> SolidState() { return StageState(false); }

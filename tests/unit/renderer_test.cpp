@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/overlay_stage_states.h"
 #include "fakes/fake_game.h"
 #include "fakes/fake_overlay_device.h"
 #include "ui/atlas.h"
@@ -843,17 +844,8 @@ std::vector<std::string> FrameStates(bool atlas) {
       "SetRenderState 9 2",   "SetRenderState 8 3",   "SetRenderState 171 1", "SetRenderState 206 0",
       "SetRenderState 52 0",  "SetRenderState 168 15", "SetRenderState 194 0", "SetFVF 324",
       "SetTexture 0"};
-  const std::vector<std::string> stage =
-      atlas ? std::vector<std::string>{"SetTextureStageState 0 1 4", "SetTextureStageState 0 2 2",
-                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 4",
-                                       "SetTextureStageState 0 5 2", "SetTextureStageState 0 6 0"}
-            : std::vector<std::string>{"SetTextureStageState 0 1 2", "SetTextureStageState 0 2 0",
-                                       "SetTextureStageState 0 3 0", "SetTextureStageState 0 4 2",
-                                       "SetTextureStageState 0 5 0", "SetTextureStageState 0 6 0"};
+  const std::vector<std::string> stage = expected::OverlayStageStates(atlas);
   lines.insert(lines.end(), stage.begin(), stage.end());
-  lines.insert(lines.end(), {"SetTextureStageState 0 11 0", "SetSamplerState 0 6 2", "SetSamplerState 0 5 2",
-                             "SetSamplerState 0 7 0", "SetSamplerState 0 1 3", "SetSamplerState 0 2 3",
-                             "SetTextureStageState 1 1 1", "SetTextureStageState 1 4 1"});
   return lines;
 }
 
